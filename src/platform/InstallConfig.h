@@ -1,0 +1,29 @@
+// Where the game's files are: the install folder and the CD folder (the registry's role),
+// the log folder, and the user's language from the locale.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace plat {
+
+struct InstallConfig {
+    std::optional<std::string> installPath;  // the "ExePath" of the original
+    std::optional<std::string> cdPath;       // the "InstCDPath" of the original
+};
+
+// Sources in order: the command line (--install DIR, --cd DIR, given through
+// setCommandLineInstall), then VELMOR_INSTALL / VELMOR_CD, then the lines "install=DIR" and
+// "cd=DIR" of $XDG_CONFIG_HOME/velmor/install.cfg (else ~/.config/velmor/install.cfg).
+InstallConfig loadInstallConfig();
+void setCommandLineInstall(std::optional<std::string> install, std::optional<std::string> cd);
+
+// The folder of the log files: --logdir, else VELMOR_LOGDIR, else the current folder.
+std::string logDir();
+void setCommandLineLogDir(std::optional<std::string> dir);
+
+// The user's language as a three-letter code (enu, deu, fra, jpn, kor, chs, cht, ...) from
+// LC_ALL / LC_MESSAGES / LANG; empty when unknown.
+std::string systemLanguage3();
+
+}  // namespace plat

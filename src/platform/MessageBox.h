@@ -1,0 +1,28 @@
+// Modal message boxes. The headless backend records them and never blocks.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class BoxIcon { None, Information, Warning, Error, Question };
+enum class BoxResult { Ok, Cancel, Yes, No, Retry };
+
+// Shows the box and waits for the answer. Headless: records it and answers the first button.
+BoxResult messageBox(std::string_view text, std::string_view caption, BoxButtons buttons = BoxButtons::Ok,
+                     BoxIcon icon = BoxIcon::None);
+
+struct RecordedBox {
+    std::string text;
+    std::string caption;
+    BoxButtons buttons;
+    BoxIcon icon;
+};
+// Boxes shown so far in headless mode (also filled when SDL cannot show one).
+std::vector<RecordedBox> recordedBoxes();
+void clearRecordedBoxes();
+
+}  // namespace plat

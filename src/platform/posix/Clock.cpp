@@ -1,0 +1,39 @@
+// The monotonic clock and the hook through which tests install a manual one.
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace plat {
+namespace {
+std::atomic<ClockSource*> g_installed{nullptr};
+
+std::chrono::steady_clock::time_point Epoch() {
+    static const auto epoch = std::chrono::steady_clock::now();
+    return epoch;
+}
+}  // namespace
+
+void installClock(ClockSource* source) { g_installed.store(source); }
+
+std::uint32_t tickMs() {
+    if (auto* source = g_installed.load()) return source->tickMs();
+    auto elapsed = std::chrono::steady_clock::now() - Epoch();
+    // Start well past zero so that code which treats 0 as "never" behaves as on a real PC.
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 100000;
+    return static_cast<std::uint32_t>(ms);
+}
+
+std::int64_t wallSeconds() {
+    if (auto* source = g_installed.load()) return source->wallSeconds();
+    auto elapsed = std::chrono::steady_clock::now() - Epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+}
+
+void sleepMs(std::uint32_t ms) {
+    if (auto* source = g_installed.load()) return source->sleepMs(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace plat
