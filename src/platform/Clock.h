@@ -22,6 +22,8 @@ public:
 
 // Installs `source` as the process clock (nullptr restores the real one). Not owned.
 void installClock(ClockSource* source);
+// True while a clock installed by installClock is in use (waits then only advance it).
+bool clockInstalled();
 
 // A clock that moves only when told: the headless harness drives frame gates with it.
 class ManualClock : public ClockSource {

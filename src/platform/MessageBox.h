@@ -23,6 +23,10 @@ struct RecordedBox {
 };
 // Boxes shown so far in headless mode (also filled when SDL cannot show one).
 std::vector<RecordedBox> recordedBoxes();
+// Forgets the recorded boxes and the queued answers.
 void clearRecordedBoxes();
+// Headless: the answer of the next recorded box (first in, first out) in place of the
+// first button, so that tests can take the other branch of a question.
+void queueBoxAnswer(BoxResult answer);
 
 }  // namespace plat

@@ -22,7 +22,8 @@ struct Point {
 
 class Window {
 public:
-    virtual ~Window() = default;
+    // Out of line: a window that goes away stops being mainWindow().
+    virtual ~Window();
 
     virtual void setTitle(std::string_view title) = 0;
     virtual std::string title() const = 0;
@@ -43,15 +44,16 @@ public:
     // Waits until an event is pending, an entry of `sockets` has something to report, or
     // `timeoutMs` has passed. Socket results are left in the entries.
     virtual void waitForActivity(std::span<PollEntry> sockets, std::uint32_t timeoutMs) = 0;
-    // Queues an event as if the system had sent it; safe from any thread and from signal
-    // handlers only through postQuitFromSignal.
+    // Queues an event as if the system had sent it; safe from any thread. Signal handlers
+    // never call it: they go through installQuitSignals.
     virtual void postEvent(const Event& event) = 0;
 
     // The surface frames are presented to.
     virtual Display& display() = 0;
 };
 
-// Creates the window of the current backend; none (with `why`) when it cannot.
+// Creates the window of the current backend; none (with `why`) when it cannot. The new
+// window becomes mainWindow().
 std::unique_ptr<Window> createWindow(std::string_view title, Size clientSize, std::string* why);
 
 // The window created last, or null: used by message boxes and the signal path.

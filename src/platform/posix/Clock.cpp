@@ -15,7 +15,13 @@ std::chrono::steady_clock::time_point Epoch() {
 }
 }  // namespace
 
-void installClock(ClockSource* source) { g_installed.store(source); }
+void installClock(ClockSource* source) {
+    g_installed.store(source);
+}
+
+bool clockInstalled() {
+    return g_installed.load() != nullptr;
+}
 
 std::uint32_t tickMs() {
     if (auto* source = g_installed.load()) return source->tickMs();

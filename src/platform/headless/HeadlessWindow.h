@@ -1,0 +1,72 @@
+// The headless window: an event queue that tests fill, and a display that keeps its frames.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "platform/Window.h"
+#include "platform/headless/HeadlessDisplay.h"
+
+namespace plat {
+
+class HeadlessWindow : public Window {
+public:
+    HeadlessWindow(std::string_view title, Size clientSize);
+    ~HeadlessWindow() override;
+
+    void setTitle(std::string_view title) override;
+    std::string title() const override;
+    void setClientSize(Size size) override { m_display.setWindowSize(size); }
+    Size clientSize() const override { return {m_display.mode().width, m_display.mode().height}; }
+    void setMinimumSize(Size size) override { m_minimumSize = size; }
+    Point position() const override { return m_position; }
+    void setPosition(Point where) override { m_position = where; }
+    bool hasFocus() const override { return m_focus; }
+    void showSystemCursor(bool show) override { m_cursorShown = show; }
+    void captureMouse(bool capture) override { m_captured = capture; }
+    Point cursorInClient() const override { return m_cursor; }
+    void startTextInput(bool on) override { m_textInput = on; }
+
+    // Polling an event also applies it to the window's state as the system would: a mouse
+    // event moves the cursor, Activate sets the focus, Resize the client size.
+    bool pollEvent(Event& event) override;
+    // Returns at once while events wait; else polls `sockets` up to `timeoutMs`. With a
+    // manual clock installed it does not wait: it checks the sockets and, when nothing
+    // arrived, moves the clock on by `timeoutMs`.
+    void waitForActivity(std::span<PollEntry> sockets, std::uint32_t timeoutMs) override;
+    void postEvent(const Event& event) override;
+    Display& display() override { return m_display; }
+
+    // For tests.
+    HeadlessDisplay& headlessDisplay() { return m_display; }
+    void injectEvent(const Event& event) { postEvent(event); }
+    std::size_t pendingEvents() const;
+    Size minimumSize() const { return m_minimumSize; }
+    bool systemCursorShown() const { return m_cursorShown; }
+    bool mouseCaptured() const { return m_captured; }
+    bool textInputOn() const { return m_textInput; }
+
+private:
+    void applyToState(const Event& event);
+    bool hasPending();
+
+    mutable std::mutex m_mutex;  // guards m_queue and m_title: postEvent comes from any thread
+    std::deque<Event> m_queue;
+    std::string m_title;
+    HeadlessDisplay m_display;
+    Size m_minimumSize;
+    Point m_position;
+    Point m_cursor;
+    bool m_focus = true;
+    bool m_cursorShown = true;
+    bool m_captured = false;
+    bool m_textInput = false;
+    int m_wakeRead = -1;  // a pipe that postEvent writes to, so a waiting thread wakes up
+    int m_wakeWrite = -1;
+};
+
+// The main window when it is a headless one, else null.
+HeadlessWindow* headlessMainWindow();
+
+}  // namespace plat
