@@ -9,8 +9,9 @@
 namespace plat {
 
 // Opens an http:// or https:// address in the user's browser with `xdg-open URL` (the
-// address as one argument, never through a shell). Any other scheme, or a URL holding
-// control characters, is refused. Headless: recorded, not launched.
+// address as one argument, never through a shell). Any other scheme, an address without a
+// host, or one holding control characters, is refused; spaces, quotes and bytes past ASCII
+// are percent-encoded. Headless: the address is recorded, not launched.
 bool openUrl(std::string_view url);
 std::vector<std::string> recordedUrls();
 void clearRecordedUrls();
