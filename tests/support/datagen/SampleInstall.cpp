@@ -1,0 +1,38 @@
+// The test-data writer's sample install: the list of format writers and the container samples.
+#include "SampleInstall.h"
+
+#include "IndexedFiles.h"
+#include "RemapFiles.h"
+
+namespace datagen {
+
+const std::vector<SampleFormat>& SampleFormats() {
+    // One line per format; keep the containers first so refining formats can replace their files.
+    static const std::vector<SampleFormat> formats{
+        {"indexed data files", WriteSampleDataFiles},
+        {"verdata", WriteSampleVerdata},
+        {"remap tables", WriteSampleDefs},
+    };
+    return formats;
+}
+
+void WriteSampleInstall(const Install& install) {
+    for (const SampleFormat& format : SampleFormats()) format.write(install);
+}
+
+void WriteSampleDataFiles(const Install& install) {
+    // Eight empty map blocks: enough to map and to look up; the map writer puts real cells here.
+    install.writeFile(kDataFileTable[kFileMap0].name, BuildRecords(kDataFileTable[kFileMap0].recordSize, 8));
+    for (std::int32_t id = 1; id < kDataFileCount; id += 2) {
+        // Item 0 is absent and items 1 and 2 hold bytes that name their file, so a mix-up shows.
+        const auto tag = static_cast<std::uint8_t>(id);
+        const Item items[] = {{1, {tag, 1, 1, 1}, 0}, {2, {tag, 2, 2, 2, 2, 2, 2, 2}, 7}};
+        WriteIndexed(install, static_cast<DataFileId>(id), items);
+    }
+}
+
+void WriteSampleVerdata(const Install& install) {
+    WriteVerdata(install, {});
+}
+
+}  // namespace datagen
