@@ -35,4 +35,14 @@ bool Display::present(const Surface16& ring, std::uint32_t start) {
     return endFrame();
 }
 
+std::vector<DisplayMode> fullScreenTries(DisplayMode wanted) {
+    std::vector<DisplayMode> tries{{wanted.width, wanted.height, true}};
+    for (DisplayMode fallback : {DisplayMode{800, 600, true}, DisplayMode{640, 480, true}}) {
+        bool smaller = fallback.width <= wanted.width && fallback.height <= wanted.height &&
+                       (fallback.width != wanted.width || fallback.height != wanted.height);
+        if (smaller) tries.push_back(fallback);
+    }
+    return tries;
+}
+
 }  // namespace plat

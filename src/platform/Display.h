@@ -48,6 +48,10 @@ public:
     bool present(const Surface16& ring, std::uint32_t start);
 };
 
+// The full-screen modes to try for `wanted`, best first: the asked size, then each of 800x600
+// and 640x480 that is smaller. A backend takes the first its screen accepts, else stays windowed.
+std::vector<DisplayMode> fullScreenTries(DisplayMode wanted);
+
 // 5-5-5 to 5-6-5: green's 5 bits become 6 by repeating the top bit.
 constexpr std::uint16_t rgb555To565(std::uint16_t c) {
     std::uint16_t r = (c >> 10) & 0x1F, g = (c >> 5) & 0x1F, b = c & 0x1F;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -16,6 +17,9 @@ struct InstallConfig {
 // setCommandLineInstall), then VELMOR_INSTALL / VELMOR_CD, then the lines "install=DIR" and
 // "cd=DIR" of $XDG_CONFIG_HOME/velmor/install.cfg (else ~/.config/velmor/install.cfg).
 InstallConfig loadInstallConfig();
+// The folders named by the text of an install.cfg; `source` names it in the log lines about
+// lines that are neither. Bad lines are skipped, never fatal.
+InstallConfig parseInstallConfig(std::string_view text, std::string_view source = "install.cfg");
 void setCommandLineInstall(std::optional<std::string> install, std::optional<std::string> cd);
 
 // The folder of the log files: --logdir, else VELMOR_LOGDIR, else the current folder.

@@ -105,3 +105,10 @@ TEST(InstallConfig, LanguageFromTheLocale) {
     ScopedEnv messagesSet("LC_MESSAGES", "fr_FR");
     EXPECT_EQ(plat::systemLanguage3(), "fra");
 }
+
+TEST(InstallConfig, ParsesTextWithTheLastLineWinning) {
+    plat::InstallConfig got = plat::parseInstallConfig("install=/a\ninstall=/b\ncd=/c\ncd=\n=x\n");
+    EXPECT_EQ(got.installPath, "/b");
+    EXPECT_FALSE(got.cdPath.has_value());
+    EXPECT_FALSE(plat::parseInstallConfig("").installPath.has_value());
+}

@@ -31,19 +31,13 @@ DisplayMode HeadlessDisplay::setMode(DisplayMode wanted) {
         m_mode = {wanted.width, wanted.height, false};
         return m_mode;
     }
-    // The asked size first, then each smaller standard size; the window stays when none takes.
-    std::vector<Size> tries{{wanted.width, wanted.height}};
-    for (Size fallback : {Size{800, 600}, Size{640, 480}}) {
-        bool smaller = fallback.width <= wanted.width && fallback.height <= wanted.height &&
-                       (fallback.width != wanted.width || fallback.height != wanted.height);
-        if (smaller) tries.push_back(fallback);
-    }
-    for (Size size : tries) {
-        if (acceptsFullScreen(size)) {
-            m_mode = {size.width, size.height, true};
+    for (DisplayMode tried : fullScreenTries(wanted)) {
+        if (acceptsFullScreen({tried.width, tried.height})) {
+            m_mode = tried;
             return m_mode;
         }
     }
+    // No full-screen mode took: the window stays as it was.
     m_mode = {m_windowSize.width, m_windowSize.height, false};
     return m_mode;
 }

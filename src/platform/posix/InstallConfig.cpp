@@ -43,41 +43,16 @@ std::optional<std::string> ConfigFilePath() {
     return std::nullopt;
 }
 
-// install.cfg holds lines "install=DIR" and "cd=DIR"; blank lines and lines starting with
-// '#' are skipped; LF or CR LF.
 InstallConfig ReadConfigFile(const std::string& path) {
-    InstallConfig config;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return config;
+    if (!in) return {};
     std::string content(kMaxConfigBytes, '\0');
     in.read(content.data(), static_cast<std::streamsize>(content.size()));
     content.resize(static_cast<std::size_t>(in.gcount()));
     if (in.peek() != std::char_traits<char>::eof())
         std::fprintf(stderr, "velmor: %s: longer than %zu bytes, the rest is ignored\n", path.c_str(),
                      kMaxConfigBytes);
-
-    std::string_view rest(content);
-    int lineNumber = 0;
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = Trim(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') continue;
-        std::size_t equals = line.find('=');
-        std::string_view key = equals == std::string_view::npos ? line : Trim(line.substr(0, equals));
-        std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
-        if (equals != std::string_view::npos && key == "install") {
-            config.installPath = NonEmpty(std::string(value));
-        } else if (equals != std::string_view::npos && key == "cd") {
-            config.cdPath = NonEmpty(std::string(value));
-        } else {
-            std::fprintf(stderr, "velmor: %s:%d: not an \"install=DIR\" or \"cd=DIR\" line, ignored\n",
-                         path.c_str(), lineNumber);
-        }
-    }
-    return config;
+    return parseInstallConfig(content, path);
 }
 
 struct LanguageCode {
@@ -92,6 +67,33 @@ constexpr LanguageCode kLanguages[] = {
     {"tr", "trk"}, {"el", "ell"}, {"he", "heb"}, {"ar", "ara"}, {"th", "tha"},
 };
 }  // namespace
+
+// install.cfg holds lines "install=DIR" and "cd=DIR"; blank lines and lines starting with
+// '#' are skipped; LF or CR LF. A later line wins over an earlier one.
+InstallConfig parseInstallConfig(std::string_view text, std::string_view source) {
+    InstallConfig config;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = Trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t equals = line.find('=');
+        std::string_view key = equals == std::string_view::npos ? line : Trim(line.substr(0, equals));
+        std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+        if (equals != std::string_view::npos && key == "install") {
+            config.installPath = NonEmpty(std::string(value));
+        } else if (equals != std::string_view::npos && key == "cd") {
+            config.cdPath = NonEmpty(std::string(value));
+        } else {
+            std::fprintf(stderr, "velmor: %.*s:%d: not an \"install=DIR\" or \"cd=DIR\" line, ignored\n",
+                         static_cast<int>(source.size()), source.data(), lineNumber);
+        }
+    }
+    return config;
+}
 
 void setCommandLineInstall(std::optional<std::string> install, std::optional<std::string> cd) {
     std::lock_guard lock(g_mutex);
