@@ -1,0 +1,76 @@
+// ArtItem: a checked view of one run-length art item (the item and static graphics of art.mul).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "core/Result.h"
+
+// Layout (little-endian):
+//   u32 header (unused) | u16 width | u16 height | u16 row table[height] | run data
+// A row-table entry is the word position of the row's first run, counted from the first word
+// after the table. A row is a chain of runs {u16 skip, u16 count, u16 pixels[count]} ended by a
+// run of count 0; the first skip counts from the left edge, later ones from the end of the run
+// before. Parse walks every run once, so drawing never meets a run outside the item's bytes or
+// outside its width.
+class ArtItem {
+public:
+    ArtItem() = default;  // the null item: draws nothing, every pixel transparent
+
+    static velmor::Result<ArtItem> Parse(std::span<const std::uint8_t> bytes);
+
+    bool IsNull() const { return m_bytes.empty(); }
+    explicit operator bool() const { return !IsNull(); }
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+
+    // Calls visit(column, pixelBytes) for every run of row `row` (0..height-1), left to right;
+    // pixelBytes holds the run's count little-endian pixels.
+    template <typename Visit>
+    void ForEachRun(std::int32_t row, Visit&& visit) const {
+        std::size_t at = RowStart(row);
+        std::uint32_t column = 0;
+        for (;;) {
+            const std::uint16_t skip = WordAt(at), count = WordAt(at + 2);
+            if (count == 0) return;
+            column += skip;
+            visit(static_cast<std::int32_t>(column), m_bytes.subspan(at + 4, 2 * std::size_t{count}));
+            column += count;
+            at += 4 + 2 * std::size_t{count};
+        }
+    }
+
+    // The pixel at column x, row y; 0 where the point is transparent or outside the item.
+    std::uint16_t Pixel(std::int32_t x, std::int32_t y) const;
+
+private:
+    std::uint16_t WordAt(std::size_t at) const {
+        return static_cast<std::uint16_t>(m_bytes[at] | m_bytes[at + 1] << 8);
+    }
+    std::size_t RowStart(std::int32_t row) const {
+        const std::size_t table = 8;
+        return table + 2 * std::size_t{m_height} +
+               2 * std::size_t{WordAt(table + 2 * static_cast<std::size_t>(row))};
+    }
+
+    std::span<const std::uint8_t> m_bytes;
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+};
+
+// Copies `count` little-endian pixels from art bytes into `out` (art may lie at any byte
+// offset of a mapped file, so it is never read through a cast).
+inline void DecodePixels(std::span<const std::uint8_t> bytes, std::span<std::uint16_t> out) {
+    const std::size_t count = std::min(bytes.size() / 2, out.size());
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), bytes.data(), 2 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
+}
