@@ -422,6 +422,13 @@ std::string getActualName(FileStream stream) {
     return record == nullptr ? std::string() : record->info.actualName;
 }
 
+std::string findInFolder(std::string_view folder, std::string_view name) {
+    std::string path = std::string(folder) + std::string(name);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return path;
+    return FindIgnoringCase(std::string(folder), name).value_or(std::string());
+}
+
 std::int32_t load(std::string_view name, std::vector<std::uint8_t>& buffer) {
     const std::string nameText(name);
     FileStream stream = open(name, "rb");

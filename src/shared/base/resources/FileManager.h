@@ -65,6 +65,10 @@ std::size_t read(void* buffer, std::size_t itemSize, std::size_t count, FileStre
 std::size_t write(const void* buffer, std::size_t itemSize, std::size_t count, FileStream stream);
 void close(FileStream stream);
 
+// The path of `name` inside `folder` (a search path, ending in '/'): as written when that file
+// exists, else the one found by ignoring case; empty when there is none. Opens nothing.
+std::string findInFolder(std::string_view folder, std::string_view name);
+
 // Reads a whole file found like open(name, "rb") into `buffer` (resized to fit); returns the
 // number of bytes loaded, 0 on failure.
 std::int32_t load(std::string_view name, std::vector<std::uint8_t>& buffer);
