@@ -1,7 +1,11 @@
 // The test harness itself: pixel probes, PNG pictures, scripted input and the manual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/Clock.h"
+#include "platform/InstallConfig.h"
+#include "platform/NamedLock.h"
 #include "support/harness/HeadlessSession.h"
 #include "support/harness/PixelProbe.h"
 #include "support/harness/Png.h"
@@ -160,4 +164,19 @@ TEST(HeadlessSession, FrameDumpLandsInTheFrameFolder) {
     auto image = readPng(path);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->at(7, 7), (Rgb{255, 0, 0}));
+}
+
+TEST(HeadlessSession, HasItsOwnLockLogAndConfigFolders) {
+    std::string runtime;
+    {
+        HeadlessSession session;
+        runtime = plat::runtimeDir();
+        EXPECT_EQ(runtime, session.folder().path() + "/run/velmor/");
+        EXPECT_EQ(plat::logDir(), session.folder().path() + "/logs");
+        EXPECT_TRUE(std::filesystem::is_directory(plat::logDir()));
+        EXPECT_FALSE(plat::loadInstallConfig().installPath.has_value());
+        EXPECT_TRUE(plat::NamedLock::tryAcquire("QzClientApp").has_value());
+    }
+    EXPECT_NE(plat::runtimeDir(), runtime);
+    EXPECT_FALSE(std::filesystem::exists(runtime));
 }
