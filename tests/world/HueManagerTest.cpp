@@ -2,12 +2,16 @@
 // colour texts, the hue-word rules and the fixed colour tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/InstallConfig.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Hues.h"
+#include "support/datagen/Install.h"
 
 namespace {
 
@@ -41,6 +45,33 @@ TEST_F(HueManagerTest, LoadsEveryEntryInFileOrder) {
         EXPECT_EQ(std::string(entry.name.data()), expected.name);
     }
     EXPECT_TRUE(m_log.empty());
+}
+
+// The client's start: "hues.mul" found through the file manager in the install folder.
+TEST_F(HueManagerTest, StartupReadsHuesFromTheInstall) {
+    datagen::TempInstall install("hues");
+    plat::setCommandLineInstall(install.folder(), std::nullopt);
+    FileManager::startup();
+    HueManager::startup();  // no "hues.mul" yet
+    EXPECT_EQ(g_hueTable[2999].colors[31], 1);
+    EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                            [](const std::string& line) {
+                                return line.find("cannot open file ''") != std::string::npos;
+                            }),
+              1);
+
+    FileManager::shutdown();
+    FileManager::startup();
+    datagen::WriteSampleHues(install);
+    m_log.clear();
+    HueManager::startup();
+    EXPECT_EQ(g_hueTable[2999].colors[31], datagen::GeneratedHue(3000).colors[31]);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "HueManager::startup: begin.\n"), 1);
+    EXPECT_TRUE(std::none_of(m_log.begin(), m_log.end(), [](const std::string& line) {
+        return line.find("cannot open") != std::string::npos;
+    }));
+    FileManager::shutdown();
+    plat::setCommandLineInstall(std::nullopt, std::nullopt);
 }
 
 TEST_F(HueManagerTest, RepairsColoursSoNoHuedPixelIsTransparent) {

@@ -94,4 +94,31 @@ Picture LandPattern(std::uint16_t light, std::uint16_t dark) {
     return p;
 }
 
+IndexedFile WriteArt(const Install& install, std::span<const Item> items) {
+    return WriteIndexed(install, kFileArtIdx, items);
+}
+
+std::vector<Item> SampleArtItems() {
+    Picture splash{12, 10, std::vector<std::uint16_t>(120, 0)};
+    for (std::int32_t y = 0; y < 10; ++y)
+        for (std::int32_t x = 0; x < 12; ++x)
+            if ((x - 6) * (x - 6) + (y - 5) * (y - 5) * 2 < 30)
+                splash.pixels[y * 12 + x] = Rgb555(16 + y, 2, 1);
+    constexpr std::int32_t kItem = 0x4000;
+    return {
+        {0, EncodeLandArt(LandPattern(Rgb555(6, 20, 4), Rgb555(4, 14, 3))), 0},
+        {1, EncodeLandArt(LandPattern(Rgb555(28, 24, 14), Rgb555(24, 20, 11))), 0},
+        {2, EncodeLandArt(LandPattern(Rgb555(4, 10, 28), Rgb555(3, 7, 22))), 0},
+        {kItem + 1, EncodeRleArt(GreyRampShape(20, 30)), 0},
+        {kItem + 2, EncodeRleArt(ColouredGreyShape(24, 24)), 0},
+        {kItem + 3, EncodeRleArt(splash), 0},
+        {kItem + 4, EncodeRleArt(GreyRampShape(10, 90)), 0},
+    };
+}
+
+void WriteSampleArt(const Install& install) {
+    const auto items = SampleArtItems();
+    WriteArt(install, items);
+}
+
 }  // namespace datagen

@@ -6,6 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "IndexedFiles.h"
+#include "Install.h"
+
 namespace datagen {
 
 // A picture of width x height 5-5-5 pixels, row after row; 0 is transparent.
@@ -46,5 +49,15 @@ Picture LandPattern(std::uint16_t light, std::uint16_t dark);
 
 // Whether box pixel (x, y) of a 44 x 44 land tile is stored in its art.
 bool LandCovers(std::int32_t x, std::int32_t y);
+
+// Writes "artidx.mul" and "art.mul" with the items numbered by art id (land tiles below
+// 0x4000, item graphic g at 0x4000 + g), replacing what was there.
+IndexedFile WriteArt(const Install& install, std::span<const Item> items);
+
+// The sample art: land tiles 0 (grass, the fallback of missing land), 1 (sand) and 2 (water);
+// item graphics 1 (grey ramp frame, for hues), 2 (grey and red disc, for partial hues), 3 (a
+// red splash, for censored blood) and 4 (a tall grey column).
+std::vector<Item> SampleArtItems();
+void WriteSampleArt(const Install& install);
 
 }  // namespace datagen

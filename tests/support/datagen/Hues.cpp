@@ -79,4 +79,18 @@ std::vector<std::uint8_t> BuildPaletteFile() {
     return out.take();
 }
 
+void WriteHues(const Install& install, std::int32_t groups,
+               const std::vector<std::pair<std::int32_t, HueRow>>& overrides) {
+    install.writeFile("hues.mul", BuildHuesFile(groups, overrides));
+}
+
+void WritePalette(const Install& install) {
+    install.writeFile("palette.mul", BuildPaletteFile());
+}
+
+void WriteSampleHues(const Install& install) {
+    WriteHues(install);
+    WritePalette(install);
+}
+
 }  // namespace datagen

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Install.h"
+
 namespace datagen {
 
 // One hue as stored: 32 colours (darkest first), table start and end, a name.
@@ -33,5 +35,12 @@ std::vector<std::uint8_t> BuildHuesFile(std::int32_t groups = 375,
 // "palette.mul": 256 RGB triples of a 3-3-2 colour cube (index i: red i >> 5, green (i >> 2) & 7,
 // blue i & 3, each stretched to 8 bits).
 std::vector<std::uint8_t> BuildPaletteFile();
+
+// Write "hues.mul" (as BuildHuesFile) and "palette.mul" into the install.
+void WriteHues(const Install& install, std::int32_t groups = 375,
+               const std::vector<std::pair<std::int32_t, HueRow>>& overrides = {});
+void WritePalette(const Install& install);
+// The whole generated hue table and the palette.
+void WriteSampleHues(const Install& install);
 
 }  // namespace datagen

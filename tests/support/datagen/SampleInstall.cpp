@@ -1,6 +1,8 @@
 // The test-data writer's sample install: the list of format writers and the container samples.
 #include "SampleInstall.h"
 
+#include "Art.h"
+#include "Hues.h"
 #include "IndexedFiles.h"
 #include "RemapFiles.h"
 
@@ -12,6 +14,8 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"indexed data files", WriteSampleDataFiles},
         {"verdata", WriteSampleVerdata},
         {"remap tables", WriteSampleDefs},
+        {"art", WriteSampleArt},
+        {"hues and palette", WriteSampleHues},
     };
     return formats;
 }

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/ByteReader.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/FileManager.h"
 
 std::array<HueEntry, kHueCount> g_hueTable{};
 std::array<std::int32_t, kNotorietyCount> g_notorietyHues = kNotorietyHueDefaults;
@@ -183,6 +185,20 @@ void HueManager::LoadHues(std::optional<std::span<const std::uint8_t>> file) {
         for (auto& color : entry.colors)
             if (color == 0 || color > 0x7FFF) color = 1;
     ConvertPendingHighlightColors();
+}
+
+void HueManager::startup() {
+    QZReport::message("HueManager::startup: begin.\n");
+    FileStream file = FileManager::open("hues.mul", "rb");
+    if (!file) {
+        LoadHues(std::nullopt);
+        return;
+    }
+    // Only the 375 groups of the table are read; anything after them is not ours.
+    std::vector<std::uint8_t> bytes(kHueGroupCount * kHueGroupBytes);
+    bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), file));
+    FileManager::close(file);
+    LoadHues(std::span<const std::uint8_t>(bytes));
 }
 
 void HueManager::ConvertPendingHighlightColors() {
