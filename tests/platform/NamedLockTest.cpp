@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -82,4 +84,23 @@ TEST(NamedLock, FallsBackToTmpAndRefusesAForeignFolder) {
     bool failed = false;
     EXPECT_FALSE(plat::NamedLock::tryAcquire("x", &failed).has_value());
     EXPECT_TRUE(failed);
+}
+
+TEST_F(NamedLockTest, AnotherProcessSeesTheLockHeld) {
+    // The child reports by its exit code: 0 when it could not take the lock and saw it held.
+    auto childTries = [] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            bool free = plat::NamedLock::tryAcquire("QzClientApp").has_value();
+            ::_exit(free ? 1 : (plat::NamedLock::isHeld("QzClientApp") ? 0 : 2));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto lock = plat::NamedLock::tryAcquire("QzClientApp");
+    ASSERT_TRUE(lock.has_value());
+    EXPECT_EQ(childTries(), 0);
+    lock->release();
+    EXPECT_EQ(childTries(), 1);
 }
