@@ -1,0 +1,22 @@
+// Reading a window's pixels back from the X server, kept apart because Xlib's macros
+// (None, Bool, Status) collide with the platform's names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace velmor::test {
+
+struct Rgb8 {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb8&) const = default;
+};
+
+// The top-left width x height pixels of the window's client area as the X server shows
+// them, row by row; empty with `why` when they cannot be read.
+std::vector<Rgb8> screenshotWindow(SDL_Window* window, int width, int height, std::string* why);
+
+}  // namespace velmor::test
