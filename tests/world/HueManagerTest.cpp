@@ -19,6 +19,8 @@ class HueManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HueManager::shutdown();
+        // Started first, so that the log's own start-up lines stay out of the capture.
+        QZReport::start();
         m_observer =
             QZReport::addObserver([this](const QZReport::Line& line) { m_log.push_back(line.text); });
     }
