@@ -6,10 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/InstallConfig.h"
+#include "shared/base/resources/CDHDCache.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/world/SkipDrawHandler.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Art.h"
 #include "support/datagen/Hues.h"
+#include "support/datagen/Install.h"
+#include "support/datagen/SampleInstall.h"
 
 namespace {
 
@@ -78,12 +83,23 @@ void BM_RleItem(benchmark::State& state, SpanOp op) {
     });
 }
 
-// Fetching by id checks the item's run structure on every call, as drawers fetch per frame.
+// Fetching by id through the data-file cache checks the item's run structure on every call,
+// as drawers fetch per frame.
 void BM_RleItemFetchedById(benchmark::State& state) {
     Scene& scene = GetScene();
-    SetArtFetcher([&](std::uint32_t) { return std::span<const std::uint8_t>(scene.item); });
+    datagen::TempInstall install("bench-art");
+    datagen::WriteSampleDataFiles(install);
+    const datagen::Item items[] = {{static_cast<std::int32_t>(kItemArtBase), scene.item, 0}};
+    datagen::WriteArt(install, items);
+    plat::setCommandLineInstall(install.folder(), std::nullopt);
+    FileManager::startup();
+    CDHDCache::SetSettings({true, 0, false});
+    CDHDCache::startup();
+    CDHDCache::Init();
     CompareWithCopy(state, scene.opaque, [&] { DrawArt(SpanCopy, GetArtItem(kItemArtBase), 200, 150); });
-    SetArtFetcher({});
+    CDHDCache::shutdown();
+    FileManager::shutdown();
+    plat::setCommandLineInstall(std::nullopt, std::nullopt);
 }
 
 // A land tile drawn row by row with the plain copy operation, as the flat-tile drawer does.

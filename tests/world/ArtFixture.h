@@ -1,5 +1,6 @@
-// Shared fixture of the art tests: generated art served by id, a ring back buffer with slack
-// columns, and a model of the expected window picture.
+// Shared fixture of the art tests: generated art written to "art.mul" of a temporary install
+// and served by the data-file cache, a ring back buffer with slack columns, and a model of the
+// expected window picture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/InstallConfig.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/CDHDCache.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/world/SkipDrawHandler.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Art.h"
 #include "support/datagen/Hues.h"
+#include "support/datagen/IndexedFiles.h"
+#include "support/datagen/Install.h"
+#include "support/datagen/SampleInstall.h"
 
 class ArtFixture : public ::testing::Test {
 protected:
@@ -24,18 +31,18 @@ protected:
         m_hues = datagen::BuildHuesFile();
         HueManager::LoadHues(std::span<const std::uint8_t>(m_hues));
         SkipDrawHandler::startup();
-        SetArtFetcher([this](std::uint32_t id) -> std::span<const std::uint8_t> {
-            auto it = m_art.find(id);
-            if (it == m_art.end()) return {};
-            return it->second;
-        });
+        datagen::WriteSampleDataFiles(m_install);
+        plat::setCommandLineInstall(m_install.folder(), std::nullopt);
+        StartCache();
         m_observer =
             QZReport::addObserver([this](const QZReport::Line& line) { m_log.push_back(line.text); });
         UseRing(0);
     }
     void TearDown() override {
         QZReport::removeObserver(m_observer);
-        SetArtFetcher({});
+        CDHDCache::shutdown();
+        FileManager::shutdown();
+        plat::setCommandLineInstall(std::nullopt, std::nullopt);
         SetSpanTarget(SpanTarget());
         SetHueIndex(0);
         SetBlendMode(0);
@@ -61,9 +68,25 @@ protected:
         return m_expected[static_cast<std::size_t>(y * kWidth + x)];
     }
 
+    // Rewrites the install's art files with every item added so far and maps them afresh.
     std::uint32_t AddArt(std::uint32_t id, std::vector<std::uint8_t> bytes) {
         m_art[id] = std::move(bytes);
+        std::vector<datagen::Item> items;
+        for (const auto& [number, data] : m_art)
+            items.push_back({static_cast<std::int32_t>(number), data, 0});
+        datagen::WriteArt(m_install, items);
+        StartCache();
+        m_log.clear();  // the restart's own reports are not the test's business
         return id;
+    }
+    void StartCache() {
+        CDHDCache::shutdown();
+        FileManager::shutdown();
+        FileManager::startup();
+        CDHDCache::SetSettings({true, 0, false});
+        CDHDCache::SetExiting(false);
+        CDHDCache::startup();
+        CDHDCache::Init();
     }
     std::uint32_t AddPicture(std::uint32_t id, const datagen::Picture& picture) {
         return AddArt(id, datagen::EncodeRleArt(picture));
@@ -101,6 +124,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    datagen::TempInstall m_install{"art"};
     std::map<std::uint32_t, std::vector<std::uint8_t>> m_art;
     std::vector<std::uint8_t> m_hues;
     std::vector<std::uint16_t> m_buffer;

@@ -8,10 +8,13 @@
 
 #include "platform/InstallConfig.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Hues.h"
+#include "support/datagen/IndexedFiles.h"
 #include "support/datagen/Install.h"
+#include "support/datagen/SampleInstall.h"
 
 namespace {
 
@@ -72,6 +75,37 @@ TEST_F(HueManagerTest, StartupReadsHuesFromTheInstall) {
     EXPECT_TRUE(std::none_of(m_log.begin(), m_log.end(), [](const std::string& line) {
         return line.find("cannot open") != std::string::npos;
     }));
+    FileManager::shutdown();
+    plat::setCommandLineInstall(std::nullopt, std::nullopt);
+}
+
+// "verdata.mul" replaces whole groups of the table after the hues were loaded.
+TEST_F(HueManagerTest, VerdataPatchesReplaceGroupsOfEntries) {
+    datagen::TempInstall install("hue-patch");
+    datagen::WriteSampleDataFiles(install);
+    datagen::WriteSampleHues(install);
+    datagen::HueRow patched = datagen::HueRamp(0, 31, 0, "a name longer than nineteen");
+    patched.colors[3] = 0;
+    // Group 4 (hue numbers 33..40) replaced by `patched`; the payload starts with 4 spare bytes.
+    std::vector<std::uint8_t> group = datagen::BuildHuesFile(5, {{33, patched}, {40, patched}});
+    group.erase(group.begin(), group.begin() + 4 * static_cast<std::ptrdiff_t>(kHueGroupBytes));
+    const datagen::Patch patches[] = {{kVerdataHues, 4, group, 0},
+                                      {kVerdataHues, 375, group, 0}};  // past the table: skipped
+    datagen::WriteVerdata(install, patches);
+    plat::setCommandLineInstall(install.folder(), std::nullopt);
+    FileManager::startup();
+    HueManager::startup();
+    CDHDCache::SetSettings({true, 0, true});
+    CDHDCache::startup();
+    CDHDCache::Init();
+    LoadVersionFile();
+    EXPECT_EQ(g_hueTable[32].colors[31], patched.colors[31]);
+    EXPECT_EQ(g_hueTable[32].colors[3], 1);
+    EXPECT_EQ(std::string(g_hueTable[32].name.data()), "a name longer than ");
+    EXPECT_EQ(g_hueTable[39].colors[31], patched.colors[31]);
+    EXPECT_EQ(g_hueTable[33].colors[31], datagen::GeneratedHue(34).colors[31]);
+    EXPECT_EQ(g_hueTable[40].colors[31], datagen::GeneratedHue(41).colors[31]);
+    CDHDCache::shutdown();
     FileManager::shutdown();
     plat::setCommandLineInstall(std::nullopt, std::nullopt);
 }

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <unordered_set>
 
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/CDHDCache.h"
 
 namespace {
 SpanTarget g_target;
-ArtFetcher g_fetcher;
 // Broken art is drawn every frame; its report is written once per id.
 std::unordered_set<std::uint32_t> g_reportedArt;
 constexpr std::size_t kMaxReportedArt = 4096;
@@ -18,10 +19,6 @@ bool FirstReport(std::uint32_t artId) {
     if (g_reportedArt.size() >= kMaxReportedArt) return false;
     return g_reportedArt.insert(artId).second;
 }
-
-std::span<const std::uint8_t> FetchFromCache(std::uint32_t) {
-    return {};
-}
 }  // namespace
 
 void SkipDrawHandler::startup() {
@@ -29,12 +26,13 @@ void SkipDrawHandler::startup() {
     g_reportedArt.clear();
 }
 
-void SetArtFetcher(ArtFetcher fetcher) {
-    g_fetcher = std::move(fetcher);
-}
-
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId) {
-    return g_fetcher ? g_fetcher(artId) : FetchFromCache(artId);
+    if (artId > INT32_MAX) return {};
+    std::int32_t length = 0, extra = 0;
+    const std::uint8_t* item =
+        CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, static_cast<std::int32_t>(artId), length, extra);
+    if (item == nullptr || length <= 0) return {};
+    return {item, static_cast<std::size_t>(length)};
 }
 
 ArtItem GetArtItem(std::uint32_t artId) {

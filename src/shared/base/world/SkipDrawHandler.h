@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "platform/Display.h"
@@ -21,12 +20,8 @@ public:
     static void startup();
 };
 
-// Where art bytes come from: by default the data-file cache (art.mul through artidx.mul).
-// Tests and tools may put their own source in place; an empty function restores the default.
-using ArtFetcher = std::function<std::span<const std::uint8_t>(std::uint32_t artId)>;
-void SetArtFetcher(ArtFetcher fetcher);
-
-// The stored bytes of an art item, borrowed from the cache; empty when it holds none.
+// The stored bytes of an art item ("art.mul" through "artidx.mul"), borrowed from the data-file
+// cache until its next request; empty when it holds none.
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId);
 // The run-length item of an art id of kItemArtBase or more. A missing item is the null item; a
 // malformed one is too, and is reported once.

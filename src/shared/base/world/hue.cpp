@@ -7,6 +7,7 @@
 
 #include "core/ByteReader.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/FileManager.h"
 
 std::array<HueEntry, kHueCount> g_hueTable{};
@@ -148,25 +149,47 @@ std::int32_t ParseColorString(std::string_view text) {
 }
 
 namespace {
-// "hues.mul": groups of a 4-byte header (unused) and 8 entries of
-//   u16 colors[32] | u16 table start | u16 table end | char name[20]
-// A short file leaves the entries it does not reach all zero.
+// One 88-byte entry: u16 colors[32] | u16 table start | u16 table end | char name[20].
+// A non-zero table start or end marks a used entry, whose colours must not be 0.
+void ReadHueEntry(std::span<const std::uint8_t, kHueEntryBytes> bytes, HueEntry& entry) {
+    velmor::ByteReader field(bytes);
+    for (auto& color : entry.colors) color = *field.readU16LE();
+    entry.tableStart = *field.readU16LE();
+    entry.tableEnd = *field.readU16LE();
+    auto name = *field.readBytes(entry.name.size());
+    std::memcpy(entry.name.data(), name.data(), name.size());
+    if (entry.tableStart != 0 || entry.tableEnd != 0)
+        for (auto& color : entry.colors)
+            if (color == 0) color = 1;
+}
+
+// A hued pixel must never come out as the transparent value 0, nor with bit 15 set.
+void RepairColors(HueEntry& entry) {
+    for (auto& color : entry.colors)
+        if (color == 0 || color > 0x7FFF) color = 1;
+}
+
+// "hues.mul": groups of a 4-byte header (unused) and 8 entries. A short file leaves the
+// entries it does not reach all zero.
 void ReadHueTable(std::span<const std::uint8_t> file) {
     velmor::ByteReader reader(file);
     for (std::int32_t i = 0; i < kHueCount; ++i) {
         if (i % 8 == 0 && !reader.skip(4)) return;
         auto bytes = reader.readBytes(kHueEntryBytes);
         if (!bytes) return;
-        velmor::ByteReader field(*bytes);
-        HueEntry& entry = g_hueTable[static_cast<std::size_t>(i)];
-        for (auto& color : entry.colors) color = *field.readU16LE();
-        entry.tableStart = *field.readU16LE();
-        entry.tableEnd = *field.readU16LE();
-        auto name = *field.readBytes(entry.name.size());
-        std::memcpy(entry.name.data(), name.data(), name.size());
-        if (entry.tableStart != 0 || entry.tableEnd != 0)
-            for (auto& color : entry.colors)
-                if (color == 0) color = 1;
+        ReadHueEntry(bytes->first<kHueEntryBytes>(), g_hueTable[static_cast<std::size_t>(i)]);
+    }
+}
+
+// A "verdata.mul" patch of group `group`: a 4-byte header, then its 8 entries, each replacing
+// the entry in memory; names keep 19 characters and a terminator.
+void ApplyHuePatch(std::int32_t group, std::span<const std::uint8_t> payload) {
+    if (group < 0 || group >= kHueGroupCount || payload.size() < kHueGroupBytes) return;
+    for (std::size_t i = 0; i < 8; ++i) {
+        HueEntry& entry = g_hueTable[static_cast<std::size_t>(group) * 8 + i];
+        ReadHueEntry(payload.subspan(4 + i * kHueEntryBytes).first<kHueEntryBytes>(), entry);
+        entry.name.back() = '\0';
+        RepairColors(entry);
     }
 }
 }  // namespace
@@ -180,15 +203,14 @@ void HueManager::LoadHues(std::optional<std::span<const std::uint8_t>> file) {
             "File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
             "correct.\n",
             __FILE__);
-    // A hued pixel must never come out as the transparent value 0, nor with bit 15 set.
-    for (auto& entry : g_hueTable)
-        for (auto& color : entry.colors)
-            if (color == 0 || color > 0x7FFF) color = 1;
+    for (auto& entry : g_hueTable) RepairColors(entry);
     ConvertPendingHighlightColors();
 }
 
 void HueManager::startup() {
     QZReport::message("HueManager::startup: begin.\n");
+    // Patches of "verdata.mul", read later in the start, replace whole groups of the table.
+    CDHDCache::SetVersionPatchTarget(kVerdataHues, {kHueGroupCount, kHueGroupBytes, ApplyHuePatch});
     FileStream file = FileManager::open("hues.mul", "rb");
     if (!file) {
         LoadHues(std::nullopt);
@@ -214,6 +236,7 @@ void HueManager::ConvertPendingHighlightColors() {
 }
 
 void HueManager::shutdown() {
+    CDHDCache::SetVersionPatchTarget(kVerdataHues, {});
     g_hueTable = {};
     g_notorietyHues = kNotorietyHueDefaults;
     g_pendingHighlightColors = {};
