@@ -2,12 +2,16 @@
 // full-screen modes, window properties and the clipboard.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "ResidentLibraries.h"
 #include "XScreenshot.h"
 #include "XvfbServer.h"
+#include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -164,6 +168,49 @@ TEST_F(SdlOnXvfb, FullScreenFallsBackToTheNextSmallerModeThatFits) {
         EXPECT_EQ(m_window->clientSize().width, c.got.width);
         EXPECT_EQ(m_window->clientSize().height, c.got.height);
     }
+}
+
+TEST_F(SdlOnXvfb, FullScreenCursorIsInFramePixels) {
+    // 640x480 fills the 1024x768 desktop exactly at 1.6 desktop pixels a frame pixel.
+    ASSERT_TRUE(m_window->display().setMode(DisplayMode{640, 480, true}).fullScreen);
+    settle();
+    SDL_WarpMouseInWindow(m_window->sdlWindow(), 512, 384);
+    settle();
+    EXPECT_EQ(m_window->cursorInClient().x, 320);
+    EXPECT_EQ(m_window->cursorInClient().y, 240);
+}
+
+TEST_F(SdlOnXvfb, ThePlatformLayerStartsThisBackendAndASignalEndsTheWait) {
+    velmor::test::keepLoadedLibrariesResident();
+    m_window.reset();
+    sdl::shutdown();
+    std::string why;
+    ASSERT_TRUE(plat::startup(false, &why)) << why;
+    EXPECT_EQ(plat::backend(), Backend::Sdl);
+    std::unique_ptr<Window> window = plat::createWindow("Velmor Online", Size{640, 480}, &why);
+    ASSERT_TRUE(window) << why;
+    ASSERT_NE(dynamic_cast<SdlWindow*>(window.get()), nullptr);
+    EXPECT_EQ(plat::mainWindow(), window.get());
+    Event e;
+    while (window->pollEvent(e)) {
+    }
+
+    plat::installQuitSignals();
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::raise(SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    window->waitForActivity({}, 10000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    ASSERT_TRUE(window->pollEvent(e));
+    EXPECT_EQ(e.type, EventType::Quit);
+
+    velmor::test::keepLoadedLibrariesResident();
+    window.reset();
+    plat::shutdown();
 }
 
 TEST_F(SdlOnXvfb, WindowPropertiesAndClipboard) {

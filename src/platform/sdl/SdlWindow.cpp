@@ -126,13 +126,18 @@ void SdlWindow::captureMouse(bool capture) {
 }
 
 Point SdlWindow::cursorInClient() const {
-    // The desktop position, so that a cursor outside the window still gets its (negative or
-    // too large) client coordinates.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    const Point origin = position();
+    if (SDL_GetMouseFocus() == m_window) {
+        SDL_GetMouseState(&x, &y);
+    } else {
+        // Outside the window: from the desktop position, so that the cursor still gets its
+        // (negative or too large) client coordinates.
+        SDL_GetGlobalMouseState(&x, &y);
+        const Point origin = position();
+        x -= origin.x, y -= origin.y;
+    }
     Point where;
-    m_display->windowToFrame(x - origin.x, y - origin.y, &where.x, &where.y);
+    m_display->windowToFrame(x, y, &where.x, &where.y);
     return where;
 }
 
