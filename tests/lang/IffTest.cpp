@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
-#include "lang/LogCapture.h"
+#include "resources/LogCapture.h"
 #include "support/datagen/LanguageFiles.h"
+#include "support/harness/TempDir.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ TEST(Iff, ErrorLineNamesFileTagPathAndCurrentTag) {
     const std::string line =
         "File:sample.iff, Path:/DATA/LANG: Cannot enter CHUNK 'EVEN' Tag at current position = 'ODDC'.";
     EXPECT_EQ(status.error().message, line);
-    EXPECT_TRUE(log.contains("bool Iff::enterChunk (IffTag tag) " + line));
+    EXPECT_GT(log.count("bool Iff::enterChunk (IffTag tag) " + line), 0);
     // The failed enter leaves the walk where it was.
     EXPECT_TRUE(iff.isChunk(kOdd));
 }
@@ -98,15 +97,15 @@ TEST(Iff, RefusesWhatThePartsRequire) {
     LogCapture log;
     Iff iff(file);
     EXPECT_FALSE(iff.enterChunk(0));
-    EXPECT_TRUE(log.contains("Cannot enter CHUNK '"));
+    EXPECT_GT(log.count("Cannot enter CHUNK '"), 0);
     EXPECT_FALSE(iff.enterForm(kLang));
-    EXPECT_TRUE(log.contains("Cannot enter FORM 'LANG'"));
+    EXPECT_GT(log.count("Cannot enter FORM 'LANG'"), 0);
     EXPECT_FALSE(iff.exitChunk(kOdd));
-    EXPECT_TRUE(log.contains("depth <= 0. Cannot exit CHUNK 'ODDC'"));
+    EXPECT_GT(log.count("depth <= 0. Cannot exit CHUNK 'ODDC'"), 0);
     EXPECT_FALSE(iff.exitForm(0));
-    EXPECT_TRUE(log.contains("depth <= 0. Cannot exit FORM"));
+    EXPECT_GT(log.count("depth <= 0. Cannot exit FORM"), 0);
     EXPECT_EQ(iff.charsLeft(), 0u);
-    EXPECT_TRUE(log.contains("unsigned int Iff::charsLeft (void)"));
+    EXPECT_GT(log.count("unsigned int Iff::charsLeft (void)"), 0);
 
     // "ab\0" leaves three bytes in the chunk: a string read wants four.
     ASSERT_TRUE(iff.enterForm(kData));
@@ -114,16 +113,17 @@ TEST(Iff, RefusesWhatThePartsRequire) {
     ASSERT_TRUE(iff.enterChunk(kOdd));
     EXPECT_FALSE(iff.readString());
     EXPECT_TRUE(
-        log.contains("void Iff::readString File:, Path:/DATA/LANG/ODDC: At end of CHUNK. Not enough data ?"));
+        log.count("void Iff::readString File:, Path:/DATA/LANG/ODDC: At end of CHUNK. Not enough data ?") >
+        0);
     EXPECT_FALSE(iff.readInt32());
     EXPECT_FALSE(iff.exitChunk(kOdd, true));
-    EXPECT_TRUE(log.contains("extra data in CHUNK"));
+    EXPECT_GT(log.count("extra data in CHUNK"), 0);
     // The block is left even so; the walk goes on with the next chunk.
     EXPECT_EQ(iff.getCurrentTag(), kEven);
 
     Iff empty(std::span<const std::uint8_t>{});
     EXPECT_FALSE(empty.isForm(0));
-    EXPECT_TRUE(log.contains("Function:Iff::isForm: no current data!"));
+    EXPECT_GT(log.count("Function:Iff::isForm: no current data!"), 0);
 }
 
 TEST(Iff, DeepNestingKeepsTheOuterEntries) {
@@ -207,7 +207,7 @@ TEST(Iff, MalformedFilesGiveAnErrorAndALogLine) {
         }
         ASSERT_FALSE(status);
         EXPECT_NE(status.error().message.find("File:bad.iff"), std::string::npos) << status.error().message;
-        EXPECT_TRUE(log.contains(c.logged)) << status.error().message;
+        EXPECT_GT(log.count(c.logged), 0) << status.error().message;
     }
 }
 
@@ -218,19 +218,15 @@ TEST(Iff, WalksAnAiffFileMadeBySox) {
             << "sox is not installed (tools/lib.sh installs it); the real-file test of the IFF reader "
                "did not run";
     }
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velmor-iff-" + std::to_string(stamp));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path aiff = dir / "tone.aiff";
+    const velmor::harness::TempDir dir;
+    const std::string aiff = dir.file("tone.aiff");
     // 8000 Hz, mono, 16-bit, 101 frames: the SSND chunk holds 8 bytes of offset and block
     // size, then 2 × 101 sample bytes. sox also writes a comment chunk, walked like any other.
-    const std::string command = "sox -q -r 8000 -n -c 1 -b 16 '" + aiff.string() + "' synth 101s sine 440";
+    const std::string command = "sox -q -r 8000 -n -c 1 -b 16 '" + aiff + "' synth 101s sine 440";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(aiff, std::ios::binary);
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(dir);
     ASSERT_GT(file.size(), 12u);
 
     Iff iff(file);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/ByteReader.h"
-#include "lang/LogCapture.h"
+#include "resources/LogCapture.h"
 #include "support/datagen/LanguageFiles.h"
 
 namespace {
@@ -90,11 +90,11 @@ TEST(LanguageSection, LooksUpByIndexOrByKey) {
     ASSERT_TRUE(plain.parse(datagen::EncodeLanguageSection(d), "chat.enu"));
     // Without key lists a number is an index: the count itself is one past the end.
     EXPECT_EQ(plain.getStr(2, true), nullptr);
-    EXPECT_FALSE(log.contains("getStr"));
+    EXPECT_EQ(log.count("getStr"), 0);
     EXPECT_EQ(plain.getStr(-1), nullptr);
-    EXPECT_TRUE(log.contains("given string number (-1) out of range (0-1)"));
+    EXPECT_GT(log.count("given string number (-1) out of range (0-1)"), 0);
     EXPECT_EQ(plain.getStrForFrame(0, nullptr), nullptr);
-    EXPECT_TRUE(log.contains("no frame timing information"));
+    EXPECT_GT(log.count("no frame timing information"), 0);
 
     // With key lists a key larger than the count still finds its string.
     d.keys = {{100, 5000}, {7}};
@@ -116,7 +116,7 @@ TEST(LanguageSection, KeyListPointingOutsideTheStringsGivesNull) {
     LogCapture log;
     EXPECT_EQ(*s.getStr(50), u"b");
     EXPECT_EQ(s.getStr(60), nullptr);
-    EXPECT_TRUE(log.contains("out of range (0-1)"));
+    EXPECT_GT(log.count("out of range (0-1)"), 0);
 }
 
 TEST(LanguageSection, SkipsUnknownBlocksWithAWarning) {
@@ -222,8 +222,8 @@ TEST(LanguageSection, MalformedSectionsFailWithALogLine) {
         EXPECT_FALSE(status);
         EXPECT_FALSE(s.isLoaded());
         EXPECT_EQ(s.getStringCount(), 0);
-        EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_TRUE(log.contains("File:bad.enu"));
+        EXPECT_GT(log.count(c.logged), 0);
+        EXPECT_GT(log.count("File:bad.enu"), 0);
     }
 }
 
@@ -252,5 +252,5 @@ TEST(LanguageSection, LoadTriesTheCodeThenTheUsersThenTheDefault) {
     LogCapture log;
     LanguageSection missing;
     EXPECT_FALSE(missing.load("gt_0000", "enu", "gt_0000", "enu", loader));
-    EXPECT_TRUE(log.contains("LanguageSection::load: cannot load from file 'gt_0000'."));
+    EXPECT_GT(log.count("LanguageSection::load: cannot load from file 'gt_0000'."), 0);
 }

@@ -145,6 +145,39 @@ std::vector<std::uint8_t> EncodeLanguageSection(const LanguageSectionDescription
     return iff.take();
 }
 
+void WriteLanguageCodes(const Install& install, std::span<const LanguageCodeEntry> entries) {
+    install.writeFile("language/langcode.iff", EncodeLanguageCodes(entries));
+}
+
+void WriteLanguageSection(const Install& install, const LanguageSectionDescription& section) {
+    install.writeFile("language/" + LanguageSectionFileName(section), EncodeLanguageSection(section));
+}
+
+void WriteSampleLanguage(const Install& install) {
+    WriteLanguageCodes(install, SampleLanguageCodes());
+    for (const char* name : {"intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000",
+                             "gt_5400", "skilname", "chat", "options", "tooltips"}) {
+        LanguageSectionDescription section;
+        section.name = name;
+        // The strings name their section and index, so a screenshot shows where a text came from.
+        for (int i = 0; i < 4; ++i) {
+            std::u16string text;
+            for (char c : std::string(name) + " " + std::to_string(i))
+                text.push_back(static_cast<char16_t>(c));
+            section.strings.push_back(text);
+        }
+        WriteLanguageSection(install, section);
+    }
+    LanguageSectionDescription low;
+    low.name = "textloc-1";
+    low.strings = {u"Welcome to Velmor.", u"You see: ~1_NAME~", u"~1_AMOUNT~ gold coins"};
+    WriteLanguageSection(install, low);
+    LanguageSectionDescription high;
+    high.name = "textloc00";
+    high.strings = {u"You cannot do that.", u"~1_ITEM~ has been placed in ~2_CONTAINER~."};
+    WriteLanguageSection(install, high);
+}
+
 std::string LanguageSectionFileName(const LanguageSectionDescription& section) {
     return section.name + "." + section.code;
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Install.h"
+
 namespace datagen {
 
 // Builds IFF bytes: nested FORMs and chunks with big-endian lengths and the pad byte after
@@ -57,5 +59,12 @@ std::string LanguageSectionFileName(const LanguageSectionDescription& section);
 std::vector<std::uint8_t> EncodeLanguageInfo(std::string_view code, std::int32_t charSize,
                                              std::string_view name, std::int32_t stringCount);
 std::vector<std::uint8_t> EncodeLanguageText(std::span<const std::u16string> strings, std::int32_t charSize);
+
+// Writers into an install's "language/" folder.
+void WriteLanguageCodes(const Install& install, std::span<const LanguageCodeEntry> entries);
+void WriteLanguageSection(const Install& install, const LanguageSectionDescription& section);
+// "langcode.iff" with the sample languages, the sections the client preloads, and a few
+// localised messages ("textloc-1" and "textloc00"), all in English.
+void WriteSampleLanguage(const Install& install);
 
 }  // namespace datagen

@@ -4,6 +4,7 @@
 #include "Art.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
+#include "LanguageFiles.h"
 #include "RemapFiles.h"
 
 namespace datagen {
@@ -14,6 +15,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"indexed data files", WriteSampleDataFiles},
         {"verdata", WriteSampleVerdata},
         {"remap tables", WriteSampleDefs},
+        {"language files", WriteSampleLanguage},
         {"art", WriteSampleArt},
         {"hues and palette", WriteSampleHues},
     };
