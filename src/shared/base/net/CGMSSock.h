@@ -1,0 +1,53 @@
+// The staff-chat connection: UTF-16 lines ending in a zero unit. It opens no socket yet.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "shared/base/net/socklib.h"
+
+// Receives one complete line (its units, terminator excluded).
+using GMSLineHandler = void (*)(std::span<const char16_t> line);
+
+class CGMSSock : public CMeteredSocket {
+public:
+    static constexpr std::size_t kBufferSize = 65536;
+    static constexpr std::uint16_t kPort = 5300;
+
+    CGMSSock();
+
+    // No staff-chat server address is known, so nothing is opened and success is reported.
+    int Connect(std::uint16_t port);
+    static void Reconnect();
+    void SelectPoll();
+    bool FlushSend();
+    // Queues the text and its terminator when it fits; returns the bytes queued, else 0.
+    std::size_t QueueLine(std::span<const char16_t> text);
+
+    // Hands every complete line in the receive buffer to the line handler.
+    void SplitLines();
+    std::size_t InjectReceived(std::span<const std::uint8_t> bytes);
+    std::size_t SendLength() const { return m_sendLength; }
+    std::size_t ReceiveLength() const { return m_receiveLength; }
+
+private:
+    std::array<std::uint8_t, kBufferSize> m_receiveBuffer{};
+    std::array<std::uint8_t, kBufferSize> m_sendBuffer{};
+    std::size_t m_receiveLength = 0;
+    std::size_t m_sendLength = 0;
+    std::uint32_t m_localAddress = 0;
+};
+
+namespace GMSLink {
+// The one staff-chat connection, created by Reconnect when the gates allow it.
+std::unique_ptr<CGMSSock>& Connection();
+// The staff-chat service value of the messenger (-1 at start), and the line handling's
+// flag that Reconnect clears.
+std::int32_t& ServiceValue();
+bool& LineFlag();
+void SetLineHandler(GMSLineHandler handler);
+void shutdown();
+}  // namespace GMSLink

@@ -1,0 +1,227 @@
+// Framing, grouping and dispatch over byte buffers: no socket, bytes injected as received.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "shared/base/app/QZReport.h"
+#include "shared/base/login/LoginLink.h"
+#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/socklib.h"
+#include "support/testshard/HuffmanEncoder.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<Bytes> g_handled;
+void Record(std::span<std::uint8_t> packet) {
+    g_handled.emplace_back(packet.begin(), packet.end());
+}
+
+class Framing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Connections::shutdown();
+        ResetLoginLink();
+        ResetPacketHandlers();
+        LastPacketId() = -1;
+        plat::clearRecordedBoxes();
+        m_errors.clear();
+        g_handled.clear();
+        for (std::uint8_t id : {0x1B, 0x1C, 0x1D, 0x2C, 0x55, 0xBD, 0x5B, 0x8C}) SetPacketHandler(id, Record);
+        m_client = std::make_shared<CClientSock>();
+        Connections::CurrentConnection() = m_client;
+        Connections::Append(m_client);
+        m_observer = QZReport::addObserver([this](const QZReport::Line& line) {
+            if (line.level == QZReport::LevelError) m_errors.push_back(line.text);
+        });
+    }
+    void TearDown() override {
+        QZReport::removeObserver(m_observer);
+        Connections::shutdown();
+        ResetPacketHandlers();
+        ResetLoginLink();
+    }
+    void Feed(CClientSock& client, const Bytes& bytes) {
+        ASSERT_EQ(client.InjectReceived(bytes), bytes.size());
+        client.DecodeAndDispatch();
+    }
+    void Feed(const Bytes& bytes) { Feed(*m_client, bytes); }
+
+    std::shared_ptr<CClientSock> m_client;
+    std::vector<std::string> m_errors;
+    int m_observer = 0;
+};
+
+Bytes DeleteObject(std::uint32_t serial) {
+    return {0x1D, static_cast<std::uint8_t>(serial >> 24), static_cast<std::uint8_t>(serial >> 16),
+            static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)};
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+}  // namespace
+
+TEST_F(Framing, PacketsAreFramedByTheTableAndHandledInOrder) {
+    Feed(Concat({DeleteObject(1), {0x1C, 0x00, 0x05, 'h', 'i'}, DeleteObject(2)}));
+    ASSERT_EQ(g_handled.size(), 3u);
+    EXPECT_EQ(g_handled[0], DeleteObject(1));
+    // A variable packet reaches its handler with its length in host order.
+    const std::uint16_t length = 5;
+    Bytes expected = {0x1C, 0, 0, 'h', 'i'};
+    std::memcpy(expected.data() + 1, &length, 2);
+    EXPECT_EQ(g_handled[1], expected);
+    EXPECT_EQ(m_client->ReceiveLength(), 0u);
+    EXPECT_EQ(LastPacketId(), 0x1D);
+    EXPECT_EQ(m_client->Stats(CMeteredSocket::kReceived).Count(0x1D), 2u);
+    EXPECT_EQ(m_client->Stats(CMeteredSocket::kReceived).Bytes(0x1C), 5u);
+}
+
+TEST_F(Framing, IncompletePacketsWaitForTheRest) {
+    const Bytes whole = Concat({{0x1C, 0x00, 0x08, 1, 2, 3, 4, 5}, DeleteObject(9)});
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+        g_handled.clear();
+        Feed(Bytes(whole.begin(), whole.begin() + cut));
+        EXPECT_EQ(g_handled.size(), cut >= 8 ? 1u : 0u) << cut;
+        // Bytes that wait are left as received: the length field stays big-endian.
+        if (cut >= 3 && cut < 8) {
+            EXPECT_EQ(m_client->ReceiveLength(), cut);
+        }
+        Feed(Bytes(whole.begin() + cut, whole.end()));
+        ASSERT_EQ(g_handled.size(), 2u) << cut;
+        EXPECT_EQ(g_handled[1], DeleteObject(9));
+    }
+}
+
+TEST_F(Framing, OneBytePacketAtTheEndIsHandledAtOnce) {
+    Feed({0x55});
+    ASSERT_EQ(g_handled.size(), 1u);
+    EXPECT_EQ(g_handled[0], Bytes{0x55});
+}
+
+TEST_F(Framing, GroupIsHandledWhenItEnds) {
+    Feed(Concat({{0x33, 0x01}, DeleteObject(7)}));
+    EXPECT_TRUE(g_handled.empty());
+    EXPECT_TRUE(m_client->Grouping());
+    // A second group start inside the group is dropped.
+    Feed(Concat({{0x33, 0x05}, DeleteObject(8)}));
+    EXPECT_TRUE(g_handled.empty());
+    Feed({0x33, 0x00});
+    ASSERT_EQ(g_handled.size(), 2u);
+    EXPECT_EQ(g_handled[0], DeleteObject(7));
+    EXPECT_EQ(g_handled[1], DeleteObject(8));
+    EXPECT_FALSE(m_client->Grouping());
+    EXPECT_EQ(m_client->ReceiveLength(), 0u);
+    // A group end outside a group does nothing.
+    Feed(Concat({{0x33, 0x00}, DeleteObject(9)}));
+    EXPECT_EQ(g_handled.size(), 3u);
+}
+
+TEST_F(Framing, GroupThatFillsTheBufferIsFlushedInsteadOfStalling) {
+    // In stream mode: a group start, then 32768 two-byte packets, 65538 decoded bytes in
+    // all. The decoded buffer holds 65536; without the forced flush the group would wait
+    // for an end that can never fit.
+    m_client->SetStreamMode(true);
+    Bytes plain = {0x33, 0x01};
+    for (int i = 0; i < 32768; ++i) {
+        plain.push_back(0x2C);
+        plain.push_back(static_cast<std::uint8_t>(i & 1));
+    }
+    Feed(testshard::HuffmanEncode(plain));
+    EXPECT_TRUE(g_handled.empty());
+    for (int poll = 0; poll < 3 && g_handled.size() < 32768; ++poll) m_client->DecodeAndDispatch();
+    ASSERT_EQ(g_handled.size(), 32768u);
+    EXPECT_EQ(g_handled.back(), (Bytes{0x2C, 0x01}));
+    EXPECT_EQ(m_client->DecodedLength(), 0u);
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(Framing, PacketThatWouldOverflowTheGroupFlushesItFirst) {
+    // Plain mode: 0x33 01 then 13107 five-byte packets (65535 bytes), one more than the
+    // buffer holds; then the group end.
+    Bytes plain = {0x33, 0x01};
+    for (std::uint32_t i = 0; i < 13107; ++i) {
+        const Bytes packet = DeleteObject(i);
+        plain.insert(plain.end(), packet.begin(), packet.end());
+    }
+    plain.push_back(0x33);
+    plain.push_back(0x00);
+    std::size_t sent = 0;
+    for (int poll = 0; poll < 10 && sent < plain.size(); ++poll) {
+        sent += m_client->InjectReceived(std::span(plain).subspan(sent));
+        m_client->DecodeAndDispatch();
+    }
+    EXPECT_EQ(sent, plain.size());
+    ASSERT_EQ(g_handled.size(), 13107u);
+    EXPECT_EQ(g_handled.back(), DeleteObject(13106));
+    EXPECT_FALSE(m_client->Grouping());
+    EXPECT_EQ(m_client->ReceiveLength(), 0u);
+}
+
+TEST_F(Framing, UnknownIdShowsTheOopsBox) {
+    Bytes login(37, 0);
+    login[0] = 0x1B;
+    Feed(Concat({login, {0x0E, 0x00, 0x04, 0x00}, DeleteObject(1)}));
+    const auto boxes = plat::recordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unknown Packet: 14 (last packet 27)");
+    EXPECT_EQ(boxes[0].caption, "Oops");
+    // The unknown packet was consumed by its length; the next one is handled.
+    ASSERT_EQ(g_handled.size(), 2u);
+    EXPECT_EQ(g_handled[1], DeleteObject(1));
+}
+
+TEST_F(Framing, SecondaryStreamConnectionPassesOnlyItsIds) {
+    auto secondary = std::make_shared<CClientSock>();
+    Connections::Append(secondary);
+    secondary->SetStreamMode(true);
+    LastPacketId() = 0x55;
+    Feed(*secondary, testshard::HuffmanEncode(Concat({DeleteObject(3), {0xBD, 0x00, 0x04, 0x01}})));
+    ASSERT_EQ(g_handled.size(), 1u);
+    EXPECT_EQ(g_handled[0][0], 0xBD);
+    EXPECT_EQ(secondary->Stats(CMeteredSocket::kReceived).Count(0x1D), 0u);
+    // The main connection is not filtered.
+    Feed(DeleteObject(4));
+    EXPECT_EQ(g_handled.size(), 2u);
+}
+
+TEST_F(Framing, PacketsOfAConnectionWithoutARecordAreDropped) {
+    auto stray = std::make_shared<CClientSock>();
+    Feed(*stray, DeleteObject(5));
+    EXPECT_TRUE(g_handled.empty());
+    EXPECT_EQ(stray->ReceiveLength(), 0u);
+}
+
+TEST_F(Framing, MalformedStreamClosesTheConnectionOnce) {
+    const Bytes cases[] = {
+        {0x1C, 0x00, 0x02, 0x55},  // variable length below 3
+        {0x1C, 0x00, 0x00},        // length 0 would never advance
+        {0xCD, 0x01},              // beyond the table
+        {0xFF},
+    };
+    for (const Bytes& input : cases) {
+        TearDown();
+        SetUp();
+        std::weak_ptr<CClientSock> watch = m_client;
+        Feed(Concat({DeleteObject(1), input, DeleteObject(2)}));
+        // The packet before the fault is handled, nothing after it.
+        ASSERT_EQ(g_handled.size(), 1u);
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_NE(m_errors[0].find("closing the connection"), std::string::npos) << m_errors[0];
+        EXPECT_EQ(Connections::Find(m_client.get()), nullptr);
+        EXPECT_EQ(m_client->ReceiveLength(), 0u);
+        // Released once: the retired slot and this test hold the last references.
+        EXPECT_EQ(Connections::RetiredConnection(), m_client);
+        Connections::RetiredConnection().reset();
+        Connections::CurrentConnection().reset();
+        m_client.reset();
+        EXPECT_TRUE(watch.expired());
+    }
+}
