@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 
 #include "LogCapture.h"
 #include "core/ByteReader.h"
 #include "platform/InstallConfig.h"
+#include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "support/datagen/IndexedFiles.h"
 #include "support/datagen/Install.h"
@@ -388,6 +390,41 @@ TEST_F(CDHDCacheTest, LengthZeroAtAValidOffsetIsAnEmptyItem) {
     EXPECT_NE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 0, length, extra), nullptr);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(extra, 9);
+}
+
+// --- the sample install ---------------------------------------------------------------------
+
+TEST_F(CDHDCacheTest, TheSampleInstallStartsTheResourceManagers) {
+    datagen::WriteSampleInstall(hd);
+    start(true);
+    ASSERT_TRUE(DefManager::startup());
+    EXPECT_EQ(DefManager::GetTable(DefManager::kBodyDef)->Remap(401, 0), 400u);
+    EXPECT_EQ(ItemBytes(kFileMultiIdx, kFileMulti, 2).size(), 8u);
+    DefManager::shutdown();
+}
+
+TEST_F(CDHDCacheTest, MapBlocksOfASparseMapFile) {
+    writeSample(hd);
+    const std::uint64_t blocks = 768 * 512;
+    const datagen::Install::Piece pieces[] = {{196 * 1000, Bytes(196, 9)}};
+    hd.writeSparse("map0.mul", blocks * 196, pieces);
+    start(true);
+    const std::uint8_t* block = CDHDCache::GetCacheRecord(kFileMap0, 1000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(block, block + 196), Bytes(196, 9));
+    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileMap0, 999)[0], 0);
+    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileMap0, static_cast<std::int32_t>(blocks)), nullptr);
+}
+
+TEST(VelmorDatagen, WritesASampleInstallIntoTheFolderGiven) {
+    datagen::TempInstall out{"datagen-tool"};
+    const std::string command =
+        std::string(VELMOR_BINARY_DIR) + "/tests/velmor-datagen --out " + out.folder() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const DataFileInfo& file : kDataFileTable)
+        EXPECT_GT(std::filesystem::file_size(out.path(file.name)), 0u);
+    for (const char* name : DefManager::kDefFileNames) EXPECT_TRUE(std::filesystem::exists(out.path(name)));
+    EXPECT_EQ(out.readFile("verdata.mul"), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
 // --- edit mode -------------------------------------------------------------------------------

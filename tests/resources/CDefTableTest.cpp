@@ -116,6 +116,15 @@ TEST_F(DefManagerTest, LoadsTheNineTablesAndEmptiesThemAtShutdown) {
     EXPECT_EQ(DefManager::GetTable(DefManager::kSoundDef), nullptr);
 }
 
+TEST_F(DefManagerTest, FindsAFileWhoseNameDiffersInCase) {
+    datagen::WriteSampleDefs(hd);
+    hd.removeFile("body.def");
+    datagen::WriteDef(hd, "Body.DEF", "5 {6} 0\n");
+    FileManager::startup();
+    ASSERT_TRUE(DefManager::startup());
+    EXPECT_EQ(DefManager::GetTable(DefManager::kBodyDef)->Remap(5, 0), 6u);
+}
+
 TEST_F(DefManagerTest, MissingFileNamesItAndExitsWithOne) {
     datagen::WriteSampleDefs(hd);
     hd.removeFile("anim3.def");

@@ -43,6 +43,25 @@ void Install::writeText(std::string_view relative, std::string_view text) const 
     writeFile(relative, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+void Install::writeSparse(std::string_view relative, std::uint64_t size,
+                          std::span<const Piece> pieces) const {
+    writeFile(relative, {});
+    const fs::path target = m_root / fs::path(relative);
+    std::error_code ec;
+    fs::resize_file(target, size, ec);
+    if (ec) throw std::runtime_error("cannot size '" + target.string() + "': " + ec.message());
+    std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);
+    for (const Piece& piece : pieces) {
+        if (piece.offset + piece.bytes.size() > size)
+            throw std::invalid_argument("piece past the end of the file");
+        out.seekp(static_cast<std::streamoff>(piece.offset));
+        out.write(reinterpret_cast<const char*>(piece.bytes.data()),
+                  static_cast<std::streamsize>(piece.bytes.size()));
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write '" + target.string() + "'");
+}
+
 void Install::removeFile(std::string_view relative) const {
     std::error_code ec;
     fs::remove(m_root / fs::path(relative), ec);

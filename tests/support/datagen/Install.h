@@ -41,6 +41,13 @@ public:
     // Writes (replacing) one file; folders in `relative` are created.
     void writeFile(std::string_view relative, std::span<const std::uint8_t> bytes) const;
     void writeText(std::string_view relative, std::string_view text) const;
+    // Writes a file of `size` bytes that reads as zeros except for the pieces given; the zeros
+    // take no disk space, so large files (a whole map) cost only what a test puts in them.
+    struct Piece {
+        std::uint64_t offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    void writeSparse(std::string_view relative, std::uint64_t size, std::span<const Piece> pieces) const;
     // Removes a file of the install when it exists.
     void removeFile(std::string_view relative) const;
     std::vector<std::uint8_t> readFile(std::string_view relative) const;

@@ -15,7 +15,10 @@ namespace DefManager {
 
 bool startup() {
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        const std::string path = FileManager::getHDPath() + kDefFileNames[slot];
+        // A name in another case is the same file to an install copied from a CD.
+        const std::string& folder = FileManager::getHDPath();
+        std::string path = FileManager::findInFolder(folder, kDefFileNames[slot]);
+        if (path.empty()) path = folder + kDefFileNames[slot];
         try {
             g_tables[slot] = std::make_unique<CDefTable>(path);
         } catch (const std::bad_alloc&) {
