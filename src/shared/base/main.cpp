@@ -1,13 +1,253 @@
-// The program entry of the Velmor Online client.
+// The program entry of the Velmor Online client: the start-up in its fixed order, the
+// single-instance and colour checks, the main loop and the shut-down through the exit list.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: velmor [--headless] [--install DIR] [--cd DIR] [--logdir DIR]\n");
-            return 0;
+#include "platform/Clock.h"
+#include "platform/InstallConfig.h"
+#include "platform/MessageBox.h"
+#include "platform/NamedLock.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "shared/base/app/CApp.h"
+#include "shared/base/app/ExitList.h"
+#include "shared/base/app/ExitingFlag.h"
+#include "shared/base/app/MainLoop.h"
+#include "shared/base/app/MainWindow.h"
+#include "shared/base/app/QZReport.h"
+#include "shared/base/chat/Speech.h"
+#include "shared/base/gumps/Skills.h"
+#include "shared/base/media/IntroMovie.h"
+#include "shared/base/media/MusicManager.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/DefManager.h"
+#include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/config.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmor [options]\n"
+    "  --headless      run without a window (also VELMOR_HEADLESS=1); stop it with SIGINT or SIGTERM\n"
+    "  --install DIR   the folder of the game's data files and settings (also VELMOR_INSTALL)\n"
+    "  --cd DIR        the folder of the game's CD data (also VELMOR_CD)\n"
+    "  --logdir DIR    the folder of the log files (also VELMOR_LOGDIR)\n"
+    "  --help          this text\n";
+
+std::optional<plat::NamedLock> g_instanceLock;  // "QzClientApp", held for the life of the process
+std::unique_ptr<plat::Window> g_window;
+int g_exitCode = 0;
+
+void NoOp() {}
+void StopPlatform() {
+    plat::shutdown();
+}
+// The exit handler of step 17: the cursor timer, the instance mapping and the window.
+void CloseMappingAndTimer() {
+    KillCursorTimer();
+    g_instanceLock.reset();
+    DestroyMainWindowState();
+    g_window.reset();
+}
+void StopQZReport() {
+    QZReport::stop();
+}
+
+// A step either goes on (true) or ends the start-up with g_exitCode.
+using StepFunction = bool (*)();
+
+bool StartQZReport() {
+    QZReport::start();
+    QZReport::print("reached winmain!\n");
+    return true;
+}
+
+bool CheckWindowExists() {
+    if (!plat::NamedLock::isHeld(kWindowLockName)) return true;
+    plat::messageBox("Another copy of QZ is already running!", "Error", plat::BoxButtons::Ok,
+                     plat::BoxIcon::Information);
+    g_exitCode = 0;
+    return false;
+}
+
+bool StartDefManager() {
+    DefManager::startup();  // a missing remap file ends the program inside
+    return true;
+}
+bool StartFileManager() {
+    FileManager::startup();
+    return true;
+}
+
+bool StartCWinApp() {
+    QZReport::message("CWinApp::startup(): begin.\n");
+    return true;
+}
+
+bool StartCApp() {
+    CApp::startup();
+    return true;
+}
+bool StartMusic() {
+    MusicManager::CMusicManager();
+    return true;
+}
+bool StartSound() {
+    SoundManager::CSoundManager();
+    return true;
+}
+
+bool CheckInstanceMapping() {
+    g_instanceLock = plat::NamedLock::tryAcquire("QzClientApp");
+    if (g_instanceLock) return true;
+    plat::messageBox("Another instance of QZ is already running.", "ERROR", plat::BoxButtons::Ok,
+                     plat::BoxIcon::Error);
+    g_exitCode = 1;
+    return false;
+}
+
+bool CheckPatcher() {
+    if (!plat::NamedLock::isHeld("QzPatchApp")) return true;
+    plat::messageBox("An instance of QZ Patch is already running.", "ERROR", plat::BoxButtons::Ok,
+                     plat::BoxIcon::Error);
+    g_exitCode = 1;
+    return false;
+}
+
+// The window object exists from here so that the desktop's colour depth can be read; it
+// gets its size, title and state in CreateMainWindow.
+bool CheckColorMode() {
+    std::string why;
+    g_window = plat::createWindow(kProductTitle, {640, 480}, &why);
+    if (!g_window) {
+        std::fprintf(stderr, "velmor: %s\n", why.c_str());
+        QZReport::error("WinMain: cannot create the main window: %s\n", why.c_str());
+        g_exitCode = 1;
+        return false;
+    }
+    if (CheckColorDepth(g_window->display().desktopBitsPerPixel())) return true;
+    g_exitCode = 1;
+    return false;
+}
+
+bool LoadFirstScreenData() {
+    LoadSpeechFilterLists();
+    CApp::LoadPlayerFile();
+    LoadSkillNames();
+    return true;
+}
+
+bool StartMainWindow() {
+    CreateMainWindow(*g_window);
+    SoundManager::InitDirectSound(g_window.get());
+    return true;
+}
+
+bool PlayIntro() {
+    if (Config().showIntroAnim || Config().clientFirstLaunch) {
+        PlayIntroMovie();
+        if (Config().clientFirstLaunch) {
+            saveConfigDirective(125, "no");
+            Config().clientFirstLaunch = false;
         }
     }
-    return 0;
+    return true;
+}
+
+bool StartFirstSong() {
+    MusicManager::PlaySong(8, true, false);
+    QZReport::print("WinMain: just before main program loop.\n");
+    return true;
+}
+
+struct StartStep {
+    const char* name;
+    StepFunction start;       // null: nothing to start
+    ExitList::Function exit;  // registered right after the step; null: nothing registered
+};
+
+// The start-up, in its fixed order. Managers whose issues have not landed join this table
+// in their places when they do.
+const StartStep kStartSteps[] = {
+    {"QZReport", StartQZReport, StopQZReport},
+    {"window check", CheckWindowExists, nullptr},
+    {"DefManager", StartDefManager, DefManager::shutdown},
+    {"no-op", nullptr, NoOp},
+    {"FileManager", StartFileManager, FileManager::shutdown},
+    {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
+    {"CApp", StartCApp, CApp::shutdown},
+    {"MusicManager", StartMusic, MusicManager::shutdown},
+    {"SoundManager", StartSound, SoundManager::shutdown},
+    {"QzClientApp", CheckInstanceMapping, nullptr},
+    {"QzPatchApp", CheckPatcher, nullptr},
+    {"colour mode", CheckColorMode, nullptr},
+    {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
+    {"first screen data", LoadFirstScreenData, nullptr},
+    {"main window", StartMainWindow, nullptr},
+    {"intro", PlayIntro, nullptr},
+    {"first song", StartFirstSong, SetExitingFlag},
+};
+
+// Runs the start-up table; false when a step refused.
+bool RunStartSteps() {
+    for (const StartStep& step : kStartSteps) {
+        if (step.start && !step.start()) return false;
+        if (step.exit) ExitList::Register(step.name, step.exit);
+    }
+    return true;
+}
+
+int WinMain() {
+    if (!RunStartSteps()) {
+        ExitList::RunAll();
+        return g_exitCode;
+    }
+    MainLoop loop(*g_window);
+    loop.SetReference(plat::tickMs());
+    const int code = loop.Run();
+
+    // Shut-down of the long-lived objects; the exit list then stops the managers.
+    KillCursorTimer();
+    ExitList::RunAll();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false;
+    std::optional<std::string> install, cd, logDir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::optional<std::string>& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if ((arg == "--install" && value(install)) || (arg == "--cd" && value(cd)) ||
+                   (arg == "--logdir" && value(logDir))) {
+        } else {
+            std::fprintf(stderr, "velmor: unknown or incomplete option '%s'\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    plat::setCommandLineInstall(install, cd);
+    plat::setCommandLineLogDir(logDir);
+    std::string why;
+    if (!plat::startup(headless || plat::headlessRequestedByEnvironment(), &why)) {
+        std::fprintf(stderr, "velmor: %s\n", why.c_str());
+        return 1;
+    }
+    ExitList::Register("platform", StopPlatform);
+    plat::installQuitSignals();
+    return WinMain();
 }

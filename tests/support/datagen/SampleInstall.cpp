@@ -2,6 +2,7 @@
 #include "SampleInstall.h"
 
 #include "Art.h"
+#include "Config.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
@@ -18,6 +19,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"language files", WriteSampleLanguage},
         {"art", WriteSampleArt},
         {"hues and palette", WriteSampleHues},
+        {"configuration", WriteSampleConfig},
     };
     return formats;
 }

@@ -1,0 +1,346 @@
+// The application object: start-up and shut-down, the frame tick, paths, character data,
+// targeting, war mode, typed keys and the shared random generator.
+#include "shared/base/app/CApp.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "core/ByteReader.h"
+#include "platform/Clock.h"
+#include "platform/InstallConfig.h"
+#include "platform/MessageBox.h"
+#include "shared/base/app/QZReport.h"
+#include "shared/base/app/ServiceHooks.h"
+#include "shared/base/chat/Speech.h"
+#include "shared/base/login/LoginState.h"
+#include "shared/base/media/MusicManager.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/SettingsFile.h"
+#include "shared/base/resources/config.h"
+
+namespace {
+
+std::mutex g_timerExclusionLock;
+thread_local std::uint32_t t_randomState = 1;
+
+constexpr std::uint32_t kFastStepMs = 32;   // the fast step runs when more than this passed
+constexpr std::uint32_t kWorldStepMs = 76;  // the world step runs when at least this passed
+constexpr std::int64_t kKeepAliveSeconds = 60;
+
+void SetDefaultCharData(CAppState& app) {
+    app.charSpeechHues.fill(kDefaultSpeechHue);
+    app.charEmoteHues.fill(kDefaultEmoteHue);
+}
+
+void OutOfMemory() {
+    plat::messageBox(
+        "There is not enough memory to continue execution.  If you do not have virtual memory enabled, this "
+        "could be the problem. Otherwise, you may be low on disk space, or may need to increase the amount "
+        "of "
+        "space allocated for virtual memory.",
+        "Out of memory", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+    std::exit(1);
+}
+
+// The fast step's game clock: 20 tick-seconds a minute, 60 minutes an hour, 24 hours.
+bool AdvanceGameClock(CAppState& app, std::uint32_t now) {
+    if (now - app.lastClockSecond < 1000) return false;
+    app.lastClockSecond = now;
+    if (++app.tickSecond >= 20) {
+        app.tickSecond = 0;
+        if (++app.minute >= 60) {
+            app.minute = 0;
+            if (++app.hour > 23) app.hour = 0;
+        }
+    }
+    return true;
+}
+
+void DecaySpeechBudget(CAppState& app, std::uint32_t now) {
+    // Compared before subtracting: a literal unsigned subtraction would wrap to a huge budget.
+    const std::uint64_t spent = static_cast<std::uint64_t>(now - app.lastSpeechDecay) *
+                                static_cast<std::uint64_t>(std::max(Config().spamLimit, 0)) / 1000;
+    if (SpeechCostCounter <= 0 || static_cast<std::uint64_t>(SpeechCostCounter) <= spent)
+        SpeechCostCounter = 0;
+    else
+        SpeechCostCounter -= static_cast<std::int32_t>(spent);
+    app.lastSpeechDecay = now;
+}
+
+void KeepAlive(CAppState& app, std::int64_t wallSecond) {
+    const bool connected = LoginState().inWorld || AskHook(Hooks().gameMode, false);
+    if (!connected) {
+        app.lastKeepAlive = wallSecond;
+        return;
+    }
+    if (wallSecond - app.lastKeepAlive > kKeepAliveSeconds) {
+        app.lastKeepAlive = wallSecond;
+        CallHook(Hooks().sendKeepAlive);
+    }
+}
+
+// Which "chardata.mul" to use: the per-character copy when the names are set, else the one
+// in the settings folder.
+std::string CharDataPath(bool perCharacter) {
+    return perCharacter ? PerCharacterPath("chardata.mul") : SettingsPath("chardata.mul");
+}
+
+}  // namespace
+
+CAppState& CApp::state() {
+    static CAppState app;
+    return app;
+}
+
+void CApp::ResetTickTimes(std::uint32_t now) {
+    CAppState& app = state();
+    app.lastFastStep = app.lastClockSecond = app.lastWorldStep = app.lastSpeechDecay = now;
+    app.lastKeepAlive = plat::wallSeconds();
+}
+
+void CApp::startup() {
+    QZReport::message("CApp::startup: begin.\n");
+    CAppState& app = state();
+    if (app.started) return;
+    std::set_new_handler(OutOfMemory);
+    app = CAppState{};
+    SetDefaultCharData(app);
+
+    const plat::InstallConfig install = plat::loadInstallConfig();
+    if (!install.installPath || install.installPath->empty()) {
+        plat::messageBox(
+            "Velmor Online does not appear to be installed correctly on your system.\n\nPlease re-install QZ "
+            "by "
+            "running the setup.exe program located on your QZ CD-ROM",
+            "ERROR", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+        return;
+    }
+    app.installPath = *install.installPath;
+    if (app.installPath.back() != '/') app.installPath += '/';
+    if (install.cdPath) app.cdromDataPath = *install.cdPath;
+
+    Config().nextLoginKey = 0;
+    LoginState().characterSlot = 0;
+    readConfig("qz.cfg", true);
+    readConfig(app.loginServerFile.empty() ? "login.cfg" : app.loginServerFile, false);
+
+    LoadCharData();
+    LoadSpeechKeywords();
+
+    app.warModeBytes = {4, 0, 0};
+    ClearLoginServerTables();
+    SpeechCostCounter = 0;
+    ResetTickTimes(plat::tickMs());
+
+    // Bit i when "map<i>.mul" exists; number 1 is never tested: it follows bit 0.
+    app.mapFilesMask = 0;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        if (i == 1) {
+            if (app.mapFilesMask != 0) app.mapFilesMask += 2;
+            continue;
+        }
+        std::error_code error;
+        if (std::filesystem::exists(get_HDpath("map" + std::to_string(i) + ".mul"), error))
+            app.mapFilesMask |= 1u << i;
+    }
+    app.started = true;
+}
+
+void CApp::shutdown() {
+    QZReport::message("CApp::shutdown: begin.\n");
+    CAppState& app = state();
+    if (app.started) {
+        ClearLoginServerTables();
+        LoginState().loginServers.clear();
+        LoginState().backupLoginServers.clear();
+        app.started = false;
+    }
+    std::set_new_handler(nullptr);
+    app = CAppState{};
+    SetDefaultCharData(app);
+}
+
+void CApp::Update(bool skipDrawing) {
+    CAppState& app = state();
+    const std::uint32_t now = plat::tickMs();
+    const std::int64_t wallSecond = plat::wallSeconds();
+
+    if (now - app.lastFastStep > kFastStepMs) {
+        app.lastFastStep = now;
+        const bool clockAdvanced = AdvanceGameClock(app, now);
+        CallHook(Hooks().mouseUpdate);
+        CallHook(Hooks().gumpUpdate);
+        if (clockAdvanced) CallHook(Hooks().expireSavedBarks);
+    }
+
+    if (now - app.lastWorldStep >= kWorldStepMs) {
+        app.lastWorldStep = now;
+        DecaySpeechBudget(app, now);
+        FlushSpeechQueue();
+        CallHook(Hooks().walkPathStep);
+        MusicManager::Update();
+        SoundManager::Update();
+        CallHook(Hooks().updateWalking);
+        CallHook(Hooks().updateMovement);
+        CallHook(Hooks().weatherUpdate);
+        CallHook(Hooks().updateMacro);
+        if (app.mapCountdown > 0) --app.mapCountdown;
+        if (!skipDrawing) CallHook(Hooks().drawFrame);
+        KeepAlive(app, wallSecond);
+        if (!AskHook(Hooks().desktopRestored, true)) CallHook(Hooks().updateRestoreQueue);
+    }
+}
+
+void CApp::LoadPlayerFile() {
+    // The player object belongs to the object model, which creates it when it exists.
+}
+
+std::string CApp::get_HDpath(const std::string& name) {
+    const std::string& hd = FileManager::getHDPath();
+    if (hd.empty()) return "./" + name;
+    if (hd.back() == '/' || hd.back() == '\\') return hd + name;
+    return hd + "/" + name;
+}
+
+std::string CApp::get_CDpath(const std::string& name) {
+    const std::string& cd = FileManager::getCDPath();
+    if (cd.empty())
+        QZReport::fatal(
+            "CApp::get_CDpath: currently no code support for this hardware version of the client.\n");
+    if (cd.back() == '/') return cd + name;
+    return cd + "/" + name;
+}
+
+void CApp::LoadCharData() {
+    CAppState& app = state();
+    SetDefaultCharData(app);
+    std::optional<std::string> bytes;
+    if (HaveCharacterNames()) bytes = ReadSettingsFile(CharDataPath(true));
+    if (!bytes) bytes = ReadSettingsFile(CharDataPath(false));
+    if (!bytes) {
+        QZReport::print("CApp::LoadCharData: cannot open file '%s'.\n", "chardata.mul");
+        return;
+    }
+    // Five speech hues, then five emote hues; a short file keeps the defaults it lacks.
+    velmor::ByteReader reader(bytes->data(), bytes->size());
+    std::array<std::uint16_t, 10> hues{};
+    std::size_t read = 0;
+    for (; read < hues.size(); ++read) {
+        auto hue = reader.readU16LE();
+        if (!hue) break;
+        hues[read] = *hue;
+    }
+    if (read < hues.size())
+        QZReport::warning("CApp::LoadCharData: '%s' holds %zu of 10 hues; the rest keep their defaults.\n",
+                          "chardata.mul", read);
+    for (std::size_t i = 0; i < read; ++i)
+        (i < 5 ? app.charSpeechHues[i] : app.charEmoteHues[i - 5]) = hues[i];
+    const int slot = std::clamp(LoginState().characterSlot, 0, 4);
+    app.speechHue = app.charSpeechHues[slot];
+    app.emoteHue = app.charEmoteHues[slot];
+}
+
+void CApp::SaveCharData() {
+    const CAppState& app = state();
+    velmor::ByteWriter writer;
+    for (std::uint16_t hue : app.charSpeechHues) writer.u16le(hue);
+    for (std::uint16_t hue : app.charEmoteHues) writer.u16le(hue);
+    const std::string bytes(reinterpret_cast<const char*>(writer.data().data()), writer.data().size());
+    if (HaveCharacterNames()) {
+        const std::string path = CharDataPath(true);
+        if (MakeParentFolders(path) && WriteSettingsFile(path, bytes) != WriteOutcome::Failed) return;
+    }
+    if (WriteSettingsFile(CharDataPath(false), bytes) == WriteOutcome::Failed)
+        QZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul",
+                          "wb");
+}
+
+bool HaveCharacterNames() {
+    return !CApp::state().accountName.empty() && !CApp::state().name.empty();
+}
+
+void EnterTargetingMode() {
+    CApp::state().targeting = true;
+    CallHook(Hooks().setCursorKind, 19);
+}
+
+void LeaveTargetingMode() {
+    CApp::state().targeting = false;
+    CallHook(Hooks().setCursorKind, 17);
+}
+
+void RequestWarMode(int mode) {
+    CAppState& app = CApp::state();
+    if (mode == -1) mode = AskHook(Hooks().playerAtWar, app.playerWarFlag) ? 0 : 1;
+    app.pendingWarMode = mode;
+    CallHook(Hooks().sendWarMode, static_cast<std::uint8_t>(mode), app.warModeBytes.data());
+}
+
+void SetWarMode(bool war) {
+    CAppState& app = CApp::state();
+    if (app.pendingWarMode == static_cast<int>(war)) app.pendingWarMode = -1;
+    app.playerWarFlag = war;
+}
+
+void SendTextCommand(std::uint8_t type, const char* text) {
+    CallHook(Hooks().sendTextCommand, type, text);
+}
+
+void HandleTypedKey(int code) {
+    // The walk keys -1..-8 map to directions.
+    static constexpr int kWalkDirection[8] = {7, 0, 1, 6, 2, 5, 4, 3};
+    if (code <= -1 && code >= -8) {
+        CallHook(Hooks().walkFromKey, kWalkDirection[-code - 1]);
+        return;
+    }
+    if (code == 27) {
+        if (AskHook(Hooks().promptPending, false)) {
+            CallHook(Hooks().answerPromptEmpty);
+            return;
+        }
+        if (CApp::state().targeting) {
+            CallHook(Hooks().sendTargetCancel);
+            return;
+        }
+        code = 9;
+    }
+    if (AskHook(Hooks().hasFocusGump, false)) {
+        CallHook(Hooks().focusGumpKey, static_cast<std::uint32_t>(code));
+        return;
+    }
+    if (code == 9) return;
+    CallHook(Hooks().inputWindowChar, static_cast<std::uint32_t>(code));
+}
+
+void SeedRandom(std::uint32_t seed) {
+    t_randomState = seed;
+}
+
+int RandomInt(int n) {
+    t_randomState = t_randomState * 214013u + 2531011u;
+    const int value = static_cast<int>((t_randomState >> 16) & 0x7FFF);
+    return n == 0 ? 0 : value % n;
+}
+
+bool IsGodClient() {
+    return false;
+}
+
+void LockCursorTimer() {
+    std::lock_guard lock(g_timerExclusionLock);
+    CApp::state().cursorTimerExcluded = true;
+}
+
+void UnlockCursorTimer() {
+    std::lock_guard lock(g_timerExclusionLock);
+    CApp::state().cursorTimerExcluded = false;
+}
+
+bool IsCursorTimerLocked() {
+    std::lock_guard lock(g_timerExclusionLock);
+    return CApp::state().cursorTimerExcluded;
+}

@@ -1,0 +1,90 @@
+// CApp: the application object between the program entry and the subsystems: the install
+// path, the player and account settings, the character data, the game clock, targeting,
+// war mode and the frame tick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct CAppState {
+    bool started = false;
+    std::uint32_t frameInterval = 50;
+    std::string installPath;  // ends in '/'
+
+    std::string name = "QZ Player";  // "PlayerName"
+    std::string password, filterPassword, accountName, accountLastName, accountPassword;
+    std::string cdromDataPath;
+    std::string loginServerFile;  // "LoginServerFile"; empty means "login.cfg"
+
+    std::uint16_t speechHue = 995, emoteHue = 995, speechFont = 3, emoteFont = 3;
+    std::array<std::uint16_t, 5> charSpeechHues{};
+    std::array<std::uint16_t, 5> charEmoteHues{};
+
+    // The game clock: 20 tick-seconds make a minute.
+    int hour = 0, minute = 0, tickSecond = 0;
+    std::uint32_t lastFastStep = 0, lastClockSecond = 0, lastWorldStep = 0, lastSpeechDecay = 0;
+    std::int64_t lastKeepAlive = 0;  // wall-clock seconds
+
+    bool targeting = false;
+    std::string targetCommandWord;
+    int targetCommandKind = 0;
+    std::int32_t targetCommandValue = 0;
+
+    int pendingWarMode = -1;  // -1 none, 0 peace, 1 war
+    std::array<std::uint8_t, 3> warModeBytes{4, 0, 0};
+    bool playerWarFlag = false;
+
+    std::uint32_t mapFilesMask = 0;
+    int mapCountdown = 0;
+    bool cursorTimerExcluded = false;
+};
+
+class CApp {
+public:
+    static void startup();
+    static void shutdown();
+    // The frame tick: the fast step (more than 32 ms), the world step (at least 76 ms) and,
+    // unless `skipDrawing`, the drawn frame.
+    static void Update(bool skipDrawing);
+
+    static void LoadPlayerFile();
+    // Paths in the install folder and the CD folder.
+    static std::string get_HDpath(const std::string& name);
+    static std::string get_CDpath(const std::string& name);
+    static void LoadCharData();
+    static void SaveCharData();
+    static std::uint32_t GetMapFilesMask() { return state().mapFilesMask; }
+
+    static CAppState& state();
+
+    // Settable start time of the frame reference and the steps (tests).
+    static void ResetTickTimes(std::uint32_t now);
+};
+
+// The default hues of a character slot without "chardata.mul".
+constexpr std::uint16_t kDefaultSpeechHue = 0x02B2;
+constexpr std::uint16_t kDefaultEmoteHue = 0x0225;
+constexpr std::size_t kCharDataSize = 20;
+
+void EnterTargetingMode();
+void LeaveTargetingMode();
+// 1 war, 0 peace, -1 toggle.
+void RequestWarMode(int mode);
+void SetWarMode(bool war);
+void SendTextCommand(std::uint8_t type, const char* text);
+void HandleTypedKey(int code);
+// The shared pseudo-random generator: a value in 0..n-1 (signed remainder); state per thread.
+int RandomInt(int n);
+void SeedRandom(std::uint32_t seed);
+bool IsGodClient();
+
+// The timer-exclusion flag: song starts and sound refills hold it; the cursor timer's tick
+// does nothing while it is held.
+void LockCursorTimer();
+void UnlockCursorTimer();
+bool IsCursorTimerLocked();
+
+// True when the per-character copies are in use (account and player name set).
+bool HaveCharacterNames();

@@ -1,0 +1,80 @@
+// The main loop.
+#include "shared/base/app/MainLoop.h"
+
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "shared/base/app/CApp.h"
+#include "shared/base/app/MainWindow.h"
+#include "shared/base/app/ServiceHooks.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/ConfigSettings.h"
+
+MainLoop::MainLoop(plat::Window& window, Tick tick) : m_window(window), m_tick(std::move(tick)) {
+    if (!m_tick) m_tick = [](bool skipDrawing) { CApp::Update(skipDrawing); };
+    m_reference = plat::tickMs();
+}
+
+int MainLoop::Run() {
+    while (RunPass()) Wait();
+    return MainWindow().quitCode;
+}
+
+bool MainLoop::PumpEvents() {
+    // A quit signal that came before the window existed has no event of its own.
+    if (plat::quitSignalled() && !MainWindow().quitPosted) {
+        plat::Event quit;
+        quit.type = plat::EventType::Quit;
+        MainWindowProc(quit);
+    }
+    plat::Event event;
+    while (!MainWindow().quitPosted && m_window.pollEvent(event)) {
+        // The accelerator's command is dispatched first; the key itself still goes on.
+        if (auto command = TranslateAccelerator(event)) {
+            plat::Event commandEvent;
+            commandEvent.type = plat::EventType::Command;
+            commandEvent.command = *command;
+            commandEvent.timeMs = event.timeMs;
+            MainWindowProc(commandEvent);
+        }
+        MainWindowProc(event);
+        SoundManager::Update();
+        CallHook(Hooks().serviceTranslationLink);
+    }
+    return !MainWindow().quitPosted;
+}
+
+bool MainLoop::RunPass() {
+    if (!PumpEvents()) return false;
+    CallHook(Hooks().pollConnections);
+    CallHook(Hooks().pollStaffChat);
+    SoundManager::Update();
+    FrameGate();
+    return !MainWindow().quitPosted;
+}
+
+void MainLoop::FrameGate() {
+    const std::uint32_t interval = CApp::state().frameInterval;
+    const std::uint32_t now = plat::tickMs();
+    const std::uint32_t elapsed = now - m_reference;
+    if (elapsed < interval) return;
+    if (elapsed < 2 * interval) {
+        m_tick(false);
+        m_reference += interval;
+        return;
+    }
+    // Two intervals behind: at most one undrawn catch-up tick, then start again from now.
+    if (Config().frameSkipping) m_tick(true);
+    m_tick(false);
+    m_reference = now;
+}
+
+void MainLoop::Wait() {
+    const std::uint32_t interval = CApp::state().frameInterval;
+    const std::uint32_t elapsed = plat::tickMs() - m_reference;
+    if (elapsed >= interval) return;
+    std::vector<plat::PollEntry> sockets;
+    CallHook(Hooks().collectSockets, sockets);
+    m_window.waitForActivity(sockets, interval - elapsed);
+}

@@ -1,0 +1,37 @@
+// The main loop: every pending event, the connection polls and the 50 ms frame gate, with
+// a wait for the next event, packet or deadline in place of spinning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+class Window;
+}
+
+class MainLoop {
+public:
+    using Tick = std::function<void(bool skipDrawing)>;
+
+    // `tick` is the frame tick (CApp::Update unless a test counts ticks).
+    explicit MainLoop(plat::Window& window, Tick tick = {});
+
+    // Runs until the window procedure posts the quit message; returns its exit code.
+    int Run();
+    // One pass: events, connections, the frame gate. False once the quit message came.
+    bool RunPass();
+    // Waits until the next event, packet or frame deadline.
+    void Wait();
+
+    // The frame gate alone, at the present tick.
+    void FrameGate();
+    void SetReference(std::uint32_t now) { m_reference = now; }
+    std::uint32_t Reference() const { return m_reference; }
+
+private:
+    bool PumpEvents();
+
+    plat::Window& m_window;
+    Tick m_tick;
+    std::uint32_t m_reference = 0;
+};

@@ -1,0 +1,413 @@
+// The main window, its window procedure and the small window services.
+#include "shared/base/app/MainWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "platform/MessageBox.h"
+#include "platform/NamedLock.h"
+#include "platform/Process.h"
+#include "platform/Timer.h"
+#include "shared/base/app/CApp.h"
+#include "shared/base/app/ExitingFlag.h"
+#include "shared/base/app/QZReport.h"
+#include "shared/base/app/ServiceHooks.h"
+#include "shared/base/login/LoginState.h"
+#include "shared/base/media/IntroMovie.h"
+#include "shared/base/media/MusicManager.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
+
+namespace {
+
+constexpr std::uint32_t kCursorTimerMs = 25;
+constexpr std::size_t kMaxTitle = 500;
+
+std::optional<plat::NamedLock> g_windowLock;
+plat::PeriodicTimer g_cursorTimer;
+bool g_cursorTimerKilled = false;  // under the display lock: a tick that sees it does nothing
+
+std::int32_t GamePlayWidth() {
+    return AskHook(Hooks().gamePlayWidth, 640);
+}
+std::int32_t GamePlayHeight() {
+    return AskHook(Hooks().gamePlayHeight, 480);
+}
+std::int32_t RoundUpTo4(std::int32_t value) {
+    return (value + 3) & ~3;
+}
+
+bool InWorld() {
+    return LoginState().inGame;
+}
+
+plat::Size ParseSize(const std::string& text, plat::Size fallback) {
+    int width = 0, height = 0;
+    if (std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+        return {width, height};
+    return fallback;
+}
+
+// The system cursor is hidden while it is over the client area of the focused window.
+void UpdateCursorVisibility() {
+    MainWindowState& main = MainWindow();
+    if (!main.window || IsMoviePlaying()) return;
+    const plat::Point at = main.window->cursorInClient();
+    const bool inside = at.x >= 0 && at.x < main.clientWidth && at.y >= 0 && at.y < main.clientHeight;
+    const bool hide = main.window->hasFocus() && (Config().fullScreen || inside);
+    if (hide == !main.cursorShown) return;
+    main.cursorShown = !hide;
+    main.window->showSystemCursor(main.cursorShown);
+}
+
+void OnDestroy() {
+    MainWindowState& main = MainWindow();
+    if (main.fullScreenSwitch) return;
+    CallHook(Hooks().saveDesktop);
+    LoginState().quitting = true;
+    main.quitPosted = true;
+    main.quitCode = 0;
+}
+
+void OnSize(std::int32_t width, std::int32_t height) {
+    if (width == 0 || height == 0) return;
+    MainWindowState& main = MainWindow();
+    if (Config().allowWindowResize) {
+        width = RoundUpTo4(std::max(width, GamePlayWidth()));
+        height = RoundUpTo4(std::max(height, GamePlayHeight()));
+        main.viewX = std::max(main.viewX, 0);
+        main.viewY = std::max(main.viewY, 0);
+    } else {
+        main.viewX = main.viewY = 0;
+        width = GamePlayWidth();
+        height = GamePlayHeight();
+    }
+    main.clientWidth = width;
+    main.clientHeight = height;
+    // The system has already resized the window: bring it to the size the rules allow.
+    if (main.window && !Config().fullScreen) {
+        const plat::Size now = main.window->clientSize();
+        if (now.width != width || now.height != height) main.window->setClientSize({width, height});
+    }
+    CallHook(Hooks().createDrawDC, width, height);
+}
+
+bool IsFocusGumpKey(std::uint32_t key) {
+    return (key >= 0x21 && key <= 0x28) || key == plat::vk::Insert || key == plat::vk::Delete;
+}
+
+void OnKeyDown(const plat::Event& event) {
+    const std::uint32_t key = event.virtualKey;
+    CAppState& app = CApp::state();
+    if (key == plat::vk::Tab && InWorld()) {
+        if (Config().holdTabForCombat) {
+            const bool atWar = AskHook(Hooks().playerAtWar, app.playerWarFlag);
+            if ((app.pendingWarMode == -1 && !atWar) || app.pendingWarMode == 0) RequestWarMode(1);
+        } else if (!event.repeat) {
+            RequestWarMode(-1);
+        }
+    }
+    if (AskHook(Hooks().focusGumpKeyReceiver, false, key, event.modifiers, event.repeat)) return;
+    if (AskHook(Hooks().macroKey, false, key, event.modifiers)) {
+        // Only the character that the key would type is dropped, never another message.
+        if (event.modifiers & plat::ModAlt) MainWindow().dropNextChar = true;
+        return;
+    }
+    if (AskHook(Hooks().hasFocusGump, false)) {
+        if (IsFocusGumpKey(key)) CallHook(Hooks().focusGumpKey, key + 0xE000);
+        return;
+    }
+    AskHook(Hooks().inputWindowKeyDown, false, key, event.repeat);
+}
+
+void OnKeyUp(const plat::Event& event) {
+    if (event.virtualKey != plat::vk::Tab || !Config().holdTabForCombat || !InWorld()) return;
+    const CAppState& app = CApp::state();
+    const bool atWar = AskHook(Hooks().playerAtWar, app.playerWarFlag);
+    if ((app.pendingWarMode == -1 && atWar) || app.pendingWarMode == 1) RequestWarMode(0);
+}
+
+void OnCommand(std::uint32_t command) {
+    switch (command) {
+        case Command::Close: {
+            plat::Event close;
+            close.type = plat::EventType::Quit;
+            MainWindowProc(close);
+            break;
+        }
+        case Command::Options:
+        case Command::OptionsToo:
+            if (InWorld()) CallHook(Hooks().openGump, 5000);
+            break;
+        case Command::FullScreen:
+        case Command::ToggleFullScreen:
+            MainWindow().fullScreenSwitch = true;
+            if (Config().fullScreen)
+                LeaveFullScreen();
+            else
+                EnterFullScreen();
+            MainWindow().fullScreenSwitch = false;
+            break;
+        case Command::Music:
+            MusicManager::Enable(!MusicManager::IsEnabled());
+            break;
+        case Command::Sound:
+            SoundManager::Enable(!SoundManager::IsEnabled());
+            break;
+        case Command::WarMode:
+            if (InWorld()) RequestWarMode(-1);
+            break;
+        case Command::Command43:
+            if (InWorld()) SendTextCommand(0x43, "");
+            break;
+        case Command::Radar:
+            if (InWorld()) CallHook(Hooks().openGump, 5010);
+            break;
+        case Command::ObscenityFilter:
+            Config().obscenityFilter = !Config().obscenityFilter;
+            break;
+        case Command::Help:
+            CallHook(Hooks().requestHelp);
+            break;
+        case Command::Footsteps:
+            Config().footsteps = !Config().footsteps;
+            break;
+        default:
+            // Ctrl+Z, Alt+Z and unknown ids get the default handling: nothing.
+            QZReport::message("MainWindowProc: command %u has no handler.\n", command);
+            break;
+    }
+}
+
+void CursorTimerTick() {
+    if (IsCursorTimerLocked()) return;
+    std::lock_guard lock(DisplayLock());
+    if (g_cursorTimerKilled) return;
+    CallHook(Hooks().cursorTimerTick);
+}
+
+}  // namespace
+
+MainWindowState& MainWindow() {
+    static MainWindowState state;
+    return state;
+}
+
+std::recursive_mutex& DisplayLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void CreateMainWindow(plat::Window& window) {
+    MainWindowState& main = MainWindow();
+    main = MainWindowState{};
+    main.window = &window;
+    main.kind = 1;
+    // The first client area is the game's 640 by 480; the platform gives no smaller screens.
+    main.clientWidth = 640;
+    main.clientHeight = 480;
+    g_windowLock = plat::NamedLock::tryAcquire(kWindowLockName);
+
+    window.setClientSize({main.clientWidth, main.clientHeight});
+    window.setMinimumSize({GamePlayWidth(), GamePlayHeight()});
+    const CAppState& app = CApp::state();
+    if (!app.accountName.empty() && !app.accountLastName.empty())
+        SetMainWindowTitle((app.accountName + " " + app.accountLastName).c_str());
+    else
+        SetMainWindowTitle(nullptr);
+    if (Config().mouseThread) StartCursorTimer();
+    if (Config().fullScreen) OnCommand(Command::ToggleFullScreen);
+}
+
+void DestroyMainWindowState() {
+    KillCursorTimer();
+    g_windowLock.reset();
+    MainWindow() = MainWindowState{};
+}
+
+std::optional<std::uint32_t> TranslateAccelerator(const plat::Event& event) {
+    if (event.type != plat::EventType::KeyDown) return std::nullopt;
+    const std::uint8_t mods = event.modifiers & (plat::ModCtrl | plat::ModShift | plat::ModAlt);
+    const std::uint32_t key = event.virtualKey;
+    if (key == 'F' && mods == (plat::ModCtrl | plat::ModShift)) return Command::Footsteps;
+    if (key == plat::vk::Return && mods == plat::ModAlt) return Command::ToggleFullScreen;
+    if (key == 'Z' && mods == plat::ModCtrl) return Command::CtrlZ;
+    if (key == 'Z' && mods == plat::ModAlt) return Command::AltZ;
+    return std::nullopt;
+}
+
+void MainWindowProc(const plat::Event& event) {
+    UpdateCursorVisibility();
+    MainWindowState& main = MainWindow();
+    if (event.type != plat::EventType::Char) main.dropNextChar = false;
+    switch (event.type) {
+        case plat::EventType::Quit:
+            // The close button, SIGINT and SIGTERM: the window goes, and with it the loop.
+            OnDestroy();
+            break;
+        case plat::EventType::Resize:
+            OnSize(event.width, event.height);
+            break;
+        case plat::EventType::Activate:
+            if (event.active && CApp::state().targeting) CallHook(Hooks().setCursorKind, 17);
+            break;
+        case plat::EventType::KeyDown:
+            OnKeyDown(event);
+            break;
+        case plat::EventType::KeyUp:
+            OnKeyUp(event);
+            break;
+        case plat::EventType::Char:
+            if (main.dropNextChar) {
+                main.dropNextChar = false;
+                break;
+            }
+            HandleTypedKey(static_cast<int>(event.character));
+            break;
+        case plat::EventType::Command:
+            OnCommand(event.command);
+            break;
+        case plat::EventType::MouseDown:
+            if (main.window) main.window->captureMouse(true);
+            if (event.button == plat::MouseButton::Left) CallHook(Hooks().lButtonDown, event.x, event.y);
+            if (event.button == plat::MouseButton::Right) CallHook(Hooks().rButtonDown, event.x, event.y);
+            break;
+        case plat::EventType::MouseUp:
+            if (main.window) main.window->captureMouse(false);
+            if (event.button == plat::MouseButton::Left) CallHook(Hooks().lButtonUp, event.x, event.y);
+            if (event.button == plat::MouseButton::Right) CallHook(Hooks().rButtonUp, event.x, event.y);
+            break;
+        case plat::EventType::MusicEnded:
+            MusicManager::PlayNextSong();
+            break;
+        default:
+            break;
+    }
+}
+
+void EnterFullScreen() {
+    MainWindowState& main = MainWindow();
+    {
+        std::lock_guard lock(DisplayLock());
+        main.savedFullScreenSize = {main.clientWidth, main.clientHeight};
+        if (main.window) {
+            const plat::Size size = ParseSize(Config().fullScreenRes, {640, 480});
+            main.window->display().setMode({size.width, size.height, true});
+        }
+        CallHook(Hooks().createFullScreenSurfaces);
+    }
+    Config().fullScreen = true;
+    SaveConfigOptions();
+}
+
+void LeaveFullScreen() {
+    MainWindowState& main = MainWindow();
+    {
+        std::lock_guard lock(DisplayLock());
+        CallHook(Hooks().releaseFullScreenSurfaces);
+        const plat::Size size = main.savedFullScreenSize;
+        if (main.window) {
+            main.window->display().setMode({size.width, size.height, false});
+            main.window->setClientSize(size);
+        }
+        main.clientWidth = size.width;
+        main.clientHeight = size.height;
+    }
+    Config().fullScreen = false;
+    SaveConfigOptions();
+}
+
+void EnsureWindowed() {
+    if (!Config().fullScreen) return;
+    OnCommand(Command::ToggleFullScreen);
+    MainWindow().viewX = MainWindow().viewY = 0;
+}
+
+void SetFullScreen(bool on) {
+    if (on == Config().fullScreen) return;
+    OnCommand(Command::ToggleFullScreen);
+    MainWindow().viewX = MainWindow().viewY = 0;
+}
+
+void SetMainWindowTitle(const char* text) {
+    std::string title = kProductTitle;
+    if (text) {
+        title += " - ";
+        title += text;
+    }
+    if (title.size() > kMaxTitle) title.resize(kMaxTitle);
+    if (MainWindow().window) MainWindow().window->setTitle(title);
+}
+
+void SetMainWindowSize(int x, int y, int clientWidth, int clientHeight) {
+    MainWindowState& main = MainWindow();
+    if (!main.window) return;
+    main.window->setPosition({x, y});
+    main.window->setClientSize({clientWidth, clientHeight});
+}
+
+void GetMainWindowPos(int* x, int* y) {
+    const plat::Point at = MainWindow().window ? MainWindow().window->position() : plat::Point{};
+    if (x) *x = at.x;
+    if (y) *y = at.y;
+}
+
+void ShowMessageBox(std::string_view text, std::string_view caption, bool exitAfter) {
+    plat::messageBox(text, caption, plat::BoxButtons::Ok, plat::BoxIcon::None);
+    if (exitAfter) ExitProgram(1);
+}
+
+// True when the address starts with a scheme ("mailto:", "javascript:", "file://"), and not
+// with a host and port ("localhost:8080").
+bool HasScheme(std::string_view address) {
+    if (address.find("://") != std::string_view::npos) return true;
+    const std::size_t colon = address.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!std::isalpha(static_cast<unsigned char>(address[i]))) return false;
+    return colon + 1 >= address.size() || !std::isdigit(static_cast<unsigned char>(address[colon + 1]));
+}
+
+bool OpenUrlInBrowser(std::string_view address) {
+    // Addresses without a scheme are web pages; openUrl refuses every scheme but http(s).
+    std::string url(address);
+    if (!HasScheme(url)) url = "http://" + url;
+    if (plat::openUrl(url)) return true;
+    QZReport::warning("OpenUrlInBrowser: cannot open '%s'.\n", url.c_str());
+    if (!MainWindow().browserDirectory) CallHook(Hooks().showModalMessage, "Web browser not found!");
+    return false;
+}
+
+bool CheckColorDepth(int bitsPerPixel) {
+    if (bitsPerPixel >= 16) return true;
+    plat::messageBox(
+        "ERROR: Velmor Online requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to "
+        "the Windows Display Settings in the Control Panel and change the color setting before attempting to "
+        "run QZ.",
+        "Error: Color Mode", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+    return false;
+}
+
+void StartCursorTimer() {
+    {
+        std::lock_guard lock(DisplayLock());
+        g_cursorTimerKilled = false;
+    }
+    g_cursorTimer.start(kCursorTimerMs, CursorTimerTick);
+}
+
+void KillCursorTimer() {
+    {
+        std::lock_guard lock(DisplayLock());
+        g_cursorTimerKilled = true;
+    }
+    // Joined outside the lock: a tick waiting for it must be able to finish.
+    g_cursorTimer.stop();
+}
+
+bool CursorTimerRunning() {
+    return g_cursorTimer.running();
+}

@@ -1,0 +1,54 @@
+// The music player's first form: it keeps its state and plays nothing yet.
+#include "shared/base/media/MusicManager.h"
+
+#include "shared/base/app/ExitingFlag.h"
+#include "shared/base/app/QZReport.h"
+
+namespace {
+constexpr int kLastSong = 48;
+bool g_enabled = true;
+int g_volume = 255;
+int g_song = -1;
+}  // namespace
+
+namespace MusicManager {
+
+void CMusicManager() {
+    QZReport::message("MusicManager::startup: begin.\n");
+    g_enabled = true;
+    g_volume = 255;
+    g_song = -1;
+}
+
+void shutdown() {
+    QZReport::message("MusicManager::shutdown: begin.\n");
+    g_song = -1;
+}
+
+void Update() {}
+
+bool PlaySong(int song, bool /*play*/, bool /*force*/) {
+    if (IsExiting()) {
+        QZReport::error("MusicManager::PlaySong: the program is exiting.\n");
+        return false;
+    }
+    if (song < 0 || song > kLastSong) return false;
+    g_song = song;
+    return true;
+}
+
+void PlayNextSong() {}
+void Enable(bool on) {
+    g_enabled = on;
+}
+bool IsEnabled() {
+    return g_enabled;
+}
+void SetVolume(int volume) {
+    g_volume = volume;
+}
+int CurrentSong() {
+    return g_song;
+}
+
+}  // namespace MusicManager

@@ -1,0 +1,64 @@
+// The live settings that "qz.cfg" and its per-character copies set, with their start values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ConfigSettings {
+    // Flags.
+    bool sound = true, music = true, obscenityFilter = true, gdiFullScreen = false, frameCounter = false,
+         fullScreen = false, showIntroAnim = false, enableMessenger = true, qzMessengerPing = true,
+         autoLogIn = false, orderCacheOnStartup = false, rememberAcctPW = false, useVerData = true,
+         journalSaveUnicode = false, notorietyQuery = true, useCircleTrans = false, filterPWOn = false,
+         footsteps = true, showTips = true, scaleBarkTimes = true, frameSkipping = false,
+         allowPathfind = true, holdTabForCombat = true, offsetGumps = true, autoArrangeMinimized = true,
+         unicodeSpeech = false, sound8Bit = false, reverseSpeakers = false, chatAntiAlias = false,
+         assumePlayAsGhost = true, useToolTips = true, censorFlesh = false, censorBlood = false,
+         coloredLighting = true, shadedFonts = false, clientFirstLaunch = true, showIncomingNames = true,
+         statReport = true, darkNights = false, alwaysRun = false, newbieDesktop = false,
+         filterWeather = false, treeCanopies = false, desolation = true, combatMusic = true;
+    bool pageFlip = true, use565 = false, globalQueue = false, mouseThread = true;
+    bool popupHelpEnabled = true, popupHelpSticky = false, popupHelpPersistant = true;
+    bool translationServer = true, translationServerAutomatic = true, allowWindowResize = true;
+    bool saveJournal = false;  // switched on by "JournalSaveFile"
+    bool hdUsage = true;       // "HdUsage": the whole data set is on the hard disk
+
+    // Numbers.
+    std::int32_t cacheSize = 0, soundVol = 255, musicVol = 255, nextLoginKey = 0, circleTransRadius = 64,
+                 lastTip = -1, currentVer = -1, barkTimeModifier = 100, altKeyModNum = -1, chatFontNumber = 2,
+                 chatSpaceWidth = 6, barkFontNumber = 0, skillReportDiff = 1, clientLogin = 0,
+                 toolTipFont = 1, popupHelpTextFont = 1, toolTipPreDelay = 1000, popupHelpPreDelay = 1000,
+                 partyMessageColor = 368, spamLimit = 30, lastServerID = 0;
+    std::int32_t circleTransX = 0, circleTransY = 0;
+
+    // Colours (15-bit 5-5-5, or a negative hue).
+    std::int32_t combatHueColor = 0, chatColorSelfText = 32767, chatColorSelfName = 15855,
+                 chatColorOpsText = 31775, chatColorOpsName = 15375, chatColorMutedText = 31,
+                 chatColorMutedName = 15, chatColorText = 32736, chatColorName = 15840,
+                 chatColorMenuOption = 32736, chatColorInput = 31710, chatColorSystemMessage = 992,
+                 chatColorConferenceMenuBackground = 3171, chatColorCommandMenuBackground = 3171,
+                 chatColorUserListBackground = 0, chatColorTextBackground = 0, chatColorInputBackground = 0,
+                 chatColorDialogBackground = 0, profileColor1 = 2144, profileColor2 = 2144,
+                 toolTipTextColor = 32767, popupHelpTextColor = 32767, censoredBloodColor = 992;
+    // Indexed by directive id 90..95 (innocent, friend, can attack, criminal, enemy, murderer).
+    std::array<std::int32_t, 96> highlightColor{};
+    std::array<std::int32_t, 96> notorietyHue{};
+
+    // Texts.
+    std::string fullScreenRes = "640x480", gamePlayWindowSize = "640x480", language = "English";
+    std::string journalSaveFile, userCentral;
+    std::array<std::string, 4> translationTexts;  // translator name, NFW marker, glossaries, document type
+
+    // Addresses.
+    std::uint32_t editServerAddress = 0;
+    std::uint16_t editServerPort = 0;
+    std::uint32_t translationServerAddress = 0x7F000001;
+    std::uint16_t translationServerPort = 28888;
+    bool editServerSet = false;
+};
+
+ConfigSettings& Config();
+// Back to the start values (tests start a fresh client in one process).
+void ResetConfig();

@@ -1,0 +1,68 @@
+// The configuration file: the directive table, the reader and setter of "qz.cfg", its
+// per-character copies and "login.cfg", the writers, the line reader, the address helpers
+// and the folder-name cleaner.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ConfigDirective {
+    const char* keyword;  // null in the closing record
+    std::int32_t id;
+};
+
+constexpr std::int32_t kDirectiveEnd = 142;
+constexpr std::int32_t kMaxDirectiveId = 141;
+
+// The directive table, ordered by id except for four swapped pairs, closed by {null, 142}.
+const ConfigDirective* DirectiveTable();
+// The id of `keyword` (without regard to case), or -1.
+std::int32_t FindDirective(std::string_view keyword);
+// The keyword of the record that carries `id`, or null.
+const char* DirectiveKeyword(std::int32_t id);
+
+// Reads a configuration file and applies every known directive. With `main`, the
+// per-character copy is read when the account and player names are set.
+void readConfig(const std::string& path, bool main);
+void setConfigDirective(std::int32_t id, const char* value, bool main);
+// Rewrites or appends one directive in the per-character copy (when the names are set),
+// else in "qz.cfg".
+void saveConfigDirective(std::int32_t id, const char* value);
+// The same, always in "qz.cfg".
+void saveMainConfigDirective(std::int32_t id, const char* value);
+bool getQZCfgDirective(std::int32_t id, std::string* value);
+
+// The next line without its end (CR, LF, CR LF or LF CR); none at the end of the stream.
+// Lines are cut at 255 characters; the rest of a longer line is skipped.
+std::optional<std::string> ReadLine(std::istream& in);
+// The keyword and value of one line, split as the reader does.
+struct DirectiveLine {
+    std::string keyword;
+    std::string value;
+};
+DirectiveLine SplitDirectiveLine(std::string_view line);
+
+bool IsNumericAddress(const char* text);
+// Resolves "host[,port]": a..d are the address bytes from the first; 0 when unresolved.
+void ResolveHostAddress(const char* text, int* a, int* b, int* c, int* d, int* port);
+
+// Replaces every piece separator (\ / : * ? " < > | .) so that the name is one folder name;
+// built as a new string.
+std::string SanitizeFolderName(std::string_view name);
+// Keeps an account or shard name inside its folder: "/" and "\" become "_", and a name that
+// is "." or ".." becomes "_"; control characters are dropped.
+std::string SafeFolderComponent(std::string_view name);
+
+void ScramblePassword(std::string& text);
+void UnscramblePassword(std::string& text);
+
+// The path of a settings file: the install folder (or "./") followed by the name.
+std::string SettingsPath(const std::string& name);
+// "Desktop/<account>/<shard>/<character>/<file>" under the settings folder.
+std::string PerCharacterPath(const std::string& file);
+
+// Marks that live for the run (the once-per-run obscenity rule, "GDIFullScreen" seen).
+void ResetConfigRunMarks();

@@ -1,0 +1,237 @@
+// The application object: start-up from the install, the frame tick's gates, the game clock,
+// the speech budget, the keep-alive, paths, the map mask, character data and typed keys.
+#include "shared/base/app/CApp.h"
+
+#include "ClientFixture.h"
+#include "shared/base/chat/Speech.h"
+
+namespace {
+
+struct Counts {
+    int fast = 0, world = 0, drawn = 0, keepAlives = 0, barks = 0;
+};
+
+class CAppTest : public ClientFixture {
+protected:
+    void CountSteps() {
+        Hooks().mouseUpdate = [this] { ++counts.fast; };
+        Hooks().walkPathStep = [this] { ++counts.world; };
+        Hooks().drawFrame = [this] { ++counts.drawn; };
+        Hooks().sendKeepAlive = [this] { ++counts.keepAlives; };
+        Hooks().expireSavedBarks = [this] { ++counts.barks; };
+    }
+    Counts counts;
+};
+
+TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
+    install.writeText("qz.cfg", "PlayerName=Ayla\r\nAcctID=acct\r\nFrameSkipping=on\r\nClientLogin=3\r\n");
+    StartApp();
+    EXPECT_EQ(CApp::state().name, "Ayla");
+    EXPECT_EQ(CApp::state().accountName, "acct");
+    EXPECT_TRUE(Config().frameSkipping);
+    ASSERT_EQ(LoginState().loginServers.size(), 1u);  // from the sample "login.cfg"
+    EXPECT_EQ(LoginState().loginServers[0].address, 0x7F000001u);
+    EXPECT_EQ(LoginState().loginServers[0].port, 2593);
+    EXPECT_EQ((CApp::state().warModeBytes), (std::array<std::uint8_t, 3>{4, 0, 0}));
+    CApp::shutdown();
+    CApp::shutdown();
+    EXPECT_FALSE(CApp::state().started);
+    EXPECT_EQ(CApp::state().name, "QZ Player");
+    EXPECT_TRUE(LoginState().loginServers.empty());
+}
+
+TEST_F(CAppTest, MissingInstallFolderShowsTheBoxAndKeepsDefaults) {
+    plat::setCommandLineInstall(std::nullopt, std::nullopt);
+    velmor::harness::ScopedEnv noInstall("VELMOR_INSTALL", std::nullopt);
+    velmor::harness::ScopedEnv noConfig("XDG_CONFIG_HOME", install.path("nowhere"));
+    CApp::startup();
+    EXPECT_FALSE(CApp::state().started);
+    ASSERT_EQ(plat::recordedBoxes().size(), 1u);
+    EXPECT_EQ(plat::recordedBoxes()[0].caption, "ERROR");
+    EXPECT_EQ(CApp::state().name, "QZ Player");
+}
+
+TEST_F(CAppTest, FastStepRunsAfterMoreThan32MsAndWorldStepAfter76) {
+    StartApp();
+    CountSteps();
+    struct Step {
+        std::uint32_t advance;
+        int fast, world;
+    };
+    // From the start: 32 is not enough, 33 is; 40 later the fast step runs again but the world
+    // step (76 since the last) does not until 76 have passed.
+    const Step steps[] = {{32, 0, 0}, {1, 1, 0}, {40, 2, 0}, {3, 2, 1}, {40, 3, 1}, {36, 4, 2}};
+    for (const Step& step : steps) {
+        clock.advance(step.advance);
+        CApp::Update(false);
+        EXPECT_EQ(counts.fast, step.fast) << "after +" << step.advance;
+        EXPECT_EQ(counts.world, step.world) << "after +" << step.advance;
+    }
+    EXPECT_EQ(counts.drawn, counts.world);
+}
+
+TEST_F(CAppTest, UndrawnTickRunsTheWorldButDrawsNothing) {
+    StartApp();
+    CountSteps();
+    clock.advance(100);
+    CApp::Update(true);
+    CApp::Update(false);  // at once: less than 76 ms since the world step
+    EXPECT_EQ(counts.world, 1);
+    EXPECT_EQ(counts.drawn, 0);
+}
+
+TEST_F(CAppTest, GameClockWrapsFrom2359ToMidnight) {
+    StartApp();
+    CountSteps();
+    CApp::state().hour = 23;
+    CApp::state().minute = 59;
+    for (int second = 0; second < 20; ++second) {
+        clock.advance(1000);
+        CApp::Update(false);
+    }
+    EXPECT_EQ(CApp::state().hour, 0);
+    EXPECT_EQ(CApp::state().minute, 0);
+    EXPECT_EQ(CApp::state().tickSecond, 0);
+    EXPECT_EQ(counts.barks, 20);  // once per clock second
+}
+
+TEST_F(CAppTest, SpeechBudgetDecaysBySpamLimitAndStopsAtZero) {
+    StartApp();
+    struct Case {
+        std::int32_t budget, spamLimit;
+        std::uint32_t ms;
+        std::int32_t after;
+    };
+    const Case cases[] = {{10, 30, 500, 0}, {100, 30, 500, 85}, {100, 0, 500, 100}, {-5, 30, 100, 0}};
+    for (const Case& c : cases) {
+        Config().spamLimit = c.spamLimit;
+        CApp::ResetTickTimes(plat::tickMs());
+        SpeechCostCounter = c.budget;
+        clock.advance(c.ms);
+        CApp::Update(false);
+        EXPECT_EQ(SpeechCostCounter, c.after) << c.budget << " after " << c.ms << " ms";
+    }
+}
+
+TEST_F(CAppTest, KeepAliveOnlyInTheWorldAndAfterMoreThan60Seconds) {
+    StartApp();
+    CountSteps();
+    auto runFor = [&](std::uint32_t ms) {
+        for (std::uint32_t t = 0; t < ms; t += 100) {
+            clock.advance(100);
+            CApp::Update(false);
+        }
+    };
+    runFor(300000);
+    EXPECT_EQ(counts.keepAlives, 0) << "never outside the world";
+    LoginState().inWorld = true;
+    runFor(60000);
+    EXPECT_EQ(counts.keepAlives, 0);
+    runFor(1000);
+    EXPECT_EQ(counts.keepAlives, 1) << "61 seconds after entering the world";
+    LoginState().inWorld = false;
+    bool gameMode = true;
+    Hooks().gameMode = [&] { return gameMode; };
+    runFor(61000);
+    EXPECT_EQ(counts.keepAlives, 2) << "the game connection's mode counts too";
+}
+
+TEST_F(CAppTest, PathsJoinTheFolderWithOneSeparator) {
+    StartApp();
+    EXPECT_EQ(CApp::get_HDpath("art.mul"), install.folder() + "art.mul");
+    FileManager::shutdown();
+    plat::setCommandLineInstall(install.root().string(), std::nullopt);  // no trailing '/'
+    FileManager::startup();
+    EXPECT_EQ(CApp::get_HDpath("art.mul"), install.folder() + "art.mul");
+}
+
+TEST_F(CAppTest, MissingCdFolderIsFatalWhenACdFileIsAsked) {
+    StartApp();
+    EXPECT_EXIT(CApp::get_CDpath("art.mul"), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(CAppTest, MapMaskFollowsBitZeroForMapOne) {
+    struct Case {
+        std::vector<int> files;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {{{0, 2}, 7}, {{0}, 3}, {{2}, 4}, {{1}, 0}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i) install.removeFile("map" + std::to_string(i) + ".mul");
+        for (int i : c.files) install.writeText("map" + std::to_string(i) + ".mul", "x");
+        CApp::shutdown();
+        StartApp();
+        EXPECT_EQ(CApp::GetMapFilesMask(), c.mask);
+    }
+}
+
+TEST_F(CAppTest, CharDataLoadsSavesAndSurvivesShortFiles) {
+    StartApp();
+    // Missing: the slots keep their defaults and the current hues stay.
+    CApp::LoadCharData();
+    EXPECT_EQ(CApp::state().charSpeechHues[0], kDefaultSpeechHue);
+    EXPECT_EQ(CApp::state().charEmoteHues[4], kDefaultEmoteHue);
+    EXPECT_EQ(CApp::state().speechHue, 995);
+    // Whole: slot 2's hues become the current ones.
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t v : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15})
+        bytes.insert(bytes.end(), {std::uint8_t(v), 0});
+    install.writeFile("chardata.mul", bytes);
+    LoginState().characterSlot = 2;
+    CApp::LoadCharData();
+    EXPECT_EQ(CApp::state().speechHue, 3);
+    EXPECT_EQ(CApp::state().emoteHue, 13);
+    // Short: what is there is taken, the rest keeps its default.
+    install.writeFile("chardata.mul", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 7));
+    CApp::LoadCharData();
+    EXPECT_EQ(CApp::state().charSpeechHues[2], 3);
+    EXPECT_EQ(CApp::state().charSpeechHues[3], kDefaultSpeechHue);
+    // Saving writes the 20 bytes back in the file's order.
+    CApp::state().charEmoteHues[4] = 0x1234;
+    CApp::SaveCharData();
+    const std::vector<std::uint8_t> saved = install.readFile("chardata.mul");
+    ASSERT_EQ(saved.size(), kCharDataSize);
+    EXPECT_EQ(saved[18], 0x34);
+    EXPECT_EQ(saved[19], 0x12);
+}
+
+TEST_F(CAppTest, RandomIntIsTheSharedLinearCongruentialGenerator) {
+    SeedRandom(1);
+    // state = 1 * 214013 + 2531011 = 2745024; (2745024 >> 16) & 0x7FFF = 41.
+    EXPECT_EQ(RandomInt(1000), 41);
+    SeedRandom(1);
+    EXPECT_EQ(RandomInt(7), 41 % 7);
+    EXPECT_EQ(RandomInt(0), 0);
+}
+
+TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
+    StartApp();
+    std::vector<std::string> calls;
+    Hooks().walkFromKey = [&](int d) { calls.push_back("walk " + std::to_string(d)); };
+    Hooks().inputWindowChar = [&](std::uint32_t c) { calls.push_back("line " + std::to_string(c)); };
+    Hooks().sendTargetCancel = [&] { calls.push_back("cancel"); };
+    bool prompt = false;
+    Hooks().promptPending = [&] { return prompt; };
+    Hooks().answerPromptEmpty = [&] { calls.push_back("prompt"); };
+    HandleTypedKey(-1);
+    HandleTypedKey(-8);
+    HandleTypedKey('a');
+    CApp::state().targeting = true;
+    HandleTypedKey(27);
+    prompt = true;
+    HandleTypedKey(27);  // the prompt wins over targeting
+    prompt = false;
+    CApp::state().targeting = false;
+    HandleTypedKey(27);  // like Tab: nothing without a focus gump
+    EXPECT_EQ(calls, (std::vector<std::string>{"walk 7", "walk 3", "line 97", "cancel", "prompt"}));
+}
+
+TEST_F(CAppTest, CursorTimerExclusionFlag) {
+    EXPECT_FALSE(IsCursorTimerLocked());
+    LockCursorTimer();
+    EXPECT_TRUE(IsCursorTimerLocked());
+    UnlockCursorTimer();
+    EXPECT_FALSE(IsCursorTimerLocked());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The main loop: the frame gate with its catch-up rule, the waits between deadlines, the
+// event pump with accelerators, and the quit message.
+#include "shared/base/app/MainLoop.h"
+
+#include "ClientFixture.h"
+
+namespace {
+
+class MainLoopTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        StartApp();
+        Config().mouseThread = false;
+        OpenWindow();
+    }
+    // Ticks as the loop asked for them: true for an undrawn one.
+    std::vector<bool> ticks;
+    MainLoop CountingLoop() {
+        return MainLoop(*window, [this](bool skip) { ticks.push_back(skip); });
+    }
+};
+
+TEST_F(MainLoopTest, FrameGateCatchesUpAtMostOnce) {
+    struct Case {
+        std::uint32_t late;
+        bool frameSkipping;
+        std::vector<bool> ticks;
+        std::int64_t referenceMoves;  // -1: becomes now
+    };
+    const Case cases[] = {
+        {40, false, {}, 0},        {50, false, {false}, 50},
+        {70, false, {false}, 50},  // the next tick follows 30 ms later
+        {99, true, {false}, 50},   {100, false, {false}, -1},
+        {130, false, {false}, -1}, {130, true, {true, false}, -1},
+    };
+    for (const Case& c : cases) {
+        ticks.clear();
+        Config().frameSkipping = c.frameSkipping;
+        MainLoop loop = CountingLoop();
+        const std::uint32_t start = plat::tickMs();
+        loop.SetReference(start);
+        clock.advance(c.late);
+        loop.FrameGate();
+        EXPECT_EQ(ticks, c.ticks) << c.late << " ms late";
+        const std::uint32_t expected = c.referenceMoves < 0 ? plat::tickMs() : start + c.referenceMoves;
+        EXPECT_EQ(loop.Reference(), expected) << c.late << " ms late";
+    }
+}
+
+TEST_F(MainLoopTest, WaitsToTheNextDeadlineInsteadOfSpinning) {
+    MainLoop loop = CountingLoop();
+    const std::uint32_t start = plat::tickMs();
+    loop.SetReference(start);
+    int passes = 0;
+    while (ticks.size() < 20) {
+        ASSERT_TRUE(loop.RunPass());
+        loop.Wait();
+        ASSERT_LT(++passes, 100);
+    }
+    // One wait per interval: the manual clock moves only when the loop waits, and every
+    // wait ends exactly at the next deadline.
+    EXPECT_EQ(passes, 21);
+    EXPECT_EQ(plat::tickMs() - start, 21u * 50);
+}
+
+TEST_F(MainLoopTest, ThousandFramesGiveExactlyTheGatedSteps) {
+    struct Counts {
+        int ticks = 0, fast = 0, world = 0, drawn = 0, keepAlives = 0;
+    };
+    struct Case {
+        int frames;
+        bool inWorld;
+        Counts want;
+    };
+    // 50 ms frames: the fast step every tick, the world step and the drawing every second
+    // tick, a keep-alive once more than 60 s passed in the world.
+    const Case cases[] = {{1000, false, {1000, 1000, 500, 500, 0}},
+                          {1000, true, {1000, 1000, 500, 500, 0}},
+                          {2500, true, {2500, 2500, 1250, 1250, 2}}};
+    for (const Case& c : cases) {
+        CApp::ResetTickTimes(plat::tickMs());
+        LoginState().inWorld = c.inWorld;
+        Counts got;
+        Hooks().mouseUpdate = [&] { ++got.fast; };
+        Hooks().walkPathStep = [&] { ++got.world; };
+        Hooks().drawFrame = [&] { ++got.drawn; };
+        Hooks().sendKeepAlive = [&] { ++got.keepAlives; };
+        MainLoop loop(*window, [&](bool skip) {
+            ++got.ticks;
+            CApp::Update(skip);
+        });
+        loop.SetReference(plat::tickMs());
+        while (got.ticks < c.frames) {
+            ASSERT_TRUE(loop.RunPass());
+            loop.Wait();
+        }
+        EXPECT_EQ(got.ticks, c.want.ticks);
+        EXPECT_EQ(got.fast, c.want.fast);
+        EXPECT_EQ(got.world, c.want.world);
+        EXPECT_EQ(got.drawn, c.want.drawn);
+        EXPECT_EQ(got.keepAlives, c.want.keepAlives) << c.frames << " frames, in world " << c.inWorld;
+    }
+}
+
+TEST_F(MainLoopTest, QuitEventEndsTheLoopThroughTheDestroyPath) {
+    int saves = 0;
+    Hooks().saveDesktop = [&] { ++saves; };
+    int served = 0;
+    Hooks().serviceTranslationLink = [&] { ++served; };
+    plat::headlessMainWindow()->injectEvent(MakeEvent(plat::EventType::MouseMove));
+    plat::headlessMainWindow()->injectEvent(MakeEvent(plat::EventType::Quit));
+    MainLoop loop = CountingLoop();
+    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(served, 2) << "the translation link is serviced after each event";
+    EXPECT_TRUE(LoginState().quitting);
+}
+
+TEST_F(MainLoopTest, AcceleratorCommandComesBeforeItsKey) {
+    std::vector<std::string> order;
+    Hooks().macroKey = [&](std::uint32_t key, std::uint8_t) {
+        order.push_back("key " + std::to_string(key));
+        return false;
+    };
+    Hooks().createFullScreenSurfaces = [&] { order.push_back("full screen"); };
+    plat::headlessMainWindow()->injectEvent(KeyDown(plat::vk::Return, plat::ModAlt));
+    MainLoop loop = CountingLoop();
+    ASSERT_TRUE(loop.RunPass());
+    EXPECT_EQ(order, (std::vector<std::string>{"full screen", "key 13"}));
+    EXPECT_TRUE(Config().fullScreen);
+}
+
+TEST_F(MainLoopTest, ConnectionsArePolledEveryPassAndTheirSocketsWaitedOn) {
+    int polls = 0, staff = 0, collected = 0;
+    Hooks().pollConnections = [&] { ++polls; };
+    Hooks().pollStaffChat = [&] { ++staff; };
+    Hooks().collectSockets = [&](std::vector<plat::PollEntry>&) { ++collected; };
+    MainLoop loop = CountingLoop();
+    loop.SetReference(plat::tickMs());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(loop.RunPass());
+        loop.Wait();
+    }
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(staff, 3);
+    EXPECT_EQ(collected, 3);
+}
+
+}  // namespace
