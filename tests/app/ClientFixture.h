@@ -24,6 +24,7 @@
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/hue.h"
 #include "support/datagen/Config.h"
 #include "support/datagen/Install.h"
 #include "support/datagen/SampleInstall.h"
@@ -63,6 +64,7 @@ protected:
         ResetConfigRunMarks();
         ResetLoginState();
         ClearExitingFlag();
+        HueManager::shutdown();  // the notoriety hues back at their start
     }
 
     // Starts the application object (reads the install's configuration).

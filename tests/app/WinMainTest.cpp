@@ -117,11 +117,14 @@ TEST_F(WinMainTest, HelpPrintsTheOptions) {
 TEST_F(WinMainTest, StartsInOrderRunsItsLoopAndStopsInReverseOnSigterm) {
     const ClientRun run = StartInstalled("WinMain: just before main program loop.");
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log,
-                  {"reached winmain!", "FileManager::startup", "CWinApp::startup(): begin.",
-                   "CApp::startup: begin.", "MusicManager::startup: begin.", "SoundManager::startup: begin.",
-                   "WinMain: just before main program loop.", "SoundManager::shutdown: begin.",
-                   "MusicManager::shutdown: begin.", "CApp::shutdown: begin.", "FileManager::shutdown"});
+    EXPECT_EQ(ReadFile(logs.file("QZReport0.log")).rfind("QZReport::startup: begin.", 0), 0u);
+    ExpectInOrder(
+        run.log, {"QZReport::startup: begin.", "reached winmain!", "FileManager::startup",
+                  "HueManager::startup: begin.", "CWinApp::startup(): begin.", "CDHDCache::startup(): begin.",
+                  "CApp::startup: begin.", "MusicManager::startup: begin.", "SoundManager::startup: begin.",
+                  "CDHDCache::Init(): begin.", "WinMain: just before main program loop.",
+                  "SoundManager::shutdown: begin.", "MusicManager::shutdown: begin.",
+                  "CApp::shutdown: begin.", "FileManager::shutdown"});
 }
 
 TEST_F(WinMainTest, SecondCopyIsRefusedAsTheRunningOneHoldsItsLocks) {

@@ -17,16 +17,21 @@
 #include "shared/base/app/ExitingFlag.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/app/MemoryManager.h"
+#include "shared/base/app/MonochromeMonitor.h"
 #include "shared/base/app/QZReport.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/SkipDrawHandler.h"
+#include "shared/base/world/hue.h"
 
 namespace {
 
@@ -72,6 +77,38 @@ bool CheckWindowExists() {
                      plat::BoxIcon::Information);
     g_exitCode = 0;
     return false;
+}
+
+bool StartMemoryManager() {
+    MemoryManager::start();
+    return true;
+}
+
+bool StartMonochromeMonitor() {
+    MonochromeMonitor::Global().init();
+    MonochromeMonitor::Global().setMode(2);  // scrolling
+    return true;
+}
+
+bool StartSkipDrawHandler() {
+    SkipDrawHandler::startup();
+    return true;
+}
+
+bool StartHueManager() {
+    HueManager::startup();
+    return true;
+}
+
+bool StartCDHDCache() {
+    CDHDCache::startup();
+    return true;
+}
+
+// Set by the first exit handler: the data-file cache and the music player refuse work.
+void SetExitingEverywhere() {
+    SetExitingFlag();
+    CDHDCache::SetExiting(true);
 }
 
 bool StartDefManager() {
@@ -136,6 +173,9 @@ bool CheckColorMode() {
 
 bool LoadFirstScreenData() {
     LoadSpeechFilterLists();
+    CDHDCache::SetSettings({Config().hdUsage, Config().cacheSize, Config().useVerData});
+    CDHDCache::Init();
+    LoadVersionFile();
     CApp::LoadPlayerFile();
     LoadSkillNames();
     return true;
@@ -175,10 +215,15 @@ struct StartStep {
 const StartStep kStartSteps[] = {
     {"QZReport", StartQZReport, StopQZReport},
     {"window check", CheckWindowExists, nullptr},
+    {"MemoryManager", StartMemoryManager, MemoryManager::shutdown},
     {"DefManager", StartDefManager, DefManager::shutdown},
     {"no-op", nullptr, NoOp},
+    {"MonochromeMonitor", StartMonochromeMonitor, nullptr},
     {"FileManager", StartFileManager, FileManager::shutdown},
+    {"SkipDrawHandler", StartSkipDrawHandler, NoOp},
+    {"HueManager", StartHueManager, NoOp},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
+    {"CDHDCache", StartCDHDCache, CDHDCache::shutdown},
     {"CApp", StartCApp, CApp::shutdown},
     {"MusicManager", StartMusic, MusicManager::shutdown},
     {"SoundManager", StartSound, SoundManager::shutdown},
@@ -189,7 +234,7 @@ const StartStep kStartSteps[] = {
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
-    {"first song", StartFirstSong, SetExitingFlag},
+    {"first song", StartFirstSong, SetExitingEverywhere},
 };
 
 // Runs the start-up table; false when a step refused.

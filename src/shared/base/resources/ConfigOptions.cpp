@@ -18,6 +18,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/hue.h"
 
 namespace {
 
@@ -104,6 +105,10 @@ struct ValueRow {
     {                                                                     \
         name, []() -> std::int32_t& { return Config().expr; }, value, hue \
     }
+#define NOTORIETY(name, n, value)                                               \
+    {                                                                           \
+        name, []() -> std::int32_t& { return g_notorietyHues[n]; }, value, true \
+    }
 const ValueRow kColors[] = {
     VALUE("ChatColorInput", chatColorInput, 31710, false),
     VALUE("ChatColorMenuOption", chatColorMenuOption, 32736, false),
@@ -123,12 +128,12 @@ const ValueRow kColors[] = {
     VALUE("ChatColorCommandMenuBackground", chatColorCommandMenuBackground, 3171, false),
     VALUE("ChatColorDialogBackground", chatColorDialogBackground, 0, false),
     VALUE("ToolTipTextColor", toolTipTextColor, 32767, false),
-    VALUE("HighlightColorInnocent", notorietyHue[90], 89, true),
-    VALUE("HighlightColorFriend", notorietyHue[91], 63, true),
-    VALUE("HighlightColorCanAttack", notorietyHue[92], 946, true),
-    VALUE("HighlightColorCriminal", notorietyHue[93], 946, true),
-    VALUE("HighlightColorEnemy", notorietyHue[94], 144, true),
-    VALUE("HighlightColorMurderer", notorietyHue[95], 34, true),
+    NOTORIETY("HighlightColorInnocent", 1, 89),
+    NOTORIETY("HighlightColorFriend", 2, 63),
+    NOTORIETY("HighlightColorCanAttack", 3, 946),
+    NOTORIETY("HighlightColorCriminal", 4, 946),
+    NOTORIETY("HighlightColorEnemy", 5, 144),
+    NOTORIETY("HighlightColorMurderer", 6, 34),
     VALUE("PopupHelpTextColor", popupHelpTextColor, 32767, false),
     VALUE("PartyMessageColor", partyMessageColor, 144, true),
 };
@@ -150,6 +155,7 @@ const ValueRow kFonts[] = {
     VALUE("ToolTipFont", toolTipFont, 1, false),
 };
 #undef VALUE
+#undef NOTORIETY
 
 struct ChoiceRow {
     const char* name;

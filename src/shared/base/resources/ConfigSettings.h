@@ -42,9 +42,6 @@ struct ConfigSettings {
                  chatColorUserListBackground = 0, chatColorTextBackground = 0, chatColorInputBackground = 0,
                  chatColorDialogBackground = 0, profileColor1 = 2144, profileColor2 = 2144,
                  toolTipTextColor = 32767, popupHelpTextColor = 32767, censoredBloodColor = 992;
-    // Indexed by directive id 90..95 (innocent, friend, can attack, criminal, enemy, murderer).
-    std::array<std::int32_t, 96> highlightColor{};
-    std::array<std::int32_t, 96> notorietyHue{};
 
     // Texts.
     std::string fullScreenRes = "640x480", gamePlayWindowSize = "640x480", language = "English";

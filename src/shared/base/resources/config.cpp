@@ -18,6 +18,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/world/hue.h"
 
 namespace {
 
@@ -223,21 +224,17 @@ void SetNumber(std::int32_t& into, std::int32_t id, const char* value) {
 }
 
 // "#RRGGBB" or a decimal 0xRRGGBB reduced to a 15-bit colour; "-n" is the hue n, kept negative.
+// Text of neither form is refused, so that the setting keeps its value.
 std::optional<std::int32_t> ParseColor(const char* value) {
-    if (value[0] == '-') return ParseNumber(value);
-    std::uint32_t rgb = 0;
+    const std::size_t length = std::strlen(value);
     if (value[0] == '#') {
-        if (std::strlen(value) < 7) return std::nullopt;
+        if (length < 7) return std::nullopt;
         for (int i = 1; i <= 6; ++i)
             if (!std::isxdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
-        rgb = static_cast<std::uint32_t>(std::strtoul(std::string(value + 1, 6).c_str(), nullptr, 16));
-    } else {
-        auto number = ParseNumber(value);
-        if (!number || *number < 0) return std::nullopt;
-        rgb = static_cast<std::uint32_t>(*number) & 0xFFFFFF;
+    } else if (!ParseNumber(value)) {
+        return std::nullopt;
     }
-    const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return static_cast<std::int32_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+    return ParseColorString(value);
 }
 
 void SetColor(std::int32_t& into, std::int32_t id, const char* value) {
@@ -866,10 +863,13 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
         case 92:
         case 93:
         case 94:
-        case 95:
-            if (auto color = ParseColor(value)) c.highlightColor[id] = *color | 1;
-            if (auto hue = ParseNumber(value)) c.notorietyHue[id] = *hue;
+        case 95: {
+            // Innocent, friend, can attack, criminal, enemy, murderer: notorieties 1..6.
+            const auto notoriety = static_cast<std::size_t>(id - 89);
+            if (auto color = ParseColor(value)) g_pendingHighlightColors[notoriety] = *color | 1;
+            if (auto hue = ParseNumber(value)) g_notorietyHues[notoriety] = *hue;
             break;
+        }
 
         // Texts.
         case 0:
