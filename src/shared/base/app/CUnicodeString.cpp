@@ -40,8 +40,9 @@ const char16_t* CUnicodeString::Append(const char16_t* text) {
     return m_text.append(text);
 }
 
-void CUnicodeString::Assign(const char16_t* text) {
+CUnicodeString& CUnicodeString::Assign(const char16_t* text) {
     m_text.assign(text);
+    return *this;
 }
 
 void CUnicodeString::AssignString(const CUnicodeString& other) {

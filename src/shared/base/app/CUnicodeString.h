@@ -22,7 +22,7 @@ public:
     const char16_t* GetBuffer() const { return m_text.data(); }
     std::int32_t GetLength() const { return m_text.length(); }
     std::int32_t GetCapacity() const { return m_text.capacity(); }
-    void Assign(const char16_t* text);
+    CUnicodeString& Assign(const char16_t* text);
     void AssignString(const CUnicodeString& other);
     // Widens with bytes 0x80..0xFF sign-extended to 0xFF80..0xFFFF.
     void AssignAscii(const char* text);
