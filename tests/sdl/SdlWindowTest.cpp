@@ -139,7 +139,7 @@ TEST_F(SdlOnXvfb, PresentedFramesReadBackPixelExactInBothFormats) {
     }
 }
 
-TEST_F(SdlOnXvfb, FullScreenFallsBackToTheNextSmallerModeThatFits) {
+TEST_F(SdlOnXvfb, ModesFallBackToSizesThatFit) {
     Display& display = m_window->display();
     EXPECT_EQ(display.desktopBitsPerPixel(), 32);  // a 24-bit screen keeps 32 bits a pixel
 
@@ -151,6 +151,9 @@ TEST_F(SdlOnXvfb, FullScreenFallsBackToTheNextSmallerModeThatFits) {
         {{1280, 1024, true}, {800, 600, true}},  // larger than the desktop
         {{640, 480, true}, {640, 480, true}},
         {{800, 600, false}, {800, 600, false}},
+        // Sizes no window can have: the desktop's at most, the standard one for none.
+        {{100000, 100000, false}, {1024, 768, false}},
+        {{0, -5, false}, {640, 480, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.wanted.width) + "x" + std::to_string(c.wanted.height));

@@ -37,7 +37,9 @@ velmor::Result<std::unique_ptr<SdlDisplay>> SdlDisplay::create(SDL_Window* windo
                                                                std::int32_t height) {
     auto display = std::make_unique<SdlDisplay>(window);
     TRY(display->createRenderer());
-    display->applyMode(DisplayMode{std::max(width, 1), std::max(height, 1), false});
+    const Size largest = display->largestFrame();
+    display->applyMode(
+        DisplayMode{std::clamp(width, 1, largest.width), std::clamp(height, 1, largest.height), false});
     if (!display->m_texture) return velmor::MakeError(sdlError("SDL_CreateTexture"));
     SDL_AddEventWatch(&SdlDisplay::onEvent, display.get());
     return display;
@@ -83,13 +85,39 @@ void SdlDisplay::destroyRenderer() {
 void SdlDisplay::applyMode(DisplayMode mode) {
     m_mode = mode;
     m_frame.assign(static_cast<std::size_t>(mode.width) * static_cast<std::size_t>(mode.height), 0);
+    configureRenderer();
+}
+
+void SdlDisplay::configureRenderer() {
     // Full screen scales the frame to the desktop, keeping its shape; windowed shows it at
     // the client area's top left, pixel for pixel, like a copy into the window.
-    if (mode.fullScreen)
-        SDL_RenderSetLogicalSize(m_renderer, mode.width, mode.height);
+    if (m_mode.fullScreen)
+        SDL_RenderSetLogicalSize(m_renderer, m_mode.width, m_mode.height);
     else
         SDL_RenderSetLogicalSize(m_renderer, 0, 0);
     (void)createTexture();
+}
+
+Size SdlDisplay::largestFrame() const {
+    SDL_RendererInfo info{};
+    if (m_renderer) SDL_GetRendererInfo(m_renderer, &info);
+    constexpr int kNoLimit = 16384;  // a sane bound where the renderer names none
+    Size largest{info.max_texture_width > 0 ? info.max_texture_width : kNoLimit,
+                 info.max_texture_height > 0 ? info.max_texture_height : kNoLimit};
+    // Nor is a frame larger than the desktop any use.
+    const Size desktop = desktopSize();
+    if (desktop.width > 0 && desktop.height > 0) {
+        largest.width = std::min(largest.width, desktop.width);
+        largest.height = std::min(largest.height, desktop.height);
+    }
+    return largest;
+}
+
+Size SdlDisplay::desktopSize() const {
+    SDL_DisplayMode desktop;
+    const int index = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (SDL_GetDesktopDisplayMode(index, &desktop) != 0) return Size{};
+    return Size{desktop.w, desktop.h};
 }
 
 int SdlDisplay::desktopBitsPerPixel() const {
@@ -103,17 +131,18 @@ int SdlDisplay::desktopBitsPerPixel() const {
 }
 
 DisplayMode SdlDisplay::setMode(DisplayMode wanted) {
+    // A size from a settings file may be anything: nothing, or more than any texture holds.
     if (wanted.width <= 0 || wanted.height <= 0) wanted.width = 640, wanted.height = 480;
+    const Size largest = largestFrame();
     if (!wanted.fullScreen) {
+        wanted.width = std::min(wanted.width, largest.width);
+        wanted.height = std::min(wanted.height, largest.height);
         SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowSize(m_window, wanted.width, wanted.height);
         applyMode(wanted);
         return m_mode;
     }
 
-    SDL_DisplayMode desktop;
-    const int index = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
-    if (SDL_GetDesktopDisplayMode(index, &desktop) != 0) desktop.w = desktop.h = 0;
     // The asked size, then each smaller standard mode, until one fits the desktop.
     const std::array<DisplayMode, 3> candidates = {wanted, DisplayMode{800, 600, true},
                                                    DisplayMode{640, 480, true}};
@@ -121,7 +150,7 @@ DisplayMode SdlDisplay::setMode(DisplayMode wanted) {
         const DisplayMode& c = candidates[i];
         const bool smaller = i == 0 || (c.width <= wanted.width && c.height <= wanted.height &&
                                         (c.width != wanted.width || c.height != wanted.height));
-        if (!smaller || c.width > desktop.w || c.height > desktop.h) continue;
+        if (!smaller || c.width > largest.width || c.height > largest.height) continue;
         if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) break;
         applyMode(c);
         return m_mode;
@@ -149,7 +178,7 @@ bool SdlDisplay::endFrame() {
         // The device took the textures with it: build the renderer anew and drop this frame.
         m_targetsLost.store(false);
         destroyRenderer();
-        if (createRenderer().ok()) applyMode(m_mode);
+        if (createRenderer().ok()) configureRenderer();
         return false;
     }
     if (m_targetsLost.exchange(false)) return false;

@@ -12,6 +12,7 @@
 
 #include "core/Result.h"
 #include "platform/Display.h"
+#include "platform/Window.h"
 
 namespace plat::sdl {
 
@@ -45,8 +46,14 @@ private:
     void destroyRenderer();
     // Widens the frame into the texture.
     bool upload();
-    // Sizes the frame and the texture and sets how the frame maps to the window.
+    // Sizes the frame (cleared) and the texture and sets how the frame maps to the window.
     void applyMode(DisplayMode mode);
+    // The texture and the frame's place in the window, for the current mode.
+    void configureRenderer();
+    // The largest frame the renderer can show that fits the desktop.
+    Size largestFrame() const;
+    // The desktop's size; 0 x 0 when unknown.
+    Size desktopSize() const;
     static int onEvent(void* self, SDL_Event* event);
 
     SDL_Window* m_window;

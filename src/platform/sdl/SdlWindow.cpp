@@ -322,8 +322,8 @@ void SdlWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t time
         if (left <= 0) return;
         // SDL sleeps on the display connection and wakes for posts from other threads; the
         // sockets are looked at between slices.
-        std::uint32_t slice = static_cast<std::uint32_t>(left);
-        if (!entries.empty()) slice = std::min(slice, kSocketSliceMs);
+        auto slice = std::min<std::int64_t>(left, 0x7FFFFFFF);
+        if (!entries.empty()) slice = std::min<std::int64_t>(slice, kSocketSliceMs);
         if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) == 1) {
             pollNow();
             return;
