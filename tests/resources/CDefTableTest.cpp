@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/InstallConfig.h"
+#include "shared/base/app/CApp.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "support/datagen/Install.h"
@@ -66,6 +67,9 @@ TEST(CDefTable, RemapTakesPosition38ModCountForSeedZero) {
     EXPECT_EQ(table.Remap(103, 0), 9u);
     EXPECT_EQ(table.Remap(104, 0), 104u);  // an empty list keeps the id
     EXPECT_EQ(table.Remap(0x12345, 0), 0x12345u);
+    // The remap leaves the shared generator seeded: its next value follows 38 from seed 0.
+    EXPECT_EQ(table.Remap(100, 0), 200u);
+    EXPECT_EQ(RandomInt(0x8000), static_cast<int>(((2531011u * 214013u + 2531011u) >> 16) & 0x7FFF));
     EXPECT_EQ(table.Remap(100 + 0x10000, 0), 200u);  // entries are found by the low 16 bits
     ASSERT_NE(table.Find(100), nullptr);
     EXPECT_EQ(table.Find(100)->hue, 5);

@@ -194,6 +194,7 @@ TEST(FileManager, PathQueryBeforeStartupStartsTheManager) {
     EXPECT_EQ(log.count("FileManager::getHDPath: had to startup FileManager."), 1);
     EXPECT_EQ(FileManager::getCDPath(), "");
     EXPECT_EQ(log.count("FileManager::setCDPath: CDPath not set\n", LogCapture::Kind::Error), 1);
+    EXPECT_EQ(FileManager::searchPaths(), (std::vector<std::string>{hd.folder(), hd.folder() + "tutorial/"}));
     FileManager::shutdown();
     FileManager::shutdown();
     EXPECT_FALSE(FileManager::isStarted());

@@ -720,6 +720,9 @@ std::int32_t PatchCount() {
 void LoadVersionFile() {
     if (!g_state.settings.useVerData) return;
     QZReport::message("LoadVersionFile(): begin.\n");
+    // Patches of an earlier load point into the file they came from.
+    for (auto& map : g_state.patches) map.clear();
+    g_state.verdata.reset();
     FileStream stream = FileManager::open("verdata.mul", "rb");
     if (!stream) return;
     // Map the file that was found, wherever the search found it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "shared/base/app/CApp.h"
 #include "shared/base/app/ExitList.h"
 #include "shared/base/app/QZReport.h"
 #include "shared/base/resources/FileManager.h"
@@ -47,12 +48,6 @@ struct Cursor {
         return true;
     }
 };
-
-// The shared generator's step (state × 214013 + 2531011, value = bits 16..30): a remap seeds it
-// and draws one value.
-std::uint32_t FirstValueAfterSeed(std::uint32_t seed) {
-    return ((seed * 214013u + 2531011u) >> 16) & 0x7FFFu;
-}
 
 }  // namespace
 
@@ -152,6 +147,9 @@ const CDefEntry* CDefTable::Find(std::uint32_t id) const {
 std::uint32_t CDefTable::Remap(std::uint32_t id, std::uint32_t seed) const {
     const CDefEntry* entry = Find(id);
     if (entry == nullptr || entry->replacements.empty()) return id;
-    const std::uint32_t v = FirstValueAfterSeed(seed);
-    return entry->replacements[v % entry->replacements.size()];
+    // The shared generator is reseeded on purpose: what the main thread draws next continues
+    // from this seed.
+    SeedRandom(seed);
+    const int position = RandomInt(static_cast<int>(entry->replacements.size()));
+    return entry->replacements[static_cast<std::size_t>(position)];
 }

@@ -207,7 +207,9 @@ void startup() {
     addSearchPath(*g_state.hdPath, 1, 1);
     setCDPath();
     addSearchPath(*g_state.hdPath + "tutorial" + kSeparator, 1, 1);
-    addSearchPath(*g_state.cdPath + "tutorial" + kSeparator, 1, 1);
+    // Without a CD folder its tutorial folder would be "tutorial/" of whatever folder the
+    // program was started in; there is nothing of the install there.
+    if (!g_state.cdPath->empty()) addSearchPath(*g_state.cdPath + "tutorial" + kSeparator, 1, 1);
     ReportSearchPaths("FileManager::startup: search paths are:\n");
     g_state.initialising = false;
     g_state.started = true;
