@@ -4,6 +4,7 @@
 
 #include "ClientFixture.h"
 #include "shared/base/chat/Speech.h"
+#include "shared/base/net/socklib.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(CAppTest, KeepAliveOnlyInTheWorldAndAfterMoreThan60Seconds) {
     runFor(1000);
     EXPECT_EQ(counts.keepAlives, 1) << "61 seconds after entering the world";
     LoginState().inWorld = false;
-    bool gameMode = true;
-    Hooks().gameMode = [&] { return gameMode; };
+    Connections::CurrentConnection() = std::make_shared<CClientSock>();
+    Connections::CurrentConnection()->SetGameMode(true);
     runFor(61000);
     EXPECT_EQ(counts.keepAlives, 2) << "the game connection's mode counts too";
 }

@@ -17,7 +17,10 @@
 #include "shared/base/app/ExitingFlag.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/app/ServiceHooks.h"
+#include "shared/base/login/LoginLink.h"
 #include "shared/base/login/LoginState.h"
+#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
@@ -63,6 +66,9 @@ protected:
         ResetConfigOptions();
         ResetConfigRunMarks();
         ResetLoginState();
+        ResetLoginLink();
+        Connections::shutdown();
+        GMSLink::shutdown();
         ClearExitingFlag();
         HueManager::shutdown();  // the notoriety hues back at their start
     }

@@ -3,6 +3,7 @@
 #include "shared/base/app/MainLoop.h"
 
 #include "ClientFixture.h"
+#include "shared/base/net/socklib.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(MainLoopTest, QuitEventEndsTheLoopThroughTheDestroyPath) {
     EXPECT_EQ(loop.Run(), 0);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(served, 2) << "the translation link is serviced after each event";
-    EXPECT_TRUE(LoginState().quitting);
+    EXPECT_TRUE(GetLoginLink().quitting);
 }
 
 TEST_F(MainLoopTest, AcceleratorCommandComesBeforeItsKey) {
@@ -131,20 +132,17 @@ TEST_F(MainLoopTest, AcceleratorCommandComesBeforeItsKey) {
     EXPECT_TRUE(Config().fullScreen);
 }
 
-TEST_F(MainLoopTest, ConnectionsArePolledEveryPassAndTheirSocketsWaitedOn) {
-    int polls = 0, staff = 0, collected = 0;
-    Hooks().pollConnections = [&] { ++polls; };
-    Hooks().pollStaffChat = [&] { ++staff; };
-    Hooks().collectSockets = [&](std::vector<plat::PollEntry>&) { ++collected; };
+TEST_F(MainLoopTest, ConnectionRecordsAreClosedOnRequestAndPolledInOrder) {
+    auto first = std::make_shared<CClientSock>();
+    auto second = std::make_shared<CClientSock>();
+    Connections::Append(first).closeRequested = true;
+    Connections::Append(second);
     MainLoop loop = CountingLoop();
-    loop.SetReference(plat::tickMs());
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(loop.RunPass());
-        loop.Wait();
-    }
-    EXPECT_EQ(polls, 3);
-    EXPECT_EQ(staff, 3);
-    EXPECT_EQ(collected, 3);
+    GetLoginLink().quitting = true;  // a poll of a closed socket then reports no loss
+    ASSERT_TRUE(loop.RunPass());
+    EXPECT_EQ(Connections::DispatchRecord(), nullptr) << "cleared after the walk";
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_EQ(Connections::List().size(), 2u);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
 TEST_F(MainWindowTest, HoldTabAsksForWarOnceAndPeaceOnRelease) {
     OpenWindow();
     RecordWar();
-    LoginState().inGame = true;
+    GetLoginLink().inGame = true;
     MainWindowProc(KeyDown(plat::vk::Tab));
     MainWindowProc(KeyDown(plat::vk::Tab, plat::ModNone, true));
     MainWindowProc(KeyDown(plat::vk::Tab, plat::ModNone, true));
@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, TabWithoutHoldTogglesOncePerPressAndNotOutsideTheWorld) {
     Config().holdTabForCombat = false;
     MainWindowProc(KeyDown(plat::vk::Tab));
     EXPECT_TRUE(warRequests.empty()) << "not in the world";
-    LoginState().inGame = true;
+    GetLoginLink().inGame = true;
     MainWindowProc(KeyDown(plat::vk::Tab));
     MainWindowProc(KeyDown(plat::vk::Tab, plat::ModNone, true));
     SetWarMode(true);
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, CommandTableActsInAndOutOfTheWorld) {
     command(Command::Options);
     EXPECT_TRUE(textCommands.empty());
     EXPECT_TRUE(gumps.empty());
-    LoginState().inGame = true;
+    GetLoginLink().inGame = true;
     command(Command::Command43);
     command(Command::Options);
     command(Command::OptionsToo);
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, CommandTableActsInAndOutOfTheWorld) {
     command(99999);  // unknown: a log line, nothing else
     command(Command::Close);
     EXPECT_TRUE(MainWindow().quitPosted);
-    EXPECT_TRUE(LoginState().quitting);
+    EXPECT_TRUE(GetLoginLink().quitting);
 }
 
 TEST_F(MainWindowTest, FullScreenSwitchesAndComesBackToTheWindowSize) {

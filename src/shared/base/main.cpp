@@ -22,9 +22,12 @@
 #include "shared/base/app/QZReport.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/gumps/Skills.h"
+#include "shared/base/login/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
@@ -45,6 +48,7 @@ constexpr const char* kUsage =
 
 std::optional<plat::NamedLock> g_instanceLock;  // "QzClientApp", held for the life of the process
 std::unique_ptr<plat::Window> g_window;
+std::unique_ptr<CNetInfo> g_netInfo;
 int g_exitCode = 0;
 
 void NoOp() {}
@@ -184,6 +188,14 @@ bool LoadFirstScreenData() {
 bool StartMainWindow() {
     CreateMainWindow(*g_window);
     SoundManager::InitDirectSound(g_window.get());
+    g_netInfo = std::make_unique<CNetInfo>();
+    return true;
+}
+
+// The long-lived connection objects: the staff chat and the client connection.
+bool CreateConnections() {
+    GMSLink::Connection() = std::make_unique<CGMSSock>();
+    Connections::CurrentConnection() = std::make_shared<CClientSock>();
     return true;
 }
 
@@ -234,6 +246,7 @@ const StartStep kStartSteps[] = {
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
+    {"connections", CreateConnections, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},
 };
 
@@ -257,6 +270,10 @@ int WinMain() {
 
     // Shut-down of the long-lived objects; the exit list then stops the managers.
     KillCursorTimer();
+    Connections::CurrentConnection().reset();
+    Connections::shutdown();
+    g_netInfo.reset();
+    GMSLink::Connection().reset();
     ExitList::RunAll();
     return code;
 }

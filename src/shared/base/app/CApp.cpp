@@ -15,8 +15,10 @@
 #include "shared/base/app/ServiceHooks.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/login/LoginState.h"
+#include "shared/base/login/ShardConnection.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SettingsFile.h"
@@ -72,7 +74,8 @@ void DecaySpeechBudget(CAppState& app, std::uint32_t now) {
 }
 
 void KeepAlive(CAppState& app, std::int64_t wallSecond) {
-    const bool connected = LoginState().inWorld || AskHook(Hooks().gameMode, false);
+    const auto& connection = Connections::CurrentConnection();
+    const bool connected = LoginState().inWorld || (connection && connection->GameMode());
     if (!connected) {
         app.lastKeepAlive = wallSecond;
         return;

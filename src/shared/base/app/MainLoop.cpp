@@ -8,8 +8,29 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/app/ServiceHooks.h"
+#include "shared/base/login/ShardConnection.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
+
+namespace {
+
+void CollectSockets(std::vector<plat::PollEntry>& sockets) {
+    for (const auto& record : Connections::List()) {
+        if (!record->connection || !record->connection->IsOpen()) continue;
+        sockets.push_back(record->connection->WaitEntry());
+    }
+    const auto& staff = GMSLink::Connection();
+    if (staff && staff->IsOpen()) {
+        plat::PollEntry entry;
+        entry.handle = staff->Handle();
+        entry.wantRead = true;
+        sockets.push_back(entry);
+    }
+}
+
+}  // namespace
 
 MainLoop::MainLoop(plat::Window& window, Tick tick) : m_window(window), m_tick(std::move(tick)) {
     if (!m_tick) m_tick = [](bool skipDrawing) { CApp::Update(skipDrawing); };
@@ -47,8 +68,8 @@ bool MainLoop::PumpEvents() {
 
 bool MainLoop::RunPass() {
     if (!PumpEvents()) return false;
-    CallHook(Hooks().pollConnections);
-    CallHook(Hooks().pollStaffChat);
+    PollConnectionList();
+    if (GMSLink::Connection()) GMSLink::Connection()->SelectPoll();
     SoundManager::Update();
     FrameGate();
     return !MainWindow().quitPosted;
@@ -75,6 +96,6 @@ void MainLoop::Wait() {
     const std::uint32_t elapsed = plat::tickMs() - m_reference;
     if (elapsed >= interval) return;
     std::vector<plat::PollEntry> sockets;
-    CallHook(Hooks().collectSockets, sockets);
+    CollectSockets(sockets);
     m_window.waitForActivity(sockets, interval - elapsed);
 }

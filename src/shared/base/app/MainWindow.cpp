@@ -14,6 +14,7 @@
 #include "shared/base/app/ExitingFlag.h"
 #include "shared/base/app/QZReport.h"
 #include "shared/base/app/ServiceHooks.h"
+#include "shared/base/login/LoginLink.h"
 #include "shared/base/login/LoginState.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
@@ -41,7 +42,7 @@ std::int32_t RoundUpTo4(std::int32_t value) {
 }
 
 bool InWorld() {
-    return LoginState().inGame;
+    return GetLoginLink().inGame;
 }
 
 plat::Size ParseSize(const std::string& text, plat::Size fallback) {
@@ -67,7 +68,7 @@ void OnDestroy() {
     MainWindowState& main = MainWindow();
     if (main.fullScreenSwitch) return;
     CallHook(Hooks().saveDesktop);
-    LoginState().quitting = true;
+    GetLoginLink().quitting = true;
     main.quitPosted = true;
     main.quitCode = 0;
 }

@@ -22,17 +22,12 @@ struct ServiceHooks {
     std::function<void()> weatherUpdate;       // WeatherManager::Update
     std::function<void()> updateMacro;         // UpdateMacro
     std::function<void()> drawFrame;           // GraphicManager::DrawFrame
-    std::function<bool()> gameMode;            // the client connection's game-mode flag
     std::function<void()> sendKeepAlive;       // the ping packet through CClientSock::Send
     std::function<bool()> desktopRestored;     // the gump manager's restore has finished
     std::function<void()> updateRestoreQueue;  // CGumpManager::UpdateRestoreQueue
 
     // Main loop.
     std::function<void()> serviceTranslationLink;  // LanguageTranslationServer::Packet::update
-    // Adds the handles of every connection (and the staff chat) that the loop waits on.
-    std::function<void(std::vector<plat::PollEntry>&)> collectSockets;
-    std::function<void()> pollConnections;  // the connection list walk
-    std::function<void()> pollStaffChat;    // CGMSSock::SelectPoll
 
     // Window procedure.
     std::function<void(int x, int y)> lButtonDown, rButtonDown, lButtonUp, rButtonUp;  // MouseManager

@@ -25,10 +25,9 @@ struct LoginStateData {
     // The server and shard tables that the login screens fill from the server's lists.
     std::vector<LoginServerEntry> shardTable;
 
-    bool loggedIn = false;
-    bool inGame = false;   // set when the client enters the world
-    bool inWorld = false;  // set by the login confirmation and by a server change
-    bool quitting = false;
+    // Set by the login confirmation and by a server change; the keep-alive reads it. The
+    // logged-in, in-game and quitting flags are the connection code's (LoginLink).
+    bool inWorld = false;
     // Set while the player chose not to remember the account password: the configuration
     // writers then leave the password directives out.
     bool noPassword = false;
