@@ -1,0 +1,337 @@
+// The scripted login and game server on loopback: the server side of the seed, the login
+// scrambler, the relay, the game stream's cipher and compression, framed with the packet table.
+#include "support/testshard/TestShard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "shared/base/net/PacketTable.h"
+#include "support/testshard/HuffmanEncoder.h"
+
+namespace testshard {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+bool WaitFor(int handle, bool write, int timeoutMs) {
+    plat::PollEntry entry;
+    entry.handle = handle;
+    entry.wantRead = !write;
+    entry.wantWrite = write;
+    plat::PollEntry entries[1] = {entry};
+    return plat::poll(entries, timeoutMs) > 0 &&
+           (entries[0].readable || entries[0].writable || entries[0].failed);
+}
+
+void PutU16(Bytes& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void PutU32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutText(Bytes& out, const std::string& text, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i)
+        out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+}
+
+void FixLength(Bytes& packet) {
+    packet[1] = static_cast<std::uint8_t>(packet.size() >> 8);
+    packet[2] = static_cast<std::uint8_t>(packet.size());
+}
+
+std::string TextField(const Bytes& packet, std::size_t at, std::size_t width) {
+    std::string text;
+    for (std::size_t i = at; i < at + width && i < packet.size() && packet[i] != 0; ++i)
+        text += static_cast<char>(packet[i]);
+    return text;
+}
+
+std::uint32_t ReadU32(const Bytes& packet, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | packet.at(at + i);
+    return value;
+}
+}  // namespace
+
+// --- ShardPeer ---
+
+ShardPeer::ShardPeer(plat::TcpSocket socket, const LoginScrambleKeys& keys)
+    : m_socket(std::move(socket)), m_keys(keys) {}
+
+velmor::Status ShardPeer::ReadSome(int timeoutMs) {
+    if (!WaitFor(m_socket.handle(), false, timeoutMs))
+        return velmor::MakeError("time-out waiting for the client");
+    std::uint8_t buffer[65536];
+    const plat::IoResult result = m_socket.recv(buffer);
+    if (result.status == plat::IoStatus::Closed) return velmor::MakeError("the client closed the connection");
+    if (result.status == plat::IoStatus::Error)
+        return velmor::MakeError("recv failed: " + std::to_string(result.error));
+    if (result.status == plat::IoStatus::Ok) {
+        m_raw.insert(m_raw.end(), buffer, buffer + result.bytes);
+        m_rawReceived += result.bytes;
+    }
+    return {};
+}
+
+velmor::Status ShardPeer::Need(std::size_t count, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_plain.size() < count) {
+        if (m_raw.empty()) {
+            TRY(ReadSome(MsLeft(deadline)));
+            continue;
+        }
+        const std::size_t take = std::min(count - m_plain.size(), m_raw.size());
+        Bytes piece(m_raw.begin(), m_raw.begin() + take);
+        m_raw.erase(m_raw.begin(), m_raw.begin() + take);
+        if (m_phase == Phase::Scrambled) m_descrambler.Apply(piece);
+        if (m_phase == Phase::Stream) m_decipher.Crypt(piece);
+        m_plain.insert(m_plain.end(), piece.begin(), piece.end());
+    }
+    return {};
+}
+
+velmor::Result<std::uint32_t> ShardPeer::ReadSeed(int timeoutMs) {
+    TRY(Need(4, timeoutMs));
+    m_seed = ReadU32(m_plain, 0);
+    m_plain.erase(m_plain.begin(), m_plain.begin() + 4);
+    m_descrambler.Init(m_seed, m_keys);
+    m_decipher.Reset();
+    m_decipher.Init(m_seed);
+    // The client keys its mask from its own keystream, which is this one.
+    m_mask = DeriveReceiveMask(m_decipher.GetBlock());
+    m_maskPosition = 0;
+    m_phase = Phase::Scrambled;
+    return m_seed;
+}
+
+void ShardPeer::BeginGameStream() {
+    m_phase = Phase::Stream;
+}
+
+velmor::Result<Bytes> ShardPeer::ExpectPacket(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    TRY(Need(1, MsLeft(deadline)));
+    const std::uint8_t id = m_plain[0];
+    if (!IsKnownPacketId(id)) return velmor::MakeError("client sent unknown packet id " + std::to_string(id));
+    std::size_t length = FixedPacketLength(id);
+    if (IsVariablePacket(id)) {
+        TRY(Need(3, MsLeft(deadline)));
+        length = static_cast<std::size_t>(m_plain[1]) << 8 | m_plain[2];
+        if (length < 3) return velmor::MakeError("client sent a variable packet shorter than 3 bytes");
+    }
+    TRY(Need(length, MsLeft(deadline)));
+    Bytes packet(m_plain.begin(), m_plain.begin() + length);
+    m_plain.erase(m_plain.begin(), m_plain.begin() + length);
+    return packet;
+}
+
+velmor::Result<Bytes> ShardPeer::Expect(std::uint8_t id, int timeoutMs) {
+    Bytes packet = TRY(ExpectPacket(timeoutMs));
+    if (packet[0] != id)
+        return velmor::MakeError("expected packet " + std::to_string(id) + ", got " +
+                                 std::to_string(packet[0]));
+    return packet;
+}
+
+Bytes ShardPeer::Encode(std::span<const std::uint8_t> bytes) {
+    if (m_phase != Phase::Stream) return Bytes(bytes.begin(), bytes.end());
+    Bytes chunk = HuffmanEncode(bytes);
+    ApplyReceiveMask(m_mask, m_maskPosition, chunk);
+    return chunk;
+}
+
+velmor::Status ShardPeer::SendRaw(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (sent < bytes.size()) {
+        const plat::IoResult result = m_socket.send(bytes.subspan(sent));
+        if (result.status == plat::IoStatus::Ok) {
+            sent += result.bytes;
+        } else if (result.status == plat::IoStatus::WouldBlock) {
+            if (!WaitFor(m_socket.handle(), true, MsLeft(deadline)))
+                return velmor::MakeError("time-out sending to the client");
+        } else {
+            return velmor::MakeError("send failed: " + std::to_string(result.error));
+        }
+    }
+    return {};
+}
+
+velmor::Status ShardPeer::Send(std::span<const std::uint8_t> bytes) {
+    return SendRaw(Encode(bytes));
+}
+
+velmor::Status ShardPeer::SendSplit(std::span<const std::uint8_t> bytes, const std::vector<std::size_t>& cuts,
+                                    int pauseMs) {
+    const Bytes chunk = Encode(bytes);
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(chunk.size());
+    for (std::size_t end : ends) {
+        end = std::min(std::max(end, from), chunk.size());
+        if (end > from) TRY(SendRaw(std::span(chunk).subspan(from, end - from)));
+        from = end;
+        if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return {};
+}
+
+bool ShardPeer::WaitClosed(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!WaitFor(m_socket.handle(), false, MsLeft(deadline))) return false;
+        std::uint8_t buffer[4096];
+        const plat::IoResult result = m_socket.recv(buffer);
+        if (result.status == plat::IoStatus::Closed || result.status == plat::IoStatus::Error) return true;
+        if (result.status == plat::IoStatus::Ok) m_raw.insert(m_raw.end(), buffer, buffer + result.bytes);
+        if (MsLeft(deadline) == 0) return false;
+    }
+}
+
+// --- TestShard ---
+
+TestShard::~TestShard() {
+    if (m_thread.joinable()) m_thread.join();
+    Stop();
+}
+
+velmor::Status TestShard::Start() {
+    m_login = TRY(plat::TcpSocket::create());
+    TRY(m_login.listen(kLoginAddress, 0));
+    m_loginPort = m_login.localPort();
+    m_game = TRY(plat::TcpSocket::create());
+    TRY(m_game.listen(kGameAddress, 0));
+    m_gamePort = m_game.localPort();
+    return {};
+}
+
+void TestShard::Stop() {
+    m_login.close();
+    m_game.close();
+}
+
+std::string TestShard::LoginServerLine() const {
+    return "LoginServer=127.0.0.1," + std::to_string(m_loginPort);
+}
+
+velmor::Result<std::unique_ptr<ShardPeer>> TestShard::Accept(plat::TcpSocket& listener, int timeoutMs) {
+    if (!WaitFor(listener.handle(), false, timeoutMs))
+        return velmor::MakeError("no client connected in time");
+    plat::TcpSocket socket = listener.accept();
+    if (!socket.valid()) return velmor::MakeError("accept failed");
+    socket.setNoDelay(true);
+    return std::make_unique<ShardPeer>(std::move(socket), m_keys);
+}
+
+velmor::Result<std::unique_ptr<ShardPeer>> TestShard::AcceptLogin(int timeoutMs) {
+    return Accept(m_login, timeoutMs);
+}
+
+velmor::Result<std::unique_ptr<ShardPeer>> TestShard::AcceptGame(int timeoutMs) {
+    return Accept(m_game, timeoutMs);
+}
+
+void TestShard::Run(std::function<velmor::Status(TestShard&)> script) {
+    if (m_thread.joinable()) m_thread.join();
+    m_finished = false;
+    m_thread = std::thread([this, script = std::move(script)] {
+        m_result = script(*this);
+        m_finished = true;
+    });
+}
+
+velmor::Status TestShard::Join() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_result;
+}
+
+// --- packets ---
+
+//   0xA8  length u16 | login key u8 | count u16 | count x (id u16, name 32, percent u8, zone i8, ip u32)
+Bytes ServerListPacket(const std::string& name, std::uint32_t address) {
+    Bytes packet = {0xA8, 0, 0, 0x01};
+    PutU16(packet, 1);
+    PutU16(packet, 0);
+    PutText(packet, name, 32);
+    packet.push_back(0);  // percent full
+    packet.push_back(0);  // time zone
+    PutU32(packet, address);
+    FixLength(packet);
+    return packet;
+}
+
+//   0x8C  ip u32 | port u16 | key u32
+Bytes RelayPacket(std::uint32_t address, std::uint16_t port, std::uint32_t key) {
+    Bytes packet = {0x8C};
+    PutU32(packet, address);
+    PutU16(packet, port);
+    PutU32(packet, key);
+    return packet;
+}
+
+//   0xA9  length u16 | unused u8 | 5 x (name 30, password 30) | cities u8 | cities x 63
+Bytes CharacterListPacket(const std::string& name) {
+    Bytes packet = {0xA9, 0, 0, 0};
+    for (int slot = 0; slot < 5; ++slot) {
+        PutText(packet, slot == 0 ? name : std::string(), 30);
+        PutText(packet, std::string(), 30);
+    }
+    packet.push_back(1);
+    packet.push_back(0);
+    PutText(packet, "Essarund", 31);
+    PutText(packet, "The Gate", 31);
+    FixLength(packet);
+    return packet;
+}
+
+//   0x1B  serial u32 | 32 bytes of body, position and map size (zero here)
+Bytes LoginConfirmPacket(std::uint32_t serial) {
+    Bytes packet = {0x1B};
+    PutU32(packet, serial);
+    packet.resize(37, 0);
+    return packet;
+}
+
+velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, const LoginScript& script) {
+    const int t = script.timeoutMs;
+    auto login = TRY(shard.AcceptLogin(t));
+    TRY(login->ReadSeed(t));
+    Bytes account = TRY(login->Expect(0x80, t));
+    if (TextField(account, 1, 30) != script.account || TextField(account, 31, 30) != script.password)
+        return velmor::MakeError("0x80 carries the wrong account or password");
+    TRY(login->Send(ServerListPacket("Velmor Test Shard", kGameAddress)));
+    Bytes choice = TRY(login->ExpectPacket(t));
+    if (choice[0] == 0xA4) choice = TRY(login->ExpectPacket(t));
+    if (choice[0] != 0xA0) return velmor::MakeError("expected 0xA0 after the server list");
+
+    const std::uint32_t target = script.relayToGameAddress ? kGameAddress : kLoginAddress;
+    const std::uint16_t port = script.relayToGameAddress ? shard.GamePort() : shard.LoginPort();
+    TRY(login->Send(RelayPacket(target, port, script.relayKey)));
+
+    std::unique_ptr<ShardPeer> game;
+    if (script.relayToGameAddress) {
+        game = TRY(shard.AcceptGame(t));
+        const std::uint32_t seed = TRY(game->ReadSeed(t));
+        if (seed != script.relayKey)
+            return velmor::MakeError("the game connection's seed is not the relay key");
+    } else {
+        game = std::move(login);  // the client keeps its connection; the cipher stays keyed from its seed
+    }
+    game->BeginGameStream();
+    Bytes gameLogin = TRY(game->Expect(0x91, t));
+    if (ReadU32(gameLogin, 1) != script.relayKey || TextField(gameLogin, 5, 30) != script.account ||
+        TextField(gameLogin, 35, 30) != script.password)
+        return velmor::MakeError("0x91 carries the wrong key, account or password");
+    TRY(game->Send(CharacterListPacket("Tester")));
+    return game;
+}
+
+}  // namespace testshard

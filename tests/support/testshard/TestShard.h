@@ -1,0 +1,135 @@
+// The scripted login and game server on loopback: the server side of the seed, the login
+// scrambler, the relay, the game stream's cipher and compression, framed with the packet table.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Result.h"
+#include "platform/Net.h"
+#include "shared/base/net/CStreamCipher.h"
+#include "shared/base/net/NetSettings.h"
+
+namespace testshard {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kLoginAddress = 0x7F000001;  // 127.0.0.1
+constexpr std::uint32_t kGameAddress = 0x7F000002;   // 127.0.0.2
+
+// One client connection as the server sees it. Client bytes are undone per packet in the
+// mode of that packet: descrambled in the login phase, deciphered in the game stream.
+// Server bytes go out plain in the login phase and as compressed, masked chunks after.
+class ShardPeer {
+public:
+    ShardPeer(plat::TcpSocket socket, const LoginScrambleKeys& keys);
+
+    // Reads the 4-byte big-endian seed and keys the descrambler, the keystream and the mask.
+    velmor::Result<std::uint32_t> ReadSeed(int timeoutMs);
+    // Without a seed (edit server): nothing is scrambled.
+    void SkipSeed() { m_phase = Phase::Plain; }
+    // The client's stream mode has begun: its next packets are enciphered, and everything
+    // sent from here on is compressed and masked.
+    void BeginGameStream();
+
+    // The next client packet, framed with the packet table; length bytes as on the wire.
+    velmor::Result<Bytes> ExpectPacket(int timeoutMs);
+    // The next packet, which must have this id.
+    velmor::Result<Bytes> Expect(std::uint8_t id, int timeoutMs);
+
+    // Sends one packet, or several in one chunk: plain in the login phase, else compressed
+    // (one chunk) and masked.
+    velmor::Status Send(std::span<const std::uint8_t> bytes);
+    // Sends the encoded chunk in pieces cut at `cuts` (offsets into the chunk), each piece
+    // written on its own, so the client sees the chunk split across polls.
+    velmor::Status SendSplit(std::span<const std::uint8_t> bytes, const std::vector<std::size_t>& cuts,
+                             int pauseMs);
+    velmor::Status SendRaw(std::span<const std::uint8_t> bytes);
+
+    // Waits until the client closes its side (or the connection fails).
+    bool WaitClosed(int timeoutMs);
+    void Close() { m_socket.close(); }
+    plat::TcpSocket& Socket() { return m_socket; }
+    std::uint32_t Seed() const { return m_seed; }
+    std::uint64_t RawBytesReceived() const { return m_rawReceived; }
+
+private:
+    enum class Phase { Plain, Scrambled, Stream };
+
+    // Makes at least `count` undone bytes available, reading and undoing no more than that.
+    velmor::Status Need(std::size_t count, int timeoutMs);
+    velmor::Status ReadSome(int timeoutMs);
+    Bytes Encode(std::span<const std::uint8_t> bytes);
+
+    plat::TcpSocket m_socket;
+    LoginScrambleKeys m_keys;
+    Phase m_phase = Phase::Plain;
+    std::uint32_t m_seed = 0;
+    LoginScrambler m_descrambler;
+    CStreamCipher m_decipher;
+    ReceiveMask m_mask{};
+    std::uint32_t m_maskPosition = 0;
+    Bytes m_raw;    // received, not yet undone
+    Bytes m_plain;  // undone, not yet framed
+    std::uint64_t m_rawReceived = 0;
+};
+
+class TestShard {
+public:
+    explicit TestShard(LoginScrambleKeys keys = GetNetSettings().scrambleKeys) : m_keys(keys) {}
+    ~TestShard();
+
+    // Listens on 127.0.0.1 (login) and 127.0.0.2 (game), on ports the system picks.
+    velmor::Status Start();
+    void Stop();
+    std::uint16_t LoginPort() const { return m_loginPort; }
+    std::uint16_t GamePort() const { return m_gamePort; }
+    // The login.cfg line that points a client at this shard.
+    std::string LoginServerLine() const;
+
+    velmor::Result<std::unique_ptr<ShardPeer>> AcceptLogin(int timeoutMs);
+    velmor::Result<std::unique_ptr<ShardPeer>> AcceptGame(int timeoutMs);
+
+    // Runs a script on the shard's own thread while the test drives the client; the result
+    // is kept for Join. Join waits for the script to end.
+    void Run(std::function<velmor::Status(TestShard&)> script);
+    velmor::Status Join();
+    bool Finished() const { return m_finished; }
+
+private:
+    velmor::Result<std::unique_ptr<ShardPeer>> Accept(plat::TcpSocket& listener, int timeoutMs);
+
+    LoginScrambleKeys m_keys;
+    plat::TcpSocket m_login, m_game;
+    std::uint16_t m_loginPort = 0, m_gamePort = 0;
+    std::thread m_thread;
+    velmor::Status m_result;
+    std::atomic<bool> m_finished{false};
+};
+
+// What the standard login script sends and expects.
+struct LoginScript {
+    std::string account = "tester";
+    std::string password = "secret";
+    std::uint32_t relayKey = 0x0BADF00D;
+    bool relayToGameAddress = true;  // else relay to the login address (the kept connection)
+    int timeoutMs = 5000;
+};
+
+// The login as a server plays it: seed, 0x80, 0xA8, (0xA4), 0xA0, 0x8C; then the game
+// connection: seed = key, 0x91, 0xA9, 0x5D, 0x1B, 0x55 and 0x5B. Returns the game peer.
+velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, const LoginScript& script);
+
+// Packets the scripts send.
+Bytes ServerListPacket(const std::string& name, std::uint32_t address);
+Bytes RelayPacket(std::uint32_t address, std::uint16_t port, std::uint32_t key);
+Bytes CharacterListPacket(const std::string& name);
+Bytes LoginConfirmPacket(std::uint32_t serial);
+
+}  // namespace testshard
