@@ -133,6 +133,17 @@ velmor::Status Iff::exitForm(IffTag tag) {
     return {};
 }
 
+velmor::Status Iff::skipBlock(std::string_view function, std::string_view message) {
+    reportError(function, message, false);
+    if (isForm(0)) {
+        TRY(enterForm(0));
+        return exitForm(0);
+    }
+    const IffTag tag = getCurrentTag();
+    TRY(enterChunk(tag));
+    return exitChunk(tag);
+}
+
 bool Iff::atEndOfChunk() const {
     return !m_stack.empty() && m_position >= limit();
 }

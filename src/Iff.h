@@ -58,6 +58,10 @@ public:
     velmor::Status exitChunk(IffTag tag, bool exact = false);
     velmor::Status exitForm(IffTag tag);
 
+    // Logs `message` as a warning from `function` and moves past the FORM or chunk at the
+    // position, for blocks a user does not know.
+    velmor::Status skipBlock(std::string_view function, std::string_view message);
+
     // True at (or, defensively, past) the end of the innermost block.
     bool atEndOfChunk() const;
     // Bytes from the position to the end of the innermost block; 0 (with a report) at depth 0.

@@ -167,14 +167,8 @@ velmor::Status LanguageSection::parseInto(std::span<const std::uint8_t> data, st
                 m_keyLists.push_back(std::move(list));
             }
             TRY(iff.exitChunk(kTkey, true));
-        } else if (iff.isForm(0)) {
-            iff.reportError(kLoad, "Ignoring Unexpected FORM or CHUNK.", false);
-            TRY(iff.enterForm(0));
-            TRY(iff.exitForm(0));
         } else {
-            iff.reportError(kLoad, "Ignoring Unexpected FORM or CHUNK.", false);
-            TRY(iff.enterChunk(tag));
-            TRY(iff.exitChunk(tag));
+            TRY(iff.skipBlock(kLoad, "Ignoring Unexpected FORM or CHUNK."));
         }
     }
 

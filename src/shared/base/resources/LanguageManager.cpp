@@ -126,14 +126,8 @@ velmor::Status WalkLanguageCodes(Iff& iff) {
                 (void)ReadCodeRecord(iff);
             }
             TRY(iff.exitChunk(kCode));
-        } else if (iff.isForm(0)) {
-            iff.reportError(kLoadCodes, "Ignoring Unexpected FORM or CHUNK.", false);
-            TRY(iff.enterForm(0));
-            TRY(iff.exitForm(0));
         } else {
-            iff.reportError(kLoadCodes, "Ignoring Unexpected FORM or CHUNK.", false);
-            TRY(iff.enterChunk(tag));
-            TRY(iff.exitChunk(tag));
+            TRY(iff.skipBlock(kLoadCodes, "Ignoring Unexpected FORM or CHUNK."));
         }
     }
     TRY(iff.exitForm(kWin3));
