@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string narrow = plat::sdl::utf16ToUtf8(wide);
     if (plat::sdl::isValidUtf8(bytes) && narrow != bytes) std::abort();
     if (!plat::sdl::isValidUtf8(narrow)) std::abort();
-    if (!plat::sdl::isValidUtf8(plat::sdl::toDialogText(bytes))) std::abort();
+    if (!plat::sdl::isValidUtf8(plat::sdl::toDesktopText(bytes))) std::abort();
 
     // The same bytes read as UTF-16 units, lone surrogates included.
     std::u16string units(size / 2, u'\0');

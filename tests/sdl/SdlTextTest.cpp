@@ -45,12 +45,12 @@ TEST(SdlText, LoneSurrogatesBecomeReplacements) {
 }
 
 TEST(SdlText, DialogTextKeepsUtf8AndReadsOtherBytesAsLatin1) {
-    EXPECT_EQ(toDialogText("Gr\xC3\xBC\xC3\x9F"
-                           "e"),
+    EXPECT_EQ(toDesktopText("Gr\xC3\xBC\xC3\x9F"
+                            "e"),
               "Gr\xC3\xBC\xC3\x9F"
               "e");
-    EXPECT_EQ(toDialogText("Gr\xFC\xDF"
-                           "e"),
+    EXPECT_EQ(toDesktopText("Gr\xFC\xDF"
+                            "e"),
               "Gr\xC3\xBC\xC3\x9F"
               "e");
 }

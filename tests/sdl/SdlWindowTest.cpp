@@ -219,6 +219,12 @@ TEST_F(SdlOnXvfb, ThePlatformLayerStartsThisBackendAndASignalEndsTheWait) {
 TEST_F(SdlOnXvfb, WindowPropertiesAndClipboard) {
     m_window->setTitle("Velmor Online - Test");
     EXPECT_EQ(m_window->title(), "Velmor Online - Test");
+    m_window->setTitle(
+        "Velmor Online - Gr\xFC\xDF"
+        "e");  // the client's 8-bit text
+    EXPECT_EQ(m_window->title(),
+              "Velmor Online - Gr\xC3\xBC\xC3\x9F"
+              "e");
     m_window->setClientSize(Size{800, 600});
     settle();
     EXPECT_EQ(m_window->clientSize().width, 800);

@@ -99,8 +99,8 @@ bool messageBox(std::string_view text, std::string_view caption, BoxButtons butt
             button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         data.push_back(button);
     }
-    const std::string message = toDialogText(text);
-    const std::string title = toDialogText(caption);
+    const std::string message = toDesktopText(text);
+    const std::string title = toDesktopText(caption);
     SDL_MessageBoxData box{};
     box.flags = iconFlags(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     SdlWindow* parent = SdlWindow::latest();

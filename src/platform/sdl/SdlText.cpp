@@ -114,7 +114,7 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string toDialogText(std::string_view text) {
+std::string toDesktopText(std::string_view text) {
     if (isValidUtf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() * 2);

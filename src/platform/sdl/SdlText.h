@@ -13,8 +13,9 @@ std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 // True when `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
-// Text of unknown encoding for a system dialog: kept when it is valid UTF-8, else read as
-// Latin-1 (the client's 8-bit texts) so that the dialog never shows broken bytes.
-std::string toDialogText(std::string_view text);
+// Text of unknown encoding for the desktop (a dialog, the window title): kept when it is
+// valid UTF-8, else read as Latin-1 (the client's 8-bit texts), so that the desktop never
+// shows broken bytes.
+std::string toDesktopText(std::string_view text);
 
 }  // namespace plat::sdl

@@ -49,7 +49,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, Size client
     };
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return fail("the SDL backend was not started");
     const int width = std::max(clientSize.width, 1), height = std::max(clientSize.height, 1);
-    SDL_Window* window = SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+    SDL_Window* window = SDL_CreateWindow(toDesktopText(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_RESIZABLE);
     if (!window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
     auto result = std::make_unique<SdlWindow>(window);
@@ -79,7 +79,7 @@ SdlWindow* SdlWindow::latest() {
 }
 
 void SdlWindow::setTitle(std::string_view title) {
-    SDL_SetWindowTitle(m_window, std::string(title).c_str());
+    SDL_SetWindowTitle(m_window, toDesktopText(title).c_str());
 }
 
 std::string SdlWindow::title() const {
