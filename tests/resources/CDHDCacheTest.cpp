@@ -258,6 +258,14 @@ TEST_F(CDHDCacheTest, LaterVerdataRecordWinsAndLengthZeroHides) {
     EXPECT_EQ(CDHDCache::PatchCount(), 0);
 }
 
+TEST_F(CDHDCacheTest, VerdataFoundOnlyOnTheCdIsMappedWhereItWasFound) {
+    writeSample(cdClient);
+    const datagen::Patch patches[] = {{kFileArtIdx, 1, {42, 43}, 0}};
+    cdClient.writeFile("VERDATA.MUL", datagen::EncodeVerdata(patches));
+    start(false);
+    EXPECT_EQ(ItemBytes(kFileArtIdx, kFileArt, 1), (std::vector<std::uint8_t>{42, 43}));
+}
+
 TEST_F(CDHDCacheTest, VerdataPatchesInMemoryTablesThroughTheirOwners) {
     writeSample(hd);
     std::vector<std::pair<std::int32_t, std::size_t>> applied;
