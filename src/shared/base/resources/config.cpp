@@ -1010,8 +1010,14 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
             // The file manager keeps each path once, so reading this at every world entry
             // never fills its table.
             const std::vector<std::string> paths = FileManager::searchPaths();
-            if (std::find(paths.begin(), paths.end(), value) == paths.end())
-                FileManager::addSearchPath(value, 0, 0);
+            if (std::find(paths.begin(), paths.end(), value) != paths.end()) break;
+            // A full table would end the program: a settings line only gets a warning.
+            if (paths.size() >= FileManager::kMaxSearchPaths) {
+                QZReport::warning("setConfigDirective: no room for the search path '%s'; it is ignored.\n",
+                                  value);
+                break;
+            }
+            FileManager::addSearchPath(value, 0, 0);
             break;
         }
         default:

@@ -1,0 +1,412 @@
+// The configuration file: the directive table, line reading and splitting, the setter's
+// groups, the writers and their safe rewrites, the per-character folders and passwords.
+#include "shared/base/resources/config.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "LogCapture.h"
+#include "app/ClientFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        StartApp();
+    }
+    std::string MainFile() { return ReadSettingsFile(install.path("qz.cfg")).value_or("<missing>"); }
+    void SetCharacter(const std::string& account, const std::string& shard, const std::string& player) {
+        CApp::state().accountName = account;
+        LoginState().shardName = shard;
+        CApp::state().name = player;
+    }
+    // Every file under the install folder that holds `text`.
+    std::vector<std::string> FilesHolding(const std::string& text) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(install.root())) {
+            if (!entry.is_regular_file()) continue;
+            if (ReadSettingsFile(entry.path().string()).value_or("").find(text) != std::string::npos)
+                found.push_back(entry.path().string());
+        }
+        return found;
+    }
+};
+
+TEST(ConfigTable, IdsFollowPositionsExceptTheFourSwappedPairs) {
+    const ConfigDirective* table = DirectiveTable();
+    int count = 0;
+    for (const ConfigDirective* d = table; d->keyword; ++d) ++count;
+    ASSERT_EQ(count, 142);
+    EXPECT_EQ(table[142].id, kDirectiveEnd);
+    const std::pair<int, int> swapped[] = {{28, 29}, {29, 28}, {40, 41},   {41, 40},
+                                           {98, 99}, {99, 98}, {118, 119}, {119, 118}};
+    for (int position = 0; position < 142; ++position) {
+        int want = position;
+        for (auto [at, id] : swapped)
+            if (at == position) want = id;
+        EXPECT_EQ(table[position].id, want) << table[position].keyword;
+    }
+    EXPECT_EQ(FindDirective("mousethread"), 40);
+    EXPECT_EQ(FindDirective("ORDERCACHE"), 29);
+    EXPECT_EQ(FindDirective("NoSuchKey"), -1);
+    EXPECT_EQ(FindDirective(""), -1);
+    EXPECT_STREQ(DirectiveKeyword(118), "SpamLimit");
+    EXPECT_STREQ(DirectiveKeyword(125), "ClientFirstLaunch");
+}
+
+TEST(ConfigReadLine, EveryLineEndFormEndsOneLine) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "b"}},
+        {"a\r\n", {"a"}},
+        {"", {}},
+        {std::string(300, 'x') + "\ny", {std::string(255, 'x'), "y"}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::vector<std::string> lines;
+        while (auto line = ReadLine(in)) lines.push_back(*line);
+        EXPECT_EQ(lines, c.lines) << c.text.substr(0, 20);
+    }
+}
+
+TEST(ConfigSplit, KeywordEndsAtTheFirstDelimiterAndTheValueAtATab) {
+    struct Case {
+        const char* line;
+        const char* keyword;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Sound=ON", "Sound", "ON"},
+        {"Sound =on", "Sound", "=on"},  // the blank ends the keyword; the "=" is then value
+        {"  Music=off", "Music", "off"},
+        {"Key=\tval\tcomment", "Key", "val"},
+        {"Key= x = y", "Key", " x = y"},
+        {"Key", "Key", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const DirectiveLine d = SplitDirectiveLine(c.line);
+        EXPECT_EQ(d.keyword, c.keyword) << c.line;
+        EXPECT_EQ(d.value, c.value) << c.line;
+    }
+}
+
+TEST(ConfigAddress, NumericFormNeedsFourOrFiveDigitsOfPort) {
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
+    const Case cases[] = {{"10.0.0.1,2593", true},      {"10.0.0.1,12345", true}, {"10.0.0.1,25", false},
+                          {"10.0.0.1,123456", false},   {"10.0.0,2593", false},   {"1000.0.0.1,2593", false},
+                          {"login.example,2593", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsNumericAddress(c.text), c.numeric) << c.text;
+}
+
+TEST(ConfigNames, SanitizeFolderNameSplitsAtSeparators) {
+    struct Case {
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"Ayla.Moon", "Ayla_Moon_"}, {"Ayla ", "Ayla_"}, {"Ayla", "Ayla"}, {"..", ""}, {"a//b", "a_b_"},
+        {"../../x", "x_"},           {"c:\\x", "c_x_"},  {"?*", ""}};
+    for (const Case& c : cases) EXPECT_EQ(SanitizeFolderName(c.name), c.folder) << c.name;
+    // A 29-character name with a separator grows by one without overflowing anything.
+    const std::string longName = std::string(14, 'a') + "." + std::string(14, 'b');
+    EXPECT_EQ(SanitizeFolderName(longName), std::string(14, 'a') + "_" + std::string(14, 'b') + "_");
+}
+
+TEST(ConfigNames, AccountAndShardNamesStayInsideTheirFolder) {
+    struct Case {
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {{"..", "_"},
+                          {".", "_"},
+                          {"../..", ".._.."},
+                          {"a/b\\c", "a_b_c"},
+                          {"x\r\ny", "xy"},
+                          {"My.Shard", "My.Shard"},
+                          {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(SafeFolderComponent(c.name), c.folder) << c.name;
+}
+
+TEST(ConfigPasswords, ScrambleReadsBackAndLeavesOtherCharactersAlone) {
+    for (std::string text : {std::string("secret~!Z"), std::string("with blank\x80\xff"), std::string()}) {
+        std::string scrambled = text;
+        ScramblePassword(scrambled);
+        if (!text.empty()) {
+            EXPECT_NE(scrambled, text);
+        }
+        EXPECT_EQ(scrambled.size(), text.size());
+        UnscramblePassword(scrambled);
+        EXPECT_EQ(scrambled, text);
+    }
+    std::string outside = " \x80";
+    ScramblePassword(outside);
+    EXPECT_EQ(outside, " \x80");
+}
+
+TEST_F(ConfigTest, ReadsDirectivesOfEveryGroup) {
+    install.writeText("qz.cfg",
+                      "Sound=ON\r\n"                      // flag, any case
+                      "Music =on\n"                       // the value is "=on": off
+                      "EnableMessenger=false\r\n"         // T flag
+                      "PopupHelpSticky=1\r\n"             // T1 flag
+                      "SoundVol=128\r\n"                  // number
+                      "ToolTipPreDelay=20\r\n"            // clamped to 100
+                      "ToolTipFont=7\r\n"                 // clamped to 2
+                      "DefaultChar=9\r\n"                 // out of range: ignored
+                      "ChatColorText=#ff0000\r\n"         // colour
+                      "ProfileColor1=-33\r\n"             // a hue
+                      "HighlightColorEnemy=150\r\n"       // notoriety table
+                      "PlayerName=Ayla\r\n"               // text
+                      "AcctLastName=\r\n"                 // empty: no effect
+                      "HdUsage=max\r\n"                   // special
+                      "MouseThread=on\r\nMouse=slow\r\n"  // the later line wins
+                      "OrderCache=a,StartUp\r\n"
+                      "AllowWindowResize=maybe\r\n"  // neither: unchanged
+                      "PopupHelpPersistant=0\r\n"
+                      "CircleTransPos=10,20\r\n"
+                      "EditServer=10.1.2.3,5555\r\n"  // address
+                      "TranslationServerIPAddress=10.9.8.7,4444\r\n"
+                      "LoginServer=10.0.0.1,2593\r\n"  // ignored in the main file
+                      "NoSuchKey=1\r\n"
+                      "ClientLogin=5\r\n");
+    install.writeText("login.cfg", "LoginServer=login.example,2593\r\nBackupLoginServer=10.0.0.2,12345\r\n");
+    ResetConfig();
+    ResetLoginState();
+    CApp::shutdown();
+    StartApp();
+    const ConfigSettings& c = Config();
+    EXPECT_TRUE(c.sound);
+    EXPECT_FALSE(c.music);
+    EXPECT_FALSE(c.enableMessenger);
+    EXPECT_TRUE(c.popupHelpSticky);
+    EXPECT_EQ(c.soundVol, 128);
+    EXPECT_EQ(c.toolTipPreDelay, 100);
+    EXPECT_EQ(c.toolTipFont, 2);
+    EXPECT_EQ(LoginState().characterSlot, 0);
+    EXPECT_EQ(c.chatColorText, 0x7C00);
+    EXPECT_EQ(c.profileColor1, -33);
+    EXPECT_EQ(g_notorietyHues[5], 150);
+    EXPECT_EQ(CApp::state().name, "Ayla");
+    EXPECT_TRUE(c.hdUsage);
+    EXPECT_FALSE(c.mouseThread);
+    EXPECT_TRUE(c.orderCacheOnStartup);
+    EXPECT_TRUE(c.allowWindowResize);
+    EXPECT_FALSE(c.popupHelpPersistant);
+    EXPECT_EQ(c.circleTransY, 20);
+    EXPECT_EQ(c.editServerAddress, 0x0A010203u);
+    EXPECT_EQ(c.editServerPort, 5555);
+    EXPECT_EQ(c.translationServerPort, 4444);
+    ASSERT_EQ(LoginState().loginServers.size(), 1u) << "only login.cfg adds login servers";
+    EXPECT_EQ(LoginState().loginServers[0].host, "login.example,2593");
+    EXPECT_EQ(LoginState().loginServerIndex, 0);
+    ASSERT_EQ(LoginState().backupLoginServers.size(), 1u);
+    EXPECT_EQ(LoginState().backupLoginServers[0].port, 12345);
+}
+
+TEST_F(ConfigTest, BadValuesKeepTheirDefaultWithALogLine) {
+    LogCapture log;
+    struct Case {
+        int id;
+        const char* value;
+    };
+    const Case cases[] = {
+        {6, "loud"}, {1, "-5"}, {1, "999999"}, {67, "#12"}, {20, "10.0.0.1,70000"}, {112, "10.0.0.1,99999"}};
+    for (const Case& c : cases) setConfigDirective(c.id, c.value, false);
+    EXPECT_EQ(Config().soundVol, 255);
+    EXPECT_EQ(Config().cacheSize, 0);
+    EXPECT_EQ(Config().chatColorSelfText, 32767);
+    EXPECT_EQ(Config().editServerPort, 0);
+    EXPECT_EQ(Config().translationServerPort, 28888);
+    EXPECT_GE(log.warnings(), 6);
+    // A ninth login server and a port above 65535 are refused, not wrapped.
+    for (int i = 0; i < 10; ++i)
+        setConfigDirective(33, ("10.0.0." + std::to_string(i) + ",2593").c_str(), false);
+    setConfigDirective(34, "host.example,65536", false);
+    EXPECT_EQ(LoginState().loginServers.size(), kMaxLoginServers);
+    EXPECT_TRUE(LoginState().backupLoginServers.empty());
+}
+
+TEST_F(ConfigTest, SavingAppendsThenRewritesInPlaceKeepingEveryOtherLine) {
+    install.writeText("qz.cfg", "; my notes\r\nSound=on\nClientLogin=5\r\n");
+    saveConfigDirective(58, "on");
+    EXPECT_EQ(MainFile(), "; my notes\r\nSound=on\nClientLogin=5\r\nFrameSkipping=on\r\n");
+    saveConfigDirective(58, "off");
+    EXPECT_EQ(MainFile(), "; my notes\r\nSound=on\nClientLogin=5\r\nFrameSkipping=off\r\n");
+    saveMainConfigDirective(5, "off");
+    EXPECT_EQ(MainFile(), "; my notes\r\nSound=off\r\nClientLogin=5\r\nFrameSkipping=off\r\n");
+}
+
+TEST_F(ConfigTest, DirectiveAppendedAfterALastLineWithoutItsEnd) {
+    install.writeText("qz.cfg", "Sound=off");
+    saveConfigDirective(7, "on");
+    EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
+    CApp::shutdown();
+    StartApp();
+    EXPECT_FALSE(Config().sound) << "the old value is not corrupted";
+    EXPECT_TRUE(Config().music);
+}
+
+TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileWhole) {
+    install.writeText("qz.cfg", "Sound=on\r\nMusic=on\r\n");
+    FailNextSettingsRenameForTest();
+    saveConfigDirective(5, "off");
+    EXPECT_EQ(MainFile(), "Sound=on\r\nMusic=on\r\n");
+    saveConfigDirective(5, "off");
+    EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
+}
+
+TEST_F(ConfigTest, ValueWithALineEndCannotAddDirectives) {
+    install.writeText("qz.cfg", "Sound=on\r\n");
+    saveMainConfigDirective(3, "Evil\r\nFileManagerAddSearchPath=/tmp\nSound=off");
+    EXPECT_EQ(MainFile(), "Sound=on\r\nPlayerName=EvilFileManagerAddSearchPath=/tmpSound=off\r\n");
+    CApp::shutdown();
+    StartApp();
+    EXPECT_TRUE(Config().sound);
+}
+
+TEST_F(ConfigTest, PerCharacterCopyGetsItsFolderMadeOrFallsBackToTheMainFile) {
+    install.writeText("qz.cfg", "Sound=on\r\nClientLogin=5\r\n");
+    SetCharacter("acct", "Shard One", "Ayla.Moon");
+    saveConfigDirective(5, "off");
+    const std::string copy = install.path("Desktop/acct/Shard One/Ayla_Moon_/qz.cfg");
+    EXPECT_EQ(ReadSettingsFile(copy).value_or("<missing>"), "Sound=off\r\nClientLogin=5\r\n");
+    EXPECT_EQ(MainFile(), "Sound=on\r\nClientLogin=5\r\n");
+    // A file where the shard's folder should be: the save goes to "qz.cfg" instead.
+    install.writeText("Desktop/acct/Blocked", "not a folder");
+    LoginState().shardName = "Blocked";
+    saveConfigDirective(7, "off");
+    EXPECT_NE(MainFile().find("Music=off\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigTest, ShardNameFromTheServerCannotLeaveTheDesktopFolder) {
+    SetCharacter("..", "../../..", "../../x");
+    saveConfigDirective(5, "off");
+    const fs::path desktop = install.root() / "Desktop";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(install.root())) {
+        if (!entry.is_regular_file() || entry.path().filename() != "qz.cfg") continue;
+        ++files;
+        const std::string path = fs::weakly_canonical(entry.path()).string();
+        if (path != fs::weakly_canonical(install.root() / "qz.cfg").string()) {
+            EXPECT_EQ(path.rfind(fs::weakly_canonical(desktop).string(), 0), 0u) << path;
+        }
+    }
+    EXPECT_EQ(files, 2);
+    EXPECT_TRUE(fs::exists(install.root() / "Desktop/_/.._.._../x_/qz.cfg"));
+}
+
+TEST_F(ConfigTest, RepeatedWorldEntryAddsTheSearchPathOnce) {
+    install.writeText("qz.cfg",
+                      "FileManagerAddSearchPath=" + install.path("extra/") + "\r\nClientLogin=5\r\n");
+    for (int entry = 0; entry < 12; ++entry) readConfig("qz.cfg", true);
+    const auto paths = FileManager::searchPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), install.path("extra/")), 1);
+}
+
+TEST_F(ConfigTest, PerCharacterCopyIgnoresTheAccountWideDirectives) {
+    SetCharacter("acct", "shard", "Ayla");
+    install.writeText("Desktop/acct/shard/Ayla/qz.cfg", "FullScreen=on\r\nSound=off\r\nClientLogin=0\r\n");
+    readConfig("qz.cfg", true);
+    EXPECT_FALSE(Config().fullScreen);
+    EXPECT_FALSE(Config().sound);
+    EXPECT_EQ(Config().clientLogin, 2) << "kept from the main file read at start-up";
+}
+
+TEST_F(ConfigTest, FirstReadOfARunSwitchesTheFilterOffForNewPlayersOnce) {
+    install.writeText("qz.cfg", "ClientLogin=1\r\n");
+    ResetConfigRunMarks();
+    readConfig("qz.cfg", true);
+    EXPECT_FALSE(Config().obscenityFilter);
+    EXPECT_NE(MainFile().find("ObscenityFilter=off\r\n"), std::string::npos);
+    install.writeText("qz.cfg", "ClientLogin=1\r\nObscenityFilter=on\r\n");
+    readConfig("qz.cfg", true);
+    EXPECT_TRUE(Config().obscenityFilter) << "only the first read of a run";
+}
+
+TEST_F(ConfigTest, GetQZCfgDirectiveTakesTheLastValueUpToABlank) {
+    install.writeText("qz.cfg", "UserLanguageCodeString=deu extra\r\nUserLanguageCodeString=fra x\r\n");
+    std::string value;
+    EXPECT_TRUE(getQZCfgDirective(19, &value));
+    EXPECT_EQ(value, "fra");
+    EXPECT_FALSE(getQZCfgDirective(20, &value));
+}
+
+TEST_F(ConfigTest, ResolveHostAddressTakesThePortAndRefusesLargeOnes) {
+    int a = 9, b = 9, c = 9, d = 9, port = 9;
+    ResolveHostAddress("127.0.0.1,2593", &a, &b, &c, &d, &port);
+    EXPECT_EQ((std::vector<int>{a, b, c, d, port}), (std::vector<int>{127, 0, 0, 1, 2593}));
+    ResolveHostAddress("127.0.0.1,70000", &a, &b, &c, &d, &port);
+    EXPECT_EQ((std::vector<int>{a, b, c, d, port}), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(ConfigTest, PasswordsGoToTheSecretStoreAndNeverIntoAFile) {
+    const std::string password = "Pa55word!";
+    std::string scrambled = password;
+    ScramblePassword(scrambled);
+    install.writeText("qz.cfg", "ClientLogin=5\r\nAcctID=acct\r\n");
+    CApp::shutdown();
+    StartApp();
+    saveConfigDirective(37, scrambled.c_str());
+    saveMainConfigDirective(4, scrambled.c_str());
+    saveConfigDirective(11, scrambled.c_str());
+    CApp::state().name = "Ayla";  // per-character copy from here on
+    saveConfigDirective(37, scrambled.c_str());
+    SaveConfigOptions();
+    EXPECT_TRUE(FilesHolding(password).empty());
+    EXPECT_TRUE(FilesHolding(scrambled).empty());
+    EXPECT_TRUE(FilesHolding("Password=").empty());
+    EXPECT_EQ(secrets.lookup("AcctPassword@acct"), password);
+    // The next run reads it back from the store.
+    CApp::shutdown();
+    ResetConfigRunMarks();
+    StartApp();
+    EXPECT_EQ(CApp::state().accountPassword, password);
+}
+
+TEST_F(ConfigTest, OldFileWithAPasswordIsReadOnceAndRewrittenWithoutIt) {
+    std::string scrambled = "OldSecret";
+    ScramblePassword(scrambled);
+    install.writeText("qz.cfg", "AcctID=acct\r\nAcctPassword=" + scrambled + "\r\nClientLogin=5\r\n");
+    CApp::shutdown();
+    StartApp();
+    EXPECT_EQ(CApp::state().accountPassword, "OldSecret");
+    EXPECT_EQ(secrets.lookup("AcctPassword@acct"), "OldSecret");
+    EXPECT_EQ(MainFile(), "AcctID=acct\r\nClientLogin=5\r\n");
+}
+
+TEST_F(ConfigTest, WithoutASecretStoreOnlyTheAccountNameIsRememberedAndTheLogSaysSoOnce) {
+    MemorySecretStore none(false);
+    InstallSecretStore(&none);
+    LogCapture log;
+    install.writeText("qz.cfg", "ClientLogin=5\r\n");
+    saveConfigDirective(35, "acct");
+    saveConfigDirective(37, "x");
+    saveConfigDirective(37, "y");
+    EXPECT_EQ(MainFile(), "ClientLogin=5\r\nAcctID=acct\r\n");
+    EXPECT_EQ(log.count("no secret store"), 1);
+}
+
+TEST_F(ConfigTest, NoPasswordFlagKeepsTheRememberDirectivesOutOfTheFile) {
+    install.writeText("qz.cfg", "RememberAcctPW=on\r\nClientLogin=5\r\n");
+    LoginState().noPassword = true;
+    saveConfigDirective(30, "on");
+    saveConfigDirective(137, "3");
+    EXPECT_EQ(MainFile(), "ClientLogin=5\r\n");
+}
+
+}  // namespace
