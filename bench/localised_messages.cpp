@@ -38,6 +38,8 @@ struct Languages {
         LanguageSources sources;
         sources.systemLanguageCode = [] { return std::string("enu"); };
         sources.configuredLanguageCode = [] { return std::string(); };
+        sources.configureTranslationLink = [] {};
+        sources.configureTranslationLink = [] {};
         LanguageManager::setSources(sources);
         LanguageManager::startup();
         for (int i = 1; i <= 64; ++i) {

@@ -5,6 +5,7 @@
 
 #include "lang/LanguageTestInstall.h"
 #include "resources/LogCapture.h"
+#include "shared/base/resources/ConfigSettings.h"
 
 TEST(LanguageManager, ChoosesTheUsersLanguage) {
     struct Case {
@@ -161,4 +162,25 @@ TEST(LanguageManager, ShutdownTwiceAndRestart) {
     lang.start("fra");
     EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "fra");
     EXPECT_NE(LanguageManager::loadSection("intro", "fra", "intro", false, false, false), nullptr);
+}
+
+TEST(LanguageManager, TakesTheLanguageAndTheLinkSettingsFromTheConfiguration) {
+    LanguageTestInstall lang;
+    lang.install.writeText("qz.cfg", "UserLanguageCodeString=kor\r\n");
+    ResetConfig();
+    Config().translationServer = false;
+    plat::setCommandLineInstall(lang.install.folder(), std::nullopt);
+    FileManager::startup();
+    LanguageSources sources;
+    sources.systemLanguageCode = [] { return std::string("deu"); };
+    LanguageManager::setSources(sources);  // the configuration's own sources for the rest
+    LanguageManager::startup();
+    EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "kor");
+    EXPECT_TRUE(LanguageTranslationServer::isInstalled());
+    EXPECT_FALSE(LanguageTranslationServer::isRunning());
+    ASSERT_TRUE(LanguageTranslationServer::setSourceLanguageCode("deu"));
+    EXPECT_EQ(LanguageTranslationServer::requestTranslation(nullptr, u"Hallo", nullptr, nullptr, 0), -1);
+    lang.stop();
+    ResetConfig();
+    LanguageTranslationServer::setEnabled(true);
 }

@@ -34,6 +34,8 @@ public:
         LanguageSources sources;
         sources.systemLanguageCode = [systemCode] { return systemCode; };
         sources.configuredLanguageCode = [configuredCode] { return configuredCode; };
+        sources.configureTranslationLink = [] {};  // the tests set the link's settings themselves
+        sources.configureTranslationLink = [] {};  // the tests set the link's settings themselves
         LanguageManager::setSources(sources);
         LanguageManager::startup();
     }

@@ -32,6 +32,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/world/SkipDrawHandler.h"
 #include "shared/base/world/hue.h"
@@ -189,6 +190,7 @@ bool StartMainWindow() {
     CreateMainWindow(*g_window);
     SoundManager::InitDirectSound(g_window.get());
     g_netInfo = std::make_unique<CNetInfo>();
+    LanguageManager::startup();
     return true;
 }
 
@@ -269,6 +271,7 @@ int WinMain() {
     const int code = loop.Run();
 
     // Shut-down of the long-lived objects; the exit list then stops the managers.
+    LanguageManager::shutdown();
     KillCursorTimer();
     Connections::CurrentConnection().reset();
     Connections::shutdown();

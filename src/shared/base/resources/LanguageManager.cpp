@@ -140,12 +140,14 @@ velmor::Status WalkLanguageCodes(Iff& iff) {
 
 void LanguageManager::setSources(LanguageSources sources) {
     LanguageSources defaults = DefaultLanguageSources();
-    Sources().loadFile = sources.loadFile ? std::move(sources.loadFile) : std::move(defaults.loadFile);
-    Sources().configuredLanguageCode = sources.configuredLanguageCode
-                                           ? std::move(sources.configuredLanguageCode)
-                                           : std::move(defaults.configuredLanguageCode);
-    Sources().systemLanguageCode = sources.systemLanguageCode ? std::move(sources.systemLanguageCode)
-                                                              : std::move(defaults.systemLanguageCode);
+    const auto pick = [](auto& chosen, auto& fallback) {
+        return chosen ? std::move(chosen) : std::move(fallback);
+    };
+    Sources().loadFile = pick(sources.loadFile, defaults.loadFile);
+    Sources().configuredLanguageCode = pick(sources.configuredLanguageCode, defaults.configuredLanguageCode);
+    Sources().systemLanguageCode = pick(sources.systemLanguageCode, defaults.systemLanguageCode);
+    Sources().configureTranslationLink =
+        pick(sources.configureTranslationLink, defaults.configureTranslationLink);
 }
 
 void LanguageManager::startup() {
@@ -165,6 +167,7 @@ void LanguageManager::startup() {
         setLanguageDefaults();
     }
 
+    if (Sources().configureTranslationLink) Sources().configureTranslationLink();
     LanguageTranslationServer::install();
     LanguageTranslationServer::setUserLanguageCode(s.userCode.c_str());
 

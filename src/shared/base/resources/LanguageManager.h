@@ -19,12 +19,15 @@ struct LanguageCode {
     std::string country;
 };
 
-// Where the manager gets its files and the user's language. The defaults are the file
-// manager, the "UserLanguageCodeString" directive and the system locale; tests set their own.
+// Where the manager gets its files, the user's language and the link's settings. The defaults
+// are the file manager, the "UserLanguageCodeString" directive, the system locale and the
+// configuration's translation settings; tests set their own.
 struct LanguageSources {
     LanguageFileLoader loadFile;
     std::function<std::string()> configuredLanguageCode;  // empty when not set
     std::function<std::string()> systemLanguageCode;      // three letters, empty when unknown
+    // Hands the translation link its settings before it is installed.
+    std::function<void()> configureTranslationLink;
 };
 // The client's sources: FileManager::load, the configuration and the platform's locale.
 LanguageSources DefaultLanguageSources();

@@ -1,7 +1,14 @@
 // The language manager's sources in the client: the file manager, the configuration, the locale.
 #include "platform/InstallConfig.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
+#include "shared/base/resources/config.h"
+
+namespace {
+constexpr std::int32_t kUserLanguageCodeString = 19;
+}
 
 LanguageSources DefaultLanguageSources() {
     LanguageSources sources;
@@ -10,7 +17,18 @@ LanguageSources DefaultLanguageSources() {
         if (FileManager::load(name, bytes) <= 0) return std::nullopt;
         return bytes;
     };
-    sources.configuredLanguageCode = [] { return std::string(); };
+    sources.configuredLanguageCode = [] {
+        std::string code;
+        return getQZCfgDirective(kUserLanguageCodeString, &code) ? code : std::string();
+    };
     sources.systemLanguageCode = [] { return plat::systemLanguage3(); };
+    sources.configureTranslationLink = [] {
+        const ConfigSettings& c = Config();
+        LanguageTranslationServer::setEnabled(c.translationServer);
+        LanguageTranslationServer::setAddress(c.translationServerAddress);
+        LanguageTranslationServer::setPort(c.translationServerPort);
+        LanguageTranslationServer::setTranslatorSettings(
+            {c.translationTexts.begin(), c.translationTexts.end()});
+    };
     return sources;
 }
