@@ -299,14 +299,18 @@ int CClientSock::Connect(std::uint32_t address, std::uint16_t port) {
         }
         CountBytes(kSent, sizeof seedBytes);
 
-        m_cipher.Init(seed);
-        m_receiveMask = DeriveReceiveMask(m_cipher.GetBlock());
-        m_maskPosition = 0;
+        KeyStream(seed);
     } else {
         m_scramblerOn = false;
     }
     SetNonBlocking();
     return 1;
+}
+
+void CClientSock::KeyStream(std::uint32_t seed) {
+    m_cipher.Init(seed);
+    m_receiveMask = DeriveReceiveMask(m_cipher.GetBlock());
+    m_maskPosition = 0;
 }
 
 void CClientSock::AppendSendData(std::span<const std::uint8_t> bytes) {

@@ -103,6 +103,9 @@ public:
 
     // Connects (blocking), sends the seed and keys the transforms: 1 on success, else 0.
     int Connect(std::uint32_t address, std::uint16_t port);
+    // Keys the stream cipher and derives the receive mask from the seed (Connect does this
+    // once the seed is sent; fuzzing calls it to drive the stream without a socket).
+    void KeyStream(std::uint32_t seed);
     // Sends a packet built with the field helpers: write-position bytes leave on a later poll.
     void Send(std::span<std::uint8_t> packet);
     void AppendSendData(std::span<const std::uint8_t> bytes);
