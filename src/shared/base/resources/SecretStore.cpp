@@ -3,6 +3,9 @@
 
 #include <map>
 
+#include "platform/Platform.h"
+#include "platform/Secrets.h"
+
 struct MemorySecretStore::Entries {
     std::map<std::string, std::string, std::less<>> secrets;
 };
@@ -34,12 +37,27 @@ std::size_t MemorySecretStore::size() const {
 
 namespace {
 SecretStore* g_installed = nullptr;
-}
+
+// The desktop's store (libsecret), for a client with a window.
+class DesktopSecretStore : public SecretStore {
+public:
+    bool available() override { return plat::desktopSecretsAvailable(); }
+    bool store(std::string_view key, std::string_view secret) override {
+        return plat::storeDesktopSecret(key, secret);
+    }
+    std::optional<std::string> lookup(std::string_view key) override {
+        return plat::lookupDesktopSecret(key);
+    }
+    void remove(std::string_view key) override { plat::removeDesktopSecret(key); }
+};
+}  // namespace
 
 SecretStore& Secrets() {
     if (g_installed) return *g_installed;
     static MemorySecretStore headless;
-    return headless;
+    static DesktopSecretStore desktop;
+    if (plat::isHeadless()) return headless;
+    return desktop;
 }
 
 void InstallSecretStore(SecretStore* store) {

@@ -17,7 +17,7 @@ public:
 };
 
 // The store in use: the desktop's (libsecret) when the program runs with a window, the
-// in-memory one headless. Tests install their own.
+// in-memory one headless (which forgets at exit). Tests install their own.
 SecretStore& Secrets();
 // Installs `store` (not owned); null returns to the default.
 void InstallSecretStore(SecretStore* store);
