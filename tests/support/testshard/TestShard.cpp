@@ -305,7 +305,9 @@ velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, cons
     auto login = TRY(shard.AcceptLogin(t));
     TRY(login->ReadSeed(t));
     Bytes account = TRY(login->Expect(0x80, t));
-    if (TextField(account, 1, 30) != script.account || TextField(account, 31, 30) != script.password)
+    const bool checkCredentials = !script.account.empty();
+    if (checkCredentials &&
+        (TextField(account, 1, 30) != script.account || TextField(account, 31, 30) != script.password))
         return velmor::MakeError("0x80 carries the wrong account or password");
     TRY(login->Send(ServerListPacket("Velmor Test Shard", kGameAddress)));
     Bytes choice = TRY(login->ExpectPacket(t));
@@ -327,8 +329,9 @@ velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, cons
     }
     game->BeginGameStream();
     Bytes gameLogin = TRY(game->Expect(0x91, t));
-    if (ReadU32(gameLogin, 1) != script.relayKey || TextField(gameLogin, 5, 30) != script.account ||
-        TextField(gameLogin, 35, 30) != script.password)
+    if (ReadU32(gameLogin, 1) != script.relayKey ||
+        TextField(gameLogin, 5, 30) != TextField(account, 1, 30) ||
+        TextField(gameLogin, 35, 30) != TextField(account, 31, 30))
         return velmor::MakeError("0x91 carries the wrong key, account or password");
     TRY(game->Send(CharacterListPacket("Tester")));
     return game;

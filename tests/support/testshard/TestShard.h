@@ -115,6 +115,7 @@ private:
 
 // What the standard login script sends and expects.
 struct LoginScript {
+    // The credentials 0x80 and 0x91 must carry; an empty account accepts any.
     std::string account = "tester";
     std::string password = "secret";
     std::uint32_t relayKey = 0x0BADF00D;

@@ -95,23 +95,6 @@ const std::array<TableEntry, kTableSize>& Table() {
     return table;
 }
 
-// The 11 bits at bit position, zeros past the end of the input.
-std::uint32_t PeekWindow(std::span<const std::uint8_t> input, std::size_t position) {
-    const std::size_t byte = position >> 3;
-    if (byte + 8 <= input.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, input.data() + byte, sizeof word);
-        word = __builtin_bswap64(word) << (position & 7);
-        return static_cast<std::uint32_t>(word >> (64 - kHuffmanMaxBits));
-    }
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        bits <<= 8;
-        if (byte + i < input.size()) bits |= input[byte + i];
-    }
-    return (bits << (position & 7) >> (24 - kHuffmanMaxBits)) & (kTableSize - 1);
-}
-
 HuffmanProgress Finish(std::size_t position, std::size_t written) {
     return HuffmanProgress{position >> 3, static_cast<std::uint8_t>(position & 7), written};
 }
@@ -125,19 +108,51 @@ void BuildHuffmanTree() {
 HuffmanProgress DecodeHuffman(std::span<const std::uint8_t> input, std::uint8_t bitPosition,
                               std::span<std::uint8_t> output) {
     const auto& table = Table();
-    const std::size_t totalBits = input.size() * 8;
-    std::size_t position = bitPosition & 7;
+    const std::size_t size = input.size();
+    std::size_t position = bitPosition & 7;  // end of the last complete code, in bits
+    if (position >= size * 8) return Finish(position, 0);
+    // The bits from `position` on, left-aligned; only `valid` of them are input, the rest
+    // are zeros. A code is taken only when all its bits are input.
+    std::uint64_t bits = 0;
+    unsigned valid = 0;
+    std::size_t next = position >> 3;
+    auto refill = [&] {
+        if (next + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, input.data() + next, sizeof word);
+            bits |= __builtin_bswap64(word) >> valid;
+            next += (63 - valid) >> 3;
+            valid |= 56;
+        } else {
+            while (valid <= 56 && next < size) {
+                bits |= std::uint64_t{input[next++]} << (56 - valid);
+                valid += 8;
+            }
+        }
+    };
+    refill();
+    bits <<= position & 7;
+    valid -= position & 7;
     std::size_t written = 0;
-    if (position >= totalBits) return Finish(position, 0);
     while (written < output.size()) {
-        const TableEntry entry = table[PeekWindow(input, position)];
-        if (position + entry.bits > totalBits) break;
+        if (valid < kHuffmanMaxBits) {
+            refill();
+            if (valid == 0) break;
+        }
+        const TableEntry entry = table[bits >> (64 - kHuffmanMaxBits)];
+        if (entry.bits > valid) break;  // the input ends inside this code
+        bits <<= entry.bits;
+        valid -= entry.bits;
         position += entry.bits;
-        if (entry.symbol == kHuffmanEndSymbol)
-            position = (position + 7) & ~std::size_t{7};
-        else
+        if (entry.symbol == kHuffmanEndSymbol) {
+            // The rest of the byte is padding.
+            const unsigned padding = static_cast<unsigned>(-position & 7);
+            bits <<= padding;
+            valid -= padding;
+            position += padding;
+        } else {
             output[written++] = static_cast<std::uint8_t>(entry.symbol);
-        if (position >= totalBits) break;
+        }
     }
     return Finish(position, written);
 }
