@@ -188,6 +188,11 @@ bool LoadFirstScreenData() {
 
 bool StartMainWindow() {
     CreateMainWindow(*g_window);
+    // The game draws its own cursor: the system one goes once the window is up.
+    if (MainWindow().cursorShown) {
+        MainWindow().cursorShown = false;
+        g_window->showSystemCursor(false);
+    }
     SoundManager::InitDirectSound(g_window.get());
     g_netInfo = std::make_unique<CNetInfo>();
     LanguageManager::startup();

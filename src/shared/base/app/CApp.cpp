@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
+#include "shared/base/app/MainWindow.h"
 #include "shared/base/app/QZReport.h"
 #include "shared/base/app/ServiceHooks.h"
 #include "shared/base/chat/Speech.h"
@@ -39,6 +40,12 @@ void SetDefaultCharData(CAppState& app) {
 }
 
 void OutOfMemory() {
+    // A failed allocation inside this handler must not come back here.
+    std::set_new_handler(nullptr);
+    try {
+        if (Config().fullScreen) LeaveFullScreen();
+    } catch (const std::bad_alloc&) {
+    }
     plat::messageBox(
         "There is not enough memory to continue execution.  If you do not have virtual memory enabled, this "
         "could be the problem. Otherwise, you may be low on disk space, or may need to increase the amount "
