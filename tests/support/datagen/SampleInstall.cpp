@@ -3,6 +3,8 @@
 
 #include "Art.h"
 #include "Config.h"
+#include "Fonts.h"
+#include "FontsUnicode.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
@@ -20,6 +22,8 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"art", WriteSampleArt},
         {"hues and palette", WriteSampleHues},
         {"configuration", WriteSampleConfig},
+        {"bitmap fonts", WriteSampleFonts},
+        {"unicode fonts", WriteSampleUnicodeFonts},
     };
     return formats;
 }
