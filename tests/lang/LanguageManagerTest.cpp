@@ -134,6 +134,15 @@ TEST(LanguageManager, MissingSectionIsSearchedForOnce) {
     EXPECT_NE(LanguageManager::loadSection("nosuch", "enu", "nosuch", true, false, false), nullptr);
 }
 
+TEST(LanguageManagerDeathTest, SectionAskedForAsRequiredEndsTheProgramWhenMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LanguageTestInstall lang;
+    lang.start("deu");
+    EXPECT_EXIT(LanguageManager::loadSection("nosuch", "deu", "nosuch", false, true, false),
+                ::testing::ExitedWithCode(1),
+                "no section <nosuch> found for language <deu> in file <nosuch>");
+}
+
 TEST(LanguageManager, MalformedSectionCountsAsMissing) {
     LanguageTestInstall lang;
     datagen::LanguageSectionDescription d;

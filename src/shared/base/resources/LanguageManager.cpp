@@ -96,18 +96,18 @@ LanguageSection* FindSection(std::string_view file, std::string_view code, std::
 }
 
 // One CODE chunk: code\0, s32 number, name\0, country\0.
-velmor::Status ReadCodeRecord(Iff& iff) {
+velmor::Status ReadCodeRecord(Iff& iff, std::vector<LanguageCode>& codes) {
     LanguageCode record;
     record.code = Lower3(TRY(iff.readString()));
     const std::int32_t number = TRY(iff.readInt32());
     record.number = number == 63 ? 0 : static_cast<std::uint8_t>(number);
     record.name = TRY(iff.readString());
     record.country = TRY(iff.readString());
-    S().codes.push_front(std::move(record));
+    codes.push_back(std::move(record));
     return {};
 }
 
-velmor::Status WalkLanguageCodes(Iff& iff) {
+velmor::Status WalkLanguageCodes(Iff& iff, std::vector<LanguageCode>& codes) {
     TRY(iff.enterForm(kData));
     TRY(iff.enterForm(kLang));
     TRY(iff.enterForm(kWin3));
@@ -123,7 +123,7 @@ velmor::Status WalkLanguageCodes(Iff& iff) {
                 iff.reportError(kLoadCodes, "Ignoring Unusually large CHUNK CODE.", false);
             } else {
                 // A broken record is logged by the reader and left out; the others still count.
-                (void)ReadCodeRecord(iff);
+                (void)ReadCodeRecord(iff, codes);
             }
             TRY(iff.exitChunk(kCode));
         } else {
@@ -137,6 +137,12 @@ velmor::Status WalkLanguageCodes(Iff& iff) {
 }
 
 }  // namespace
+
+velmor::Status ReadLanguageCodes(std::span<const std::uint8_t> data, std::vector<LanguageCode>& codes) {
+    Iff iff(data);
+    iff.setFileName("langcode.iff");
+    return WalkLanguageCodes(iff, codes);
+}
 
 void LanguageManager::setSources(LanguageSources sources) {
     LanguageSources defaults = DefaultLanguageSources();
@@ -200,10 +206,11 @@ bool LanguageManager::loadLanguageCodes() {
     }
     QZReport::print("LanguageManager::loadLanguageCodes: loaded %d bytes from file 'langcode.iff'.\n",
                     static_cast<int>(bytes->size()));
-    Iff iff(*bytes);
-    iff.setFileName("langcode.iff");
+    std::vector<LanguageCode> codes;
+    const velmor::Status status = ReadLanguageCodes(*bytes, codes);
     // A broken file keeps the languages read before the break, and the default one.
-    if (!WalkLanguageCodes(iff)) return false;
+    for (LanguageCode& code : codes) S().codes.push_front(std::move(code));
+    if (!status) return false;
     QZReport::print("LanguageManager::loadLanguageCodes: loaded language codes.\n");
     return true;
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LanguageSection.h"
 
@@ -18,6 +20,12 @@ struct LanguageCode {
     std::string name;
     std::string country;
 };
+
+// Reads "langcode.iff", appending its languages in file order:
+//   FORM DATA > FORM LANG > FORM WIN3 > CODE chunks (<= 1024 bytes each) of
+//   code\0, s32 language number, name\0, country\0
+// A broken CODE record is left out; after a structural error the languages read so far stay.
+velmor::Status ReadLanguageCodes(std::span<const std::uint8_t> data, std::vector<LanguageCode>& codes);
 
 // Where the manager gets its files, the user's language and the link's settings. The defaults
 // are the file manager, the "UserLanguageCodeString" directive, the system locale and the
