@@ -227,6 +227,51 @@ TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
     EXPECT_EQ(calls, (std::vector<std::string>{"walk 7", "walk 3", "line 97", "cancel", "prompt"}));
 }
 
+TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
+    StartApp();
+    std::vector<std::pair<int, std::string>> sent;
+    Hooks().sendTextCommand = [&](std::uint8_t type, const char* text) { sent.emplace_back(type, text); };
+    TargetChoice location;
+    location.location = true;
+    location.x = 1, location.y = 2, location.z = -3;
+    TargetChoice mobile;
+    mobile.object = mobile.mobile = true;
+    mobile.serial = 99;
+    TargetChoice item;
+    item.object = true;
+    item.serial = 5;
+    struct Case {
+        const char* word;
+        int kind;
+        std::int32_t value;
+        TargetChoice target;
+        std::vector<std::pair<int, std::string>> sent;
+    };
+    const Case cases[] = {
+        {"where", 0, 0, {}, {{0x27, "where"}}},
+        {"where", 0, 12, {}, {{0x2F, "12"}}},
+        {"tele", 1, 0, location, {{0x27, "tele 1 2 -3"}}},
+        {"tele", 1, 7, location, {{0x2F, "7 1 2 -3"}}},
+        {"kill", 2, 0, mobile, {{0x27, "kill 99"}}},
+        {"kill", 2, 4, mobile, {{0x2F, "4 99"}}},
+        {"kill", 2, 0, item, {}},
+        {"tele", 1, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        SendTargetedCommand(c.word, c.kind, c.value);
+        if (c.kind != 0) {
+            EXPECT_TRUE(CApp::state().targeting);
+            CompleteTargetedCommand(c.target);
+        }
+        EXPECT_EQ(sent, c.sent) << c.word << " kind " << c.kind;
+        EXPECT_FALSE(CApp::state().targeting);
+        EXPECT_FALSE(TargetedCommandPending());
+    }
+    SendTargetedCommand("x", 3, 0);
+    EXPECT_FALSE(CApp::state().targeting);
+}
+
 TEST_F(CAppTest, CursorTimerExclusionFlag) {
     EXPECT_FALSE(IsCursorTimerLocked());
     LockCursorTimer();

@@ -3,6 +3,7 @@
 #include "shared/base/app/CApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -280,7 +281,69 @@ void EnterTargetingMode() {
 
 void LeaveTargetingMode() {
     CApp::state().targeting = false;
+    CApp::state().targetCommandPending = false;
     CallHook(Hooks().setCursorKind, 17);
+    CallHook(Hooks().cancelMultiPreview);
+}
+
+void SendTargetedCommand(const char* word, int kind, std::int32_t value) {
+    CAppState& app = CApp::state();
+    app.targetCommandWord = word ? word : "";
+    app.targetCommandKind = kind;
+    app.targetCommandValue = value;
+    if (kind == 0) {
+        app.targetCommandPending = true;
+        CompleteTargetedCommand({});
+    } else if (kind == 1 || kind == 2) {
+        CallHook(Hooks().setCursorForTarget, 39);
+        app.targetCommandPending = true;
+        EnterTargetingMode();
+    }
+}
+
+bool TargetedCommandPending() {
+    return CApp::state().targetCommandPending;
+}
+
+void CompleteTargetedCommand(const TargetChoice& target) {
+    CAppState& app = CApp::state();
+    if (!app.targetCommandPending) return;
+    const std::string& word = app.targetCommandWord;
+    const std::int32_t value = app.targetCommandValue;
+    char text[300] = {};
+    bool send = false;
+    std::uint8_t type = value ? 0x2F : 0x27;
+    switch (app.targetCommandKind) {
+        case 0:
+            if (value)
+                std::snprintf(text, sizeof text, "%d", value);
+            else
+                std::snprintf(text, sizeof text, "%s", word.c_str());
+            send = true;
+            break;
+        case 1:
+            if (!target.location) break;
+            if (value)
+                std::snprintf(text, sizeof text, "%d %d %d %d", value, target.x, target.y, target.z);
+            else
+                std::snprintf(text, sizeof text, "%s %d %d %d", word.c_str(), target.x, target.y, target.z);
+            send = true;
+            break;
+        case 2: {
+            if (!target.object || !target.mobile) break;
+            const auto serial = static_cast<std::int32_t>(target.serial);
+            if (value)
+                std::snprintf(text, sizeof text, "%d %d", value, serial);
+            else
+                std::snprintf(text, sizeof text, "%s %d", word.c_str(), serial);
+            send = true;
+            break;
+        }
+        default:
+            break;
+    }
+    if (send) SendTextCommand(type, text);
+    LeaveTargetingMode();
 }
 
 void RequestWarMode(int mode) {

@@ -30,7 +30,8 @@ struct CAppState {
     bool targeting = false;
     std::string targetCommandWord;
     int targetCommandKind = 0;
-    std::int32_t targetCommandValue = 0;
+    std::int32_t targetCommandValue = 0;  // 0: the word is sent
+    bool targetCommandPending = false;
 
     int pendingWarMode = -1;  // -1 none, 0 peace, 1 war
     std::array<std::uint8_t, 3> warModeBytes{4, 0, 0};
@@ -68,12 +69,26 @@ constexpr std::uint16_t kDefaultSpeechHue = 0x02B2;
 constexpr std::uint16_t kDefaultEmoteHue = 0x0225;
 constexpr std::size_t kCharDataSize = 20;
 
+// What the player picked for a pending targeted command: nothing, a location or an object.
+struct TargetChoice {
+    bool location = false;
+    std::int32_t x = 0, y = 0, z = 0;
+    bool object = false;
+    bool mobile = false;
+    std::uint32_t serial = 0;
+};
+
 void EnterTargetingMode();
 void LeaveTargetingMode();
 // 1 war, 0 peace, -1 toggle.
 void RequestWarMode(int mode);
 void SetWarMode(bool war);
 void SendTextCommand(std::uint8_t type, const char* text);
+// A staff command that may need a target: kind 0 at once, 1 a location, 2 a mobile.
+void SendTargetedCommand(const char* word, int kind, std::int32_t value);
+// The completion of the pending targeted command, called by the targeting code.
+void CompleteTargetedCommand(const TargetChoice& target);
+bool TargetedCommandPending();
 void HandleTypedKey(int code);
 // The shared pseudo-random generator: a value in 0..n-1 (signed remainder); state per thread.
 int RandomInt(int n);

@@ -32,6 +32,8 @@ struct ServiceHooks {
     // Window procedure.
     std::function<void(int x, int y)> lButtonDown, rButtonDown, lButtonUp, rButtonUp;  // MouseManager
     std::function<void(int kind)> setCursorKind;              // MouseManager::SetCursorKind
+    std::function<void(int kind)> setCursorForTarget;         // MouseManager::SetCursorForTarget
+    std::function<void()> cancelMultiPreview;                 // CMultiPreview::Cancel
     std::function<void()> cursorTimerTick;                    // the software cursor's 25 ms step
     std::function<void()> saveDesktop;                        // CGumpManager::SaveDesktop
     std::function<void(int width, int height)> createDrawDC;  // CGumpManager::CreateDrawDC
