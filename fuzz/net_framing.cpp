@@ -1,50 +1,9 @@
 // Fuzz target: an arbitrary plain byte stream framed by a connection in pieces, with
 // grouping, every handler stubbed to check the length contract. No hang, no access out of
 // bounds, every packet handed over whole.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-#include "platform/MessageBox.h"
-#include "shared/base/login/LoginLink.h"
-#include "shared/base/login/ShardConnection.h"
-#include "shared/base/net/PacketDispatch.h"
-#include "shared/base/net/PacketTable.h"
-#include "shared/base/net/socklib.h"
-
-namespace {
-void CheckPacket(std::span<std::uint8_t> packet) {
-    if (packet.empty() || !IsKnownPacketId(packet[0])) std::abort();
-    if (IsVariablePacket(packet[0])) {
-        std::uint16_t length;
-        std::memcpy(&length, packet.data() + 1, sizeof length);  // host order by now
-        if (packet.size() < 3 || length != packet.size()) std::abort();
-    } else if (packet.size() != FixedPacketLength(packet[0])) {
-        std::abort();
-    }
-}
-}  // namespace
+#include "NetFuzzConnection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool installed = [] {
-        for (unsigned id = 0; id < 256; ++id) SetPacketHandler(static_cast<std::uint8_t>(id), CheckPacket);
-        return true;
-    }();
-    (void)installed;
-    if (size < 1) return 0;
-    Connections::shutdown();
-    plat::clearRecordedBoxes();
-    auto client = std::make_shared<CClientSock>();
-    Connections::CurrentConnection() = client;
-    Connections::Append(client);
-    const std::size_t stride = 1 + data[0] * 4;
-    for (std::size_t at = 1; at < size && Connections::Find(client.get()) != nullptr;) {
-        const std::size_t taken = client->InjectReceived(std::span(data + at, std::min(stride, size - at)));
-        at += taken;
-        client->DecodeAndDispatch();
-        if (taken == 0) break;  // full and nothing framed: must not happen, but never loop
-    }
-    Connections::shutdown();
+    netfuzz::FeedConnection(data, size, false);
     return 0;
 }

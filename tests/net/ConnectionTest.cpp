@@ -275,6 +275,7 @@ TEST_F(Connection, ServerCloseChangesNothingUntilASendFails) {
     // The closed socket is no longer waited on: the main loop's wait can sleep.
     EXPECT_FALSE(client->WaitEntry().wantRead);
     EXPECT_FALSE(client->WaitEntry().wantWrite);
+    EXPECT_EQ(client->WaitEntry().handle, -1);
 
     // Sends to the closed peer fail within a few tries: then the loss is reported once,
     // and the process is not killed by SIGPIPE on the way.

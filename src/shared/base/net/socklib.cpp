@@ -340,6 +340,8 @@ plat::PollEntry CClientSock::WaitEntry() const {
     entry.handle = m_socket.handle();
     entry.wantRead = m_socket.valid() && !m_peerClosed;
     entry.wantWrite = m_socket.valid() && m_sendLength > 0;
+    // Nothing to wait for: no handle at all, since a hang-up is reported whatever is asked.
+    if (!entry.wantRead && !entry.wantWrite) entry.handle = -1;
     return entry;
 }
 
