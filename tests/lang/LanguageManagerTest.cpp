@@ -15,11 +15,11 @@ TEST(LanguageManager, ChoosesTheUsersLanguage) {
         bool warned;
     };
     const Case cases[] = {
-        {"deu", "", "deu", false},     // the locale, when listed
-        {"", "", "enu", false},        // no locale: the default
-        {"xyz", "", "enu", true},      // a language nobody listed
-        {"deu", "fra", "fra", false},  // "UserLanguageCodeString" wins over the locale
-        {"deu", "jpnese", "jpn", false},
+        {"deu", "", "deu", false},        // the locale, when listed
+        {"", "", "enu", false},           // no locale: the default
+        {"xyz", "", "enu", true},         // a language nobody listed
+        {"deu", "fra", "fra", false},     // "UserLanguageCodeString" wins over the locale
+        {"deu", "JPNese", "jpn", false},  // three letters, in the list's case
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.system) + "/" + c.configured);

@@ -228,12 +228,13 @@ void LanguageManager::setLanguageDefaults() {
     if (s.userRecord == nullptr) {
         QZReport::warning(
             "LanguageManager::setLanguageDefaults: Your O.S. is currently running in a language not "
-            "supported by "
-            "the Translation Server. Text may not be translated for you.\n");
+            "supported by the Translation Server. Text may not be translated for you.\n");
         s.userCode = DefaultRecord().code;
         LogUserCode();
         s.userRecord = FindCode(s.userCode);
     }
+    // The code is also the extension of the section files, which are named in lower case.
+    if (s.userRecord != nullptr) s.userCode = s.userRecord->code;
     QZReport::print("LanguageManager::setLanguageDefaults: stop...\n");
 }
 
