@@ -272,6 +272,25 @@ TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
     EXPECT_FALSE(CApp::state().targeting);
 }
 
+TEST_F(CAppTest, WarModeRequestEchoesTheServerBytesAndTheAnswerClearsThePending) {
+    StartApp();
+    std::vector<std::string> calls;
+    Hooks().playerIsGhost = [] { return true; };
+    Hooks().sendDeathStatus = [&] { calls.push_back("death status"); };
+    Hooks().sendWarMode = [&](std::uint8_t mode, const std::uint8_t* bytes) {
+        calls.push_back("war " + std::to_string(mode) + " " + std::to_string(bytes[0]));
+    };
+    Hooks().freeObjLinkList = [&] { calls.push_back("links"); };
+    RequestWarMode(-1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"death status", "war 1 4", "links"}));
+    EXPECT_EQ(CApp::state().pendingWarMode, 1);
+    SetWarMode(false);
+    EXPECT_EQ(CApp::state().pendingWarMode, 1) << "another answer keeps the request pending";
+    SetWarMode(true);
+    EXPECT_EQ(CApp::state().pendingWarMode, -1);
+    EXPECT_TRUE(CApp::state().playerWarFlag);
+}
+
 TEST_F(CAppTest, CursorTimerExclusionFlag) {
     EXPECT_FALSE(IsCursorTimerLocked());
     LockCursorTimer();

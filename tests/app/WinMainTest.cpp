@@ -146,6 +146,14 @@ TEST_F(WinMainTest, SecondCopyIsRefusedAsTheRunningOneHoldsItsLocks) {
     }
 }
 
+TEST_F(WinMainTest, FirstLaunchPlaysTheIntroOnceAndSavesNo) {
+    install.writeText("qz.cfg", "ClientFirstLaunch=yes\r\nClientLogin=5\r\n");
+    const ClientRun first = StartInstalled("WinMain: just before main program loop.");
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_NE(first.log.find("PlayIntroMovie"), std::string::npos) << first.log;
+    EXPECT_EQ(ReadFile(install.path("qz.cfg")), "ClientFirstLaunch=no\r\nClientLogin=5\r\n");
+}
+
 TEST_F(WinMainTest, MissingRemapFileEndsWithANonZeroCode) {
     install.removeFile("body.def");
     const ClientRun run = StartInstalled();

@@ -348,15 +348,20 @@ void CompleteTargetedCommand(const TargetChoice& target) {
 
 void RequestWarMode(int mode) {
     CAppState& app = CApp::state();
+    if (AskHook(Hooks().playerIsGhost, false)) CallHook(Hooks().sendDeathStatus);
     if (mode == -1) mode = AskHook(Hooks().playerAtWar, app.playerWarFlag) ? 0 : 1;
     app.pendingWarMode = mode;
     CallHook(Hooks().sendWarMode, static_cast<std::uint8_t>(mode), app.warModeBytes.data());
+    CallHook(Hooks().freeObjLinkList);
+    CallHook(Hooks().clearMarkedItem);
 }
 
 void SetWarMode(bool war) {
     CAppState& app = CApp::state();
     if (app.pendingWarMode == static_cast<int>(war)) app.pendingWarMode = -1;
     app.playerWarFlag = war;
+    CallHook(Hooks().applyPlayerWarFlag, war);
+    CallHook(Hooks().redrawWarModeGumps);
 }
 
 void SendTextCommand(std::uint8_t type, const char* text) {

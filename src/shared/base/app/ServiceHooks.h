@@ -54,6 +54,12 @@ struct ServiceHooks {
     std::function<void(std::uint8_t type, const char* text)> sendTextCommand;         // text-command packet
     std::function<void(std::uint8_t mode, const std::uint8_t bytes[3])> sendWarMode;  // war-mode packet
     std::function<bool()> playerAtWar;                                                // the player's war flag
+    std::function<bool()> playerIsGhost;               // CMobile::IsGhost of the player
+    std::function<void()> sendDeathStatus;             // BuildDeathStatusPacket with 0, sent
+    std::function<void()> freeObjLinkList;             // FreeObjLinkList
+    std::function<void()> clearMarkedItem;             // the world view's marked item, made dirty
+    std::function<void(bool war)> applyPlayerWarFlag;  // the player object's flag, refiled
+    std::function<void()> redrawWarModeGumps;          // status bars and paperdoll buttons
     // The full-screen surfaces of the display.
     std::function<void()> createFullScreenSurfaces;
     std::function<void()> releaseFullScreenSurfaces;
