@@ -34,6 +34,9 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/GraphicManager.h"
 #include "shared/base/world/SkipDrawHandler.h"
 #include "shared/base/world/hue.h"
 
@@ -102,6 +105,27 @@ bool StartSkipDrawHandler() {
 
 bool StartHueManager() {
     HueManager::startup();
+    return true;
+}
+
+bool CreateDrawItemRegistry() {
+    CDrawItemRegistry::Create();
+    return true;
+}
+bool StartGraphicManager() {
+    GraphicManager::startup();
+    return true;
+}
+bool StartClearDrawMap() {
+    ClearDrawMap();
+    return true;
+}
+bool StartDrawManager() {
+    DrawManager::startup();
+    return true;
+}
+bool StartInitialGumps() {
+    GraphicManager::CreateInitialGumps();
     return true;
 }
 
@@ -235,10 +259,14 @@ const StartStep kStartSteps[] = {
     {"QZReport", StartQZReport, StopQZReport},
     {"window check", CheckWindowExists, nullptr},
     {"MemoryManager", StartMemoryManager, MemoryManager::shutdown},
+    {"CDrawItemRegistry", CreateDrawItemRegistry, CDrawItemRegistry::Clear},
     {"DefManager", StartDefManager, DefManager::shutdown},
     {"no-op", nullptr, NoOp},
     {"MonochromeMonitor", StartMonochromeMonitor, nullptr},
     {"FileManager", StartFileManager, FileManager::shutdown},
+    {"GraphicManager", StartGraphicManager, GraphicManager::shutdown},
+    {"ClearDrawMap", StartClearDrawMap, NoOp},
+    {"DrawManager", StartDrawManager, NoOp},
     {"SkipDrawHandler", StartSkipDrawHandler, NoOp},
     {"HueManager", StartHueManager, NoOp},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
@@ -253,6 +281,7 @@ const StartStep kStartSteps[] = {
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
+    {"initial gumps", StartInitialGumps, nullptr},
     {"connections", CreateConnections, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},
 };

@@ -1,0 +1,51 @@
+// Dirty rectangles of the game play window, the ring offset of the back buffer and the render
+// driver that repaints exactly the dirty rectangles once per drawn frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "shared/base/world/SpanTarget.h"
+
+constexpr std::size_t kDirtyListLimit = 256;
+// In force while the placement preview takes its pieces out of the draw list.
+constexpr std::size_t kDirtyListPreviewLimit = 1024;
+
+// The ring: window pixel (c, r) lies at buffer index (r * pitch + c + S) mod (pitch * height).
+struct RenderState {
+    std::uint32_t ringOffset = 0;  // S
+    std::int32_t scrollColumn = 0, scrollRow = 0;
+    std::vector<ClipRect> dirtyList;  // pairwise disjoint, in the order added
+    std::vector<ClipRect> blitList;   // the dirty list of the last rendered frame
+    std::size_t limit = kDirtyListLimit;
+    bool whollyDirty = false;
+};
+RenderState& Render();
+// Back to the start: S = 0, empty lists, flag clear.
+void ResetRenderState();
+
+// What the render driver asks of other subsystems; empty hooks do nothing.
+struct RenderHooks {
+    std::function<void(const ClipRect&)> lightPassColored;  // LightPassColored
+    std::function<void(const ClipRect&)> lightPass;         // LightPass
+    std::function<bool()> previewActive;                    // a multi placement preview is shown
+    std::function<void()> placePreviewAtMouse;              // files the preview's pieces at the mouse
+    std::function<void()> removePreviewPieces;
+};
+RenderHooks& RenderDriverHooks();
+
+void DirtyRect(const ClipRect* r);
+inline void DirtyRect(const ClipRect& r) {
+    DirtyRect(&r);
+}
+void DirtyRect_Internal(const ClipRect* r);
+void DirtyFullScreen();
+void ForceDirtyFullScreen();
+void ScrollBackBuffer(std::int32_t dx, std::int32_t dy);
+void RenderDirtyRects();
+
+// The span target of the game play window in the ring (a target that draws nothing when
+// there is no back buffer).
+SpanTarget GamePlayTarget();
