@@ -19,6 +19,8 @@ bool parseIPv4(const std::string& text, std::uint32_t* address);
 // Every IPv4 address of `host` in the resolver's order; empty when none. Dotted quads
 // are returned as they are, without a lookup.
 std::vector<std::uint32_t> resolveIPv4(const std::string& host);
+// This machine's host name; empty when the system cannot tell.
+std::string hostName();
 
 enum class IoStatus {
     Ok,          // `bytes` moved (for recv, > 0)

@@ -84,6 +84,9 @@ TEST(Net, ResolvesLiteralsAndLocalhost) {
     auto local = plat::resolveIPv4("localhost");
     ASSERT_FALSE(local.empty());
     EXPECT_EQ(local[0] >> 24, 127u);
+    const std::string host = plat::hostName();
+    EXPECT_FALSE(host.empty());
+    EXPECT_EQ(host.find('\0'), std::string::npos);
 }
 
 TEST(Net, LoopbackRoundTrip) {

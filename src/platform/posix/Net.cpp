@@ -98,6 +98,13 @@ bool parseIPv4(const std::string& text, std::uint32_t* address) {
     return true;
 }
 
+std::string hostName() {
+    char name[256] = {};
+    // gethostname may leave the name unterminated when it is cut; the last byte stays 0.
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 std::vector<std::uint32_t> resolveIPv4(const std::string& host) {
     std::vector<std::uint32_t> found;
     std::uint32_t literal = 0;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/Clock.h"
@@ -154,10 +153,8 @@ int GetSocketErrorText(int code, char* buffer, std::size_t size) {
 
 std::uint32_t LookupLocalAddress() {
     if (GetNetSettings().localAddress) return *GetNetSettings().localAddress;
-    // The host name as the kernel knows it; the platform offers no call for it.
-    std::ifstream file("/proc/sys/kernel/hostname");
-    std::string name;
-    if (!std::getline(file, name) || name.empty()) return 0;
+    const std::string name = plat::hostName();
+    if (name.empty()) return 0;
     const auto addresses = plat::resolveIPv4(name);
     return addresses.empty() ? 0 : addresses.front();
 }
