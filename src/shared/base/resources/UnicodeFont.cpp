@@ -93,12 +93,17 @@ bool Underlined() {
     return (g_state.style & kUnicodeStyleUnderline) != 0;
 }
 
+// The advance of a character other than the space, given its glyph (or none).
+std::int32_t GlyphAdvance(const std::optional<UnicodeFontFile::Glyph>& glyph) {
+    std::int32_t advance = (Bold() ? 1 : 0) + (Italic() ? 1 : 0) + (g_state.antiAlias ? 0 : 1);
+    if (glyph) advance += glyph->xOffset + glyph->width;
+    return advance;
+}
+
 // The advance of one character in the current font and style (the fonts are loaded).
 std::int32_t Advance(char16_t c) {
     if (c == u' ') return g_state.spaceWidth;
-    std::int32_t advance = (Bold() ? 1 : 0) + (Italic() ? 1 : 0) + (g_state.antiAlias ? 0 : 1);
-    if (auto glyph = CurrentFont().Find(c)) advance += glyph->xOffset + glyph->width;
-    return advance;
+    return GlyphAdvance(CurrentFont().Find(c));
 }
 
 // Spaces and characters with a glyph: what a drawn line covers.
@@ -308,7 +313,7 @@ void DrawLine(const SpanTarget& dst, std::u16string_view text, std::int64_t x, s
         if (!glyph) continue;
         const std::uint16_t glyphColour = selected ? selection.colour : current;
         DrawGlyph(dst, clip, *glyph, pen + glyph->xOffset, y + glyph->yOffset, glyphColour);
-        const std::int64_t next = pen + Advance(c);
+        const std::int64_t next = pen + GlyphAdvance(glyph);
         if (underline || selected) FillRow(dst, clip, pen, next, y + kUnicodeUnderlineRow, glyphColour);
         pen = next;
     }
