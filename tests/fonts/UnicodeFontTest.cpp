@@ -244,6 +244,12 @@ TEST_F(UnicodeFontTest, ColourCodesAndSelection) {
     UseRing(0);
     UnicodeDrawString(m_target, u"^Lx^Fx^Rx", 0, 0, base, All());
     EXPECT_EQ(colours(), (std::vector<std::uint16_t>{0xFFE0, 0x633B, 0x94B2}));
+    // Anti-aliasing halves with the display's mask: 5-6-5 red stays red.
+    UnicodeSetAntiAlias(true);
+    UseRing(0);
+    UnicodeDrawString(m_target, u"x", 0, 0, 0xF800, All());
+    EXPECT_EQ(colours(), (std::vector<std::uint16_t>{0x7800}));
+    UnicodeSetAntiAlias(false);
     FontSettings::SetUse565(false);
     UnicodeSetColorCodes(false);
     UseRing(0);

@@ -24,6 +24,7 @@ velmor::Result<std::unique_ptr<CFont>> CFont::Read(velmor::ByteReader& reader) {
             return velmor::MakeError("glyph " + std::to_string(i + kFirstChar) + " needs " +
                                      std::to_string(2 * count) + " pixel bytes");
         glyph.offset = static_cast<std::uint32_t>(font->m_pixels.size());
+        if (count == 0) continue;
         font->m_pixels.resize(font->m_pixels.size() + count);
         DecodePixels(*pixels, std::span<std::uint16_t>(font->m_pixels).subspan(glyph.offset));
     }
