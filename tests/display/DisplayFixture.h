@@ -20,6 +20,8 @@
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/GraphicManager.h"
 #include "shared/base/world/SkipDrawHandler.h"
+#include "support/datagen/Art.h"
+#include "support/datagen/Hues.h"
 #include "support/datagen/Install.h"
 #include "support/datagen/SampleInstall.h"
 #include "support/harness/HeadlessSession.h"
@@ -82,6 +84,8 @@ protected:
         ResetConfig();
         // The data files a client start reads: palette, hues and art among them.
         datagen::WriteSampleDataFiles(m_install);
+        datagen::WriteSampleArt(m_install);
+        datagen::WriteSampleHues(m_install);
         plat::setCommandLineInstall(m_install.folder(), std::nullopt);
         FileManager::startup();
         CDHDCache::SetSettings({true, 0, false});
