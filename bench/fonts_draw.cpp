@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FontManager.h"
-#include "shared/base/resources/FontSettings.h"
 #include "shared/base/resources/UnicodeFont.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Fonts.h"
@@ -100,13 +100,13 @@ void BM_BitmapFont(benchmark::State& state, std::uint16_t hue, bool shaded) {
             x += w;
         }
     }
-    FontSettings::SetShadedFonts(shaded);
+    Config().shadedFonts = shaded;
     const ClipRect clip = scene.target.Bounds();
     CompareWithCopy(state, work, [&] {
         for (std::int32_t y = 0; y + height <= kHeight; y += height)
             FontManager::DrawString(0, y + baseline, font, hue, line.c_str(), scene.target, clip);
     });
-    FontSettings::SetShadedFonts(false);
+    Config().shadedFonts = false;
 }
 
 // A screen of Unicode text in the given style, 18-pixel lines.

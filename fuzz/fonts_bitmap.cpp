@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FontManager.h"
-#include "shared/base/resources/FontSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 1; c < 256; c += 3) text += static_cast<char>(c);
     text += " a bb ccc dddd";
     const std::uint16_t hue = size > 1 ? static_cast<std::uint16_t>(data[0] | data[1] << 8) : 0;
-    FontSettings::SetShadedFonts((size & 1) != 0);
-    FontSettings::SetUse565((size & 2) != 0);
+    Config().shadedFonts = (size & 1) != 0;
+    Config().use565 = (size & 2) != 0;
     for (std::int32_t font = 0; font < FontManager::kFontCount; ++font) {
         if (!FontManager::IsValidFont(font)) continue;
         std::int32_t w = 0, h = 0, b = 0;
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FontManager::GetStringWrapEndXY(font, 40, text.c_str(), 15, w, h);
         FontManager::GetWrapFitLength(font, "some words to fit", 10, 8, 8);
     }
-    FontSettings::SetShadedFonts(false);
-    FontSettings::SetUse565(false);
+    Config().shadedFonts = false;
+    Config().use565 = false;
     FontManager::shutdown();
     return 0;
 }

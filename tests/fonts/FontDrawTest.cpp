@@ -140,8 +140,8 @@ TEST_F(FontDrawTest, HueRulesOfPartialAndOtherFonts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FontSettings::SetShadedFonts(c.shaded);
-        FontSettings::SetUse565(c.use565);
+        Config().shadedFonts = c.shaded;
+        Config().use565 = c.use565;
         for (const ClipRect& clip : {All(), ClipRect{0, 8, kWidth, kHeight}}) {
             UseRing(0);
             FontManager::GetFont(c.font)->DrawChar(10, 10, c.hue, '#', m_target, clip);

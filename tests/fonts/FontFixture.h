@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shared/base/app/QZReport.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FontManager.h"
-#include "shared/base/resources/FontSettings.h"
 #include "shared/base/world/SpanOp.h"
 #include "shared/base/world/hue.h"
 #include "support/datagen/Fonts.h"
@@ -43,8 +43,8 @@ protected:
     void TearDown() override {
         QZReport::removeObserver(m_observer);
         FontManager::shutdown();
-        FontSettings::SetShadedFonts(false);
-        FontSettings::SetUse565(false);
+        Config().shadedFonts = false;
+        Config().use565 = false;
         SetHueIndex(0);
         HueManager::shutdown();
     }

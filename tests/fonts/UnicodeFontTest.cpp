@@ -240,7 +240,7 @@ TEST_F(UnicodeFontTest, ColourCodesAndSelection) {
     UseRing(0);
     UnicodeDrawString(m_target, u"^Mx", 0, 0, 0x7C00, All());  // the code's colour is the passed one
     EXPECT_EQ(colours(), (std::vector<std::uint16_t>{0x7C00, 0x7C00, 0x7C00}));
-    FontSettings::SetUse565(true);
+    Config().use565 = true;
     UseRing(0);
     UnicodeDrawString(m_target, u"^Lx^Fx^Rx", 0, 0, base, All());
     EXPECT_EQ(colours(), (std::vector<std::uint16_t>{0xFFE0, 0x633B, 0x94B2}));
@@ -250,7 +250,7 @@ TEST_F(UnicodeFontTest, ColourCodesAndSelection) {
     UnicodeDrawString(m_target, u"x", 0, 0, 0xF800, All());
     EXPECT_EQ(colours(), (std::vector<std::uint16_t>{0x7800}));
     UnicodeSetAntiAlias(false);
-    FontSettings::SetUse565(false);
+    Config().use565 = false;
     UnicodeSetColorCodes(false);
     UseRing(0);
     UnicodeDrawString(m_target, u"^Mx", 0, 0, base, All());

@@ -32,6 +32,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/FontManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/world/CDrawItem.h"
@@ -105,6 +106,11 @@ bool StartSkipDrawHandler() {
 
 bool StartHueManager() {
     HueManager::startup();
+    return true;
+}
+
+bool StartFontManager() {
+    FontManager::startup();  // a missing "fonts.mul" ends the program inside
     return true;
 }
 
@@ -269,6 +275,7 @@ const StartStep kStartSteps[] = {
     {"DrawManager", StartDrawManager, NoOp},
     {"SkipDrawHandler", StartSkipDrawHandler, NoOp},
     {"HueManager", StartHueManager, NoOp},
+    {"FontManager", StartFontManager, FontManager::shutdown},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
     {"CDHDCache", StartCDHDCache, CDHDCache::shutdown},
     {"CApp", StartCApp, CApp::shutdown},

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/base/resources/FontSettings.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/world/ArtItem.h"
 #include "shared/base/world/SpanOp.h"
 #include "shared/base/world/hue.h"
@@ -71,8 +71,8 @@ std::int32_t CFont::DrawChar(std::int32_t x, std::int32_t y, std::uint16_t hue, 
     // Hue words reach here from packets: only the number bits count, and HueColor and the span
     // operations read entry 0 for a number past the table.
     const std::int32_t number = hue & kHueNumberMask;
-    const bool shaded = FontSettings::ShadedFonts();
-    const bool use565 = FontSettings::Use565();
+    const bool shaded = Config().shadedFonts;
+    const bool use565 = Config().use565;
     if (!shaded && !use565) {
         const SpanOp op = number == 0 ? SpanCopyNonZero : m_partialHue ? SpanPartialHueNonZero : SpanHue;
         const std::int32_t savedHue = HueIndex();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shared/base/resources/FontSettings.h"
+#include "shared/base/resources/ConfigSettings.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void DrawImageLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32
 void DrawImageLineBlend(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                         ImageBuffer& image) {
     // Half of each channel plus half of white: 5-5-5 halves with 0x3DEF, 5-6-5 with 0x7BEF.
-    const std::uint16_t half = FontSettings::Use565() ? 0x7BEF : 0x3DEF;
+    const std::uint16_t half = Config().use565 ? 0x7BEF : 0x3DEF;
     WalkLine(x1, y1, x2, y2, image.width, UsableRows(image), [&](std::int64_t x, std::int64_t y) {
         std::uint16_t& p = *PixelAt(image, x, y);
         p = static_cast<std::uint16_t>(((p >> 1) & half) + half);

@@ -13,8 +13,8 @@
 #include "shared/base/app/QZReport.h"
 #include "shared/base/app/UnicodeFunctions.h"
 #include "shared/base/resources/CMMF.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
-#include "shared/base/resources/FontSettings.h"
 #include "shared/base/world/SpanOp.h"
 
 std::optional<UnicodeFontFile::Glyph> UnicodeFontFile::Find(char16_t c) const {
@@ -195,7 +195,7 @@ Caret CaretIn(const std::vector<UnicodeLine>& lines, std::int32_t index) {
 
 // Colour codes: '^' and a letter, in 5-5-5 and 5-6-5.
 std::optional<std::uint16_t> CodeColour(char16_t letter) {
-    const bool use565 = FontSettings::Use565();
+    const bool use565 = Config().use565;
     switch (letter) {
         case u'F':
             return use565 ? 0x633B : 0x319B;
@@ -212,7 +212,7 @@ std::optional<std::uint16_t> CodeColour(char16_t letter) {
 
 // Half the colour, channel by channel, with the display's halving mask.
 std::uint16_t HalfColour(std::uint16_t colour) {
-    return static_cast<std::uint16_t>((colour >> 1) & (FontSettings::Use565() ? 0x7BEF : 0x3DEF));
+    return static_cast<std::uint16_t>((colour >> 1) & (Config().use565 ? 0x7BEF : 0x3DEF));
 }
 
 // Fills columns [from, to) of row y with the colour, inside the clip.
