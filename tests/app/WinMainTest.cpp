@@ -119,12 +119,13 @@ TEST_F(WinMainTest, StartsInOrderRunsItsLoopAndStopsInReverseOnSigterm) {
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(ReadFile(logs.file("QZReport0.log")).rfind("QZReport::startup: begin.", 0), 0u);
     ExpectInOrder(
-        run.log, {"QZReport::startup: begin.", "reached winmain!", "FileManager::startup",
-                  "HueManager::startup: begin.", "CWinApp::startup(): begin.", "CDHDCache::startup(): begin.",
-                  "CApp::startup: begin.", "MusicManager::startup: begin.", "SoundManager::startup: begin.",
-                  "CDHDCache::Init(): begin.", "WinMain: just before main program loop.",
-                  "SoundManager::shutdown: begin.", "MusicManager::shutdown: begin.",
-                  "CApp::shutdown: begin.", "FileManager::shutdown"});
+        run.log,
+        {"QZReport::startup: begin.", "reached winmain!", "FileManager::startup",
+         "HueManager::startup: begin.", "FontManager::startup: started.", "PacketManager::startup: begin.",
+         "CWinApp::startup(): begin.", "CDHDCache::startup(): begin.", "CApp::startup: begin.",
+         "MusicManager::startup: begin.", "SoundManager::startup: begin.", "CDHDCache::Init(): begin.",
+         "WinMain: just before main program loop.", "SoundManager::shutdown: begin.",
+         "MusicManager::shutdown: begin.", "CApp::shutdown: begin.", "FileManager::shutdown"});
 }
 
 TEST_F(WinMainTest, SecondCopyIsRefusedAsTheRunningOneHoldsItsLocks) {

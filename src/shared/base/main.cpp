@@ -27,8 +27,10 @@
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/PacketTable.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/CDHDCache.h"
+#include "shared/base/resources/CVersionManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
@@ -104,13 +106,23 @@ bool StartSkipDrawHandler() {
     return true;
 }
 
-bool StartHueManager() {
-    HueManager::startup();
+bool StartCVersionManager() {
+    CVersionManager::startup();
     return true;
 }
 
 bool StartFontManager() {
     FontManager::startup();  // a missing "fonts.mul" ends the program inside
+    return true;
+}
+
+bool StartPacketManager() {
+    PacketManager::startup();
+    return true;
+}
+
+bool StartHueManager() {
+    HueManager::startup();
     return true;
 }
 
@@ -274,8 +286,10 @@ const StartStep kStartSteps[] = {
     {"ClearDrawMap", StartClearDrawMap, NoOp},
     {"DrawManager", StartDrawManager, NoOp},
     {"SkipDrawHandler", StartSkipDrawHandler, NoOp},
+    {"CVersionManager", StartCVersionManager, CVersionManager::shutdown},
     {"HueManager", StartHueManager, NoOp},
     {"FontManager", StartFontManager, FontManager::shutdown},
+    {"PacketManager", StartPacketManager, PacketManager::shutdown},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
     {"CDHDCache", StartCDHDCache, CDHDCache::shutdown},
     {"CApp", StartCApp, CApp::shutdown},
