@@ -111,3 +111,13 @@ TEST_F(ArtItemTest, LandArtNeedsAllItsPixels) {
 }
 
 }  // namespace
+
+TEST(DecodePixels, CopiesLittleEndianWordsAndAcceptsEmptySpans) {
+    const std::uint8_t bytes[] = {0x34, 0x12, 0xFF, 0x7F, 0x01};
+    std::uint16_t out[3] = {0, 0, 0xAAAA};
+    DecodePixels(bytes, out);
+    EXPECT_EQ(out[0], 0x1234);
+    EXPECT_EQ(out[1], 0x7FFF);
+    EXPECT_EQ(out[2], 0xAAAA);  // the odd trailing byte is not a pixel
+    DecodePixels({}, {});       // null data in both spans: nothing happens
+}

@@ -67,6 +67,8 @@ private:
 // offset of a mapped file, so it is never read through a cast).
 inline void DecodePixels(std::span<const std::uint8_t> bytes, std::span<std::uint16_t> out) {
     const std::size_t count = std::min(bytes.size() / 2, out.size());
+    // An empty span may hold a null pointer, which memcpy must not be given even for 0 bytes.
+    if (count == 0) return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out.data(), bytes.data(), 2 * count);
     } else {
