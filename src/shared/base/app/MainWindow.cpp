@@ -294,11 +294,13 @@ void EnterFullScreen() {
     {
         std::lock_guard lock(DisplayLock());
         main.savedFullScreenSize = {main.clientWidth, main.clientHeight};
-        if (main.window) {
+        if (Hooks().createFullScreenSurfaces) {
+            // The display code picks the mode and makes its surfaces.
+            Hooks().createFullScreenSurfaces();
+        } else if (main.window) {
             const plat::Size size = ParseSize(Config().fullScreenRes, {640, 480});
             main.window->display().setMode({size.width, size.height, true});
         }
-        CallHook(Hooks().createFullScreenSurfaces);
     }
     Config().fullScreen = true;
     SaveConfigOptions();

@@ -18,6 +18,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/world/GraphicManager.h"
 #include "shared/base/world/hue.h"
 
 namespace {
@@ -890,9 +891,13 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
         case 17:
             SetText(c.fullScreenRes, value);
             break;
-        case 18:
+        case 18: {
             SetText(c.gamePlayWindowSize, value);
+            int width = 0, height = 0;
+            if (std::sscanf(value, "%dx%d", &width, &height) == 2)
+                GraphicManager::SetGamePlayWindowSize(width, height);
             break;
+        }
         case 32:
             SetText(app.loginServerFile, value);
             break;
