@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/world/GraphicManager.h"
 
 namespace {
 
@@ -289,6 +290,17 @@ TEST_F(CAppTest, WarModeRequestEchoesTheServerBytesAndTheAnswerClearsThePending)
     SetWarMode(true);
     EXPECT_EQ(CApp::state().pendingWarMode, -1);
     EXPECT_TRUE(CApp::state().playerWarFlag);
+}
+
+TEST_F(CAppTest, SpeechLineIsRedrawnOnlyWithTheFrameCounter) {
+    StartApp();
+    std::vector<std::pair<int, int>> redraws;
+    Hooks().redrawInputGump = [&](std::uint16_t hue, std::uint16_t font) { redraws.emplace_back(hue, font); };
+    ASSERT_TRUE(GraphicManagerHooks().redrawInputWindow);
+    GraphicManagerHooks().redrawInputWindow();
+    Config().frameCounter = true;
+    GraphicManagerHooks().redrawInputWindow();
+    EXPECT_EQ(redraws, (std::vector<std::pair<int, int>>{{995, 3}}));
 }
 
 TEST_F(CAppTest, CursorTimerExclusionFlag) {

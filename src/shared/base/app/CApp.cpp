@@ -25,6 +25,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/GraphicManager.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ void CApp::startup() {
         if (std::filesystem::exists(get_HDpath("map" + std::to_string(i) + ".mul"), error))
             app.mapFilesMask |= 1u << i;
     }
+    // The drawn frame redraws the speech line through this.
+    GraphicManagerHooks().redrawInputWindow = RedrawInputWindow;
     app.started = true;
 }
 
@@ -171,6 +174,7 @@ void CApp::shutdown() {
         app.started = false;
     }
     std::set_new_handler(nullptr);
+    GraphicManagerHooks().redrawInputWindow = nullptr;
     app = CAppState{};
     SetDefaultCharData(app);
 }
@@ -392,6 +396,11 @@ void HandleTypedKey(int code) {
     }
     if (code == 9) return;
     CallHook(Hooks().inputWindowChar, static_cast<std::uint32_t>(code));
+}
+
+void RedrawInputWindow() {
+    if (!Config().frameCounter) return;
+    CallHook(Hooks().redrawInputGump, CApp::state().speechHue, CApp::state().speechFont);
 }
 
 void SeedRandom(std::uint32_t seed) {

@@ -90,6 +90,8 @@ void SendTargetedCommand(const char* word, int kind, std::int32_t value);
 void CompleteTargetedCommand(const TargetChoice& target);
 bool TargetedCommandPending();
 void HandleTypedKey(int code);
+// Redraws the speech entry line in the speech hue and font while "FrameCounter" is on.
+void RedrawInputWindow();
 // The shared pseudo-random generator: a value in 0..n-1 (signed remainder); state per thread.
 int RandomInt(int n);
 void SeedRandom(std::uint32_t seed);

@@ -42,8 +42,9 @@ struct ServiceHooks {
     std::function<bool(std::uint32_t key, std::uint8_t modifiers)> macroKey;  // the macro key list
     std::function<bool(std::uint32_t code)> focusGumpKey;  // CGump::HandleKey of the focus gump
     std::function<bool()> hasFocusGump;
-    std::function<bool(std::uint32_t key, bool repeat)> inputWindowKeyDown;  // CInputWindow::OnKeyDown
-    std::function<void(std::uint32_t code)> inputWindowChar;                 // CInputWindow::OnChar
+    std::function<bool(std::uint32_t key, bool repeat)> inputWindowKeyDown;      // CInputWindow::OnKeyDown
+    std::function<void(std::uint32_t code)> inputWindowChar;                     // CInputWindow::OnChar
+    std::function<void(std::uint16_t hue, std::uint16_t font)> redrawInputGump;  // CInputGump::Redraw
     std::function<bool()> promptPending;
     std::function<void()> answerPromptEmpty;                 // CInputWindow::SendPromptResponse (0, "")
     std::function<void()> sendTargetCancel;                  // SendTargetCancelPacket
