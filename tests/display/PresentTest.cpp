@@ -313,6 +313,20 @@ TEST_F(Presenting, ArtFromTheServerIsCheckedBeforeItIsStored) {
     lying[6] = 4;
     UpdateArtItem(lying, 0x4005, 0, 1);
     EXPECT_TRUE(Logged("claims 216 bytes but 20 arrived"));
+
+    // Land art as sent (1012 pixels) is stored in its 2048-byte item; item art at the size its
+    // header gives, whatever follows it.
+    std::vector<std::uint8_t> land(2024, 0x11);
+    UpdateArtItem(land, 7, 0, 1);
+    const auto storedLand = GetArtBytes(7);
+    ASSERT_EQ(storedLand.size(), 2048u);
+    EXPECT_EQ(storedLand[2023], 0x11);
+    EXPECT_EQ(storedLand[2024], 0);
+    std::vector<std::uint8_t> item(30, 0);
+    item[0] = 6;
+    item[6] = 1;
+    UpdateArtItem(item, 0x4003, 0, 1);
+    EXPECT_EQ(GetArtBytes(0x4003).size(), 16u);
 }
 
 }  // namespace

@@ -77,17 +77,7 @@ void CDrawItem::FileInCell(std::int32_t sortKey, std::int32_t cellX, std::int32_
         if (!passes) break;
         after = q;
     }
-    if (after == nullptr) {
-        nextDraw = head;
-        prevDraw = nullptr;
-        if (head != nullptr) head->prevDraw = this;
-        head = this;
-    } else {
-        nextDraw = after->nextDraw;
-        prevDraw = after;
-        if (after->nextDraw != nullptr) after->nextDraw->prevDraw = this;
-        after->nextDraw = this;
-    }
+    LinkDrawItemAfter(head, after, this);
     m_linked = 1;
     CalcBounds();
     if (!IsCulled()) DirtyDrawItem(this);
@@ -118,6 +108,20 @@ void CDrawItem::RemoveFromCell(std::int32_t locX, std::int32_t locY, const char*
     }
     m_linked = 0;
     nextDraw = prevDraw = nullptr;
+}
+
+void LinkDrawItemAfter(CDrawItem*& head, CDrawItem* after, CDrawItem* item) {
+    if (after == nullptr) {
+        item->nextDraw = head;
+        item->prevDraw = nullptr;
+        if (head != nullptr) head->prevDraw = item;
+        head = item;
+    } else {
+        item->nextDraw = after->nextDraw;
+        item->prevDraw = after;
+        if (after->nextDraw != nullptr) after->nextDraw->prevDraw = item;
+        after->nextDraw = item;
+    }
 }
 
 bool IsLiveDrawItem(const CDrawItem* item) {

@@ -99,6 +99,8 @@ public:
     static void Unregister(CDrawItem* item);
 };
 
+// Links `item` into the cell list `head` behind `after`, or as the new head when that is null.
+void LinkDrawItemAfter(CDrawItem*& head, CDrawItem* after, CDrawItem* item);
 // Not null and not the freed-memory pattern 0xdddddddd.
 bool IsLiveDrawItem(const CDrawItem* item);
 // True when an item of the draw list passes the validity test (and reports it otherwise).

@@ -187,17 +187,7 @@ void AddToDrawListAt(CDrawItem* item, std::int32_t& cellX, std::int32_t& cellY, 
         if (!CellListValid(q, "AddToDrawListAt")) break;
         after = q;
     }
-    if (after == nullptr) {
-        item->nextDraw = head;
-        item->prevDraw = nullptr;
-        if (head != nullptr) head->prevDraw = item;
-        head = item;
-    } else {
-        item->nextDraw = after->nextDraw;
-        item->prevDraw = after;
-        if (after->nextDraw != nullptr) after->nextDraw->prevDraw = item;
-        after->nextDraw = item;
-    }
+    LinkDrawItemAfter(head, after, item);
     if (!item->IsCulled()) DirtyDrawItem(item);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/Window.h"
 #include "shared/base/app/MainWindow.h"
@@ -407,6 +408,30 @@ void GraphicManager::DrawFrame() {
     if (g_hooks.redrawInputWindow) g_hooks.redrawInputWindow();
 }
 
+velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
+                                                           std::int32_t artId) {
+    if (artId < static_cast<std::int32_t>(kItemArtBase)) {
+        // Land art is 1012 pixels; it is stored in a 2048-byte item, the rest zero.
+        if (data.size() < kLandArtBytes)
+            return velmor::MakeError("land art of " + std::to_string(data.size()) +
+                                     " bytes, fewer than 2024");
+        std::vector<std::uint8_t> stored(kLandArtStored, 0);
+        std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kLandArtStored), stored.begin());
+        return stored;
+    }
+    // The size comes from the item's own header, so it is held against what arrived.
+    if (data.size() < 8)
+        return velmor::MakeError("art of " + std::to_string(data.size()) + " bytes has no header");
+    const std::uint64_t first = std::uint64_t{data[0]} | std::uint64_t{data[1]} << 8 |
+                                std::uint64_t{data[2]} << 16 | std::uint64_t{data[3]} << 24;
+    const std::uint64_t height = std::uint64_t{data[6]} | std::uint64_t{data[7]} << 8;
+    const std::uint64_t size = first + 2 * height + 8;
+    if (size > data.size())
+        return velmor::MakeError("art claims " + std::to_string(size) + " bytes but " +
+                                 std::to_string(data.size()) + " arrived");
+    return std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
 void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::int32_t flag,
                    std::int32_t version) {
     if (artId < 0 || artId > 65535) {
@@ -415,36 +440,14 @@ void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::
     }
     if (flag == -1) {
         CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version, {});
-    } else if (artId < static_cast<std::int32_t>(kItemArtBase)) {
-        // Land art is 1012 pixels; it is stored in a 2048-byte item, the rest zero.
-        if (data.size() < kLandArtBytes) {
-            QZReport::warning(
-                "UpdateArtItem: land art 0x%X has %zu bytes, fewer than 2024; it is not stored.\n", artId,
-                data.size());
-            return;
-        }
-        std::vector<std::uint8_t> stored(kLandArtStored, 0);
-        std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kLandArtStored), stored.begin());
-        CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version, stored);
     } else {
-        // The size is taken from the item's own header, so it is held against what arrived.
-        if (data.size() < 8) {
-            QZReport::warning("UpdateArtItem: art 0x%X has only %zu bytes; it is not stored.\n", artId,
-                              data.size());
+        auto stored = ServerArtToStore(data, artId);
+        if (!stored) {
+            QZReport::warning("UpdateArtItem: art 0x%X is not stored: %s\n", artId,
+                              stored.error().message.c_str());
             return;
         }
-        const std::uint64_t first = std::uint64_t{data[0]} | std::uint64_t{data[1]} << 8 |
-                                    std::uint64_t{data[2]} << 16 | std::uint64_t{data[3]} << 24;
-        const std::uint64_t height = std::uint64_t{data[6]} | std::uint64_t{data[7]} << 8;
-        const std::uint64_t size = first + 2 * height + 8;
-        if (size > data.size()) {
-            QZReport::warning(
-                "UpdateArtItem: art 0x%X claims %llu bytes but %zu arrived; it is not stored.\n", artId,
-                static_cast<unsigned long long>(size), data.size());
-            return;
-        }
-        CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version,
-                                    data.first(static_cast<std::size_t>(size)));
+        CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version, *stored);
     }
     if (artId < static_cast<std::int32_t>(kItemArtBase))
         DirtyLandTilesWithGraphic(artId);

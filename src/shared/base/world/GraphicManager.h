@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "core/Result.h"
 #include "platform/Display.h"
 #include "shared/base/world/SpanTarget.h"
 
@@ -109,6 +110,10 @@ struct BlockCopy {
 // together they cover the window exactly once.
 std::vector<BlockCopy> PresentBlockCopies(std::int32_t pitch, std::int32_t height, std::uint32_t d);
 
+// The bytes to store for art the server sent: land art padded to its 2048-byte item, item art
+// cut to the size its header gives; an error when fewer bytes arrived than that needs.
+velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
+                                                           std::int32_t artId);
 // Stores art the server sent: `flag` -1 stores an empty item. Ids outside 0..65535 are refused.
 void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::int32_t flag,
                    std::int32_t version);
