@@ -69,10 +69,12 @@ public:
         return CDrawItem::IsCulled();
     }
     bool PickedAt(std::int32_t, std::int32_t) const override { return true; }
+    std::int32_t DrawnGraphic() const override { return m_graphic; }
 
     ClipRect m_box;
     std::uint16_t m_colour;
     Kind m_kind;
+    std::int32_t m_graphic = -1;
     int m_draws = 0;
     bool m_released = false;
 };

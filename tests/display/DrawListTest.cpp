@@ -229,6 +229,41 @@ TEST_F(DrawList, FloodFollowsAConnectedRoof) {
     EXPECT_EQ(World().roofCutZ, 20);
 }
 
+TEST_F(DrawList, FoliageHidesThePlayerOnlyInFront) {
+    const Kind foliage{.object = true, .tileFlags = TileFlag::Foliage};
+    TestItem& player = Add(20, 20, 0, {100, 100, 140, 180}, 1, Kind{.mobile = true, .player = true});
+    player.AddToDrawList();
+    World().player = &player;
+    // A bush of one tile: hidden when it overlaps the player and stands in front.
+    TestItem& front = Add(21, 20, 0, {110, 120, 150, 160}, 1, foliage);
+    TestItem& behind = Add(19, 20, 0, {110, 120, 150, 160}, 1, foliage);
+    TestItem& apart = Add(22, 20, 0, {300, 300, 340, 340}, 1, foliage);
+    for (TestItem* item : {&front, &behind, &apart}) {
+        item->m_graphic = 3200;
+        item->AddToDrawList();
+    }
+    EXPECT_TRUE(FoliageHiddenRule(front));
+    EXPECT_FALSE(FoliageHiddenRule(behind));
+    EXPECT_FALSE(FoliageHiddenRule(apart));
+
+    // A tree of several tiles: a part is hidden when a part of the same tree on its diagonal,
+    // as far from it as their graphics differ, covers the player from in front.
+    TestItem& trunk = Add(23, 20, 0, {400, 400, 440, 440}, 1, foliage);
+    TestItem& crown = Add(21, 22, 0, {100, 100, 140, 140}, 1, foliage);
+    TestItem& otherTree = Add(22, 21, 0, {100, 100, 140, 140}, 1, foliage);
+    trunk.m_graphic = 3400;
+    crown.m_graphic = 3402;      // 2 cells away, same diagonal 43
+    otherTree.m_graphic = 3428;  // another tree's range
+    std::vector<TestItem*> foliageList{&trunk, &crown, &otherTree};
+    for (TestItem* item : foliageList) item->AddToDrawList();
+    DrawHooks().forEachFoliage = [&](const std::function<void(CDrawItem&)>& visit) {
+        for (TestItem* item : foliageList) visit(*item);
+    };
+    EXPECT_TRUE(FoliageHiddenRule(trunk));
+    crown.m_graphic = 3403;  // the distance no longer matches
+    EXPECT_FALSE(FoliageHiddenRule(trunk));
+}
+
 TEST_F(DrawList, PaintingFollowsTheDrawOrder) {
     // Three overlapping items: two in one cell (key order) and one on a later diagonal.
     TestItem& back = Add(30, 30, 0, {100, 100, 140, 140}, 0x001F, kObject);

@@ -243,6 +243,48 @@ bool MobileCullRule(const CDrawItem& item) {
            covered(x + 2, y + 2);
 }
 
+namespace {
+// Trees and plants drawn from several tiles: inclusive graphic ranges.
+constexpr std::array<std::array<std::int32_t, 2>, 9> kMultiTileFoliage{{{3397, 3404},
+                                                                        {3405, 3411},
+                                                                        {3420, 3426},
+                                                                        {3427, 3433},
+                                                                        {3443, 3449},
+                                                                        {3450, 3455},
+                                                                        {3463, 3467},
+                                                                        {3468, 3472},
+                                                                        {4798, 4807}}};
+
+int FoliageRange(std::int32_t graphic) {
+    for (std::size_t i = 0; i < kMultiTileFoliage.size(); ++i)
+        if (graphic >= kMultiTileFoliage[i][0] && graphic <= kMultiTileFoliage[i][1])
+            return static_cast<int>(i);
+    return -1;
+}
+}  // namespace
+
+bool FoliageHiddenRule(const CDrawItem& object) {
+    const CDrawItem* player = g_world.player;
+    if (player == nullptr) return false;
+    const std::int32_t graphic = object.DrawnGraphic();
+    const int range = FoliageRange(graphic);
+    const std::int32_t playerDiagonal = player->m_x + player->m_y, diagonal = object.m_x + object.m_y;
+    if (range < 0) return RectsOverlap(player->Bounds(), object.Bounds()) && playerDiagonal < diagonal;
+    if (!g_hooks.forEachFoliage) return false;
+    bool hidden = false;
+    g_hooks.forEachFoliage([&](CDrawItem& other) {
+        if (hidden || !other.m_linked || FoliageRange(other.DrawnGraphic()) != range) return;
+        const std::int32_t distance = g_hooks.tileDistance ? g_hooks.tileDistance(object, other)
+                                                           : std::max(std::abs(object.m_x - other.m_x),
+                                                                      std::abs(object.m_y - other.m_y));
+        const std::int32_t otherDiagonal = other.m_x + other.m_y;
+        hidden = RectsOverlap(other.Bounds(), player->Bounds()) &&
+                 distance == std::abs(graphic - other.DrawnGraphic()) && otherDiagonal == diagonal &&
+                 otherDiagonal > playerDiagonal;
+    });
+    return hidden;
+}
+
 std::int32_t FloodRoofZ(std::int32_t best, std::int32_t x, std::int32_t y, std::int32_t fromZ) {
     // The roof is followed depth first, neighbours in the order west, east, north, south; an
     // explicit stack keeps deep roofs off the call stack.

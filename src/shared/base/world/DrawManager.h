@@ -56,6 +56,8 @@ struct DrawListHooks {
     std::function<void(const std::function<void(CDrawItem&)>&)> forEachFoliage;
     // The cached hidden-foliage flag of an object.
     std::function<bool(const CDrawItem&)> hiddenFoliage;
+    // GetTileDistance of the map manager; without it the plain distance max(|dx|, |dy|).
+    std::function<std::int32_t(const CDrawItem&, const CDrawItem&)> tileDistance;
 };
 DrawListHooks& DrawHooks();
 
@@ -85,6 +87,9 @@ enum class CullAnswer { Culled, Shown, Foliage };
 // An object's rules up to the foliage test, which the caller answers.
 CullAnswer ObjectCullRule(const CDrawItem& item);
 bool MobileCullRule(const CDrawItem& item);
+// The foliage test an object recomputes during the refresh of UpdateRoofZ: whether it hides
+// the player (trees of several tiles only in the parts on the player's front diagonal).
+bool FoliageHiddenRule(const CDrawItem& object);
 bool LandCullRule(const CDrawItem& item);
 
 void UpdateRoofZ();

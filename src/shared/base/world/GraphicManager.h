@@ -32,9 +32,9 @@ struct GraphicHooks {
     std::function<void()> restoreCursorBackground;  // MouseManager::RestoreCursorBackground
     // CGumpManager::DrawAllGumps over the rectangle, final pass (which presents the frame).
     std::function<void(const ClipRect&)> drawAllGumps;
-    std::function<void()> redrawInputWindow;  // RedrawInputWindow
     // The overhead-text gump with `text` centred on the play window.
     std::function<void(const char* text, std::int32_t playWidth, std::int32_t playHeight)> showDeathText;
+    std::function<void()> redrawInputWindow;  // RedrawInputWindow
     std::function<void()> createMapGump;   // the world view gump, made invisible
     std::function<void()> createMainMenu;  // the main menu gump, put in front
 };
