@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "app/ClientFixture.h"
+#include "shared/base/net/NetSettings.h"
 
 namespace {
 
@@ -410,3 +411,25 @@ TEST_F(ConfigTest, NoPasswordFlagKeepsTheRememberDirectivesOutOfTheFile) {
 }
 
 }  // namespace
+
+TEST_F(ConfigTest, EditServerAndScrambleKeysReachTheConnection) {
+    LogCapture log;
+    install.writeText("qz.cfg",
+                      "EditServer=10.1.2.3,5555\r\n"
+                      "LoginScrambleKeys=1,0x2,ffff,4,5,6,FFFFFFFF\r\n");
+    readConfig("qz.cfg", true);
+    EXPECT_TRUE(GetNetSettings().editServer);
+    const LoginScrambleKeys expected{1, 2, 0xFFFF, 4, 5, 6, 0xFFFFFFFF};
+    EXPECT_EQ(GetNetSettings().scrambleKeys, expected);
+
+    // A bad key line keeps the constants it had, with a log line.
+    install.writeText("qz.cfg", "LoginScrambleKeys=1,2,3\r\n");
+    const int before = log.warnings();
+    readConfig("qz.cfg", true);
+    EXPECT_EQ(GetNetSettings().scrambleKeys, expected);
+    EXPECT_GT(log.warnings(), before);
+
+    ResetConfig();
+    EXPECT_FALSE(GetNetSettings().editServer);
+    EXPECT_EQ(GetNetSettings().scrambleKeys, LoginScrambleKeys{});
+}

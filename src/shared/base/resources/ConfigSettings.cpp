@@ -1,6 +1,8 @@
 // The live settings.
 #include "shared/base/resources/ConfigSettings.h"
 
+#include "shared/base/net/NetSettings.h"
+
 ConfigSettings& Config() {
     static ConfigSettings settings;
     return settings;
@@ -8,4 +10,7 @@ ConfigSettings& Config() {
 
 void ResetConfig() {
     Config() = ConfigSettings{};
+    // The connection's copies of "EditServer" and "LoginScrambleKeys" go with the file's values.
+    GetNetSettings().editServer = false;
+    GetNetSettings().scrambleKeys = {};
 }

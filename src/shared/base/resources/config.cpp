@@ -14,6 +14,7 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/QZReport.h"
 #include "shared/base/login/LoginState.h"
+#include "shared/base/net/NetSettings.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SecretStore.h"
@@ -452,6 +453,22 @@ void MovePasswordsOut(const std::string& path, const std::string& text) {
         QZReport::error("CApp::readConfig: cannot rewrite '%s' without its passwords.\n", path.c_str());
 }
 
+// The login server's scrambler constants. The keyword stands outside the directive table,
+// whose ids and closing record are fixed, so the reader looks for it before the table.
+constexpr std::string_view kScrambleKeysKeyword = "LoginScrambleKeys";
+
+void ApplyScrambleKeys(const std::string& value) {
+    auto keys = ParseLoginScrambleKeys(value);
+    if (!keys) {
+        QZReport::warning(
+            "File:%s, Function:CApp::readConfig: %s is not seven hexadecimal numbers; the "
+            "scrambler keeps its constants.\n",
+            kSourceName, std::string(kScrambleKeysKeyword).c_str());
+        return;
+    }
+    GetNetSettings().scrambleKeys = *keys;
+}
+
 std::string ResolveConfigPath(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
     return SettingsPath(path);
@@ -532,6 +549,10 @@ void readConfig(const std::string& path, bool main) {
         bool heldPassword = false;
         while (auto line = ReadLine(in)) {
             const DirectiveLine directive = SplitDirectiveLine(*line);
+            if (EqualsNoCase(directive.keyword, kScrambleKeysKeyword)) {
+                ApplyScrambleKeys(directive.value);
+                continue;
+            }
             const std::int32_t id = FindDirective(directive.keyword);
             if (id < 0 || id == kDirectiveEnd || directive.value.empty()) continue;
             if (IsPasswordId(id)) heldPassword = true;
@@ -916,6 +937,7 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
         case 20:
             SetAddress(&c.editServerAddress, &c.editServerPort, value, id);
             c.editServerSet = true;
+            GetNetSettings().editServer = true;
             break;
         case 21:
             c.userCentral = value;
