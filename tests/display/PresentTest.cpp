@@ -111,6 +111,20 @@ TEST_F(Presenting, EveryRingOffsetIsShownExactlyInAWindowAndFullScreen) {
     EXPECT_EQ(m_session.display().format(), plat::PixelFormat::RGB555);
 }
 
+TEST_F(Presenting, With565PixelsAWindowShowsThemAsTheyAre) {
+    Config().use565 = true;
+    Render().ringOffset = 640 + 3;
+    PresentBackBuffer();
+    EXPECT_EQ(m_session.display().lastFrameFormat(), plat::PixelFormat::RGB565);
+    EXPECT_TRUE(FrameShowsRing(640 + 3, false));
+    // Full screen too: the buffer already holds what the surface wants.
+    CreateFullScreenSurfaces();
+    Fill();
+    PresentBackBuffer();
+    EXPECT_TRUE(FrameShowsRing(0, false));
+    ReleaseFullScreenSurfaces();
+}
+
 TEST_F(Presenting, TheGameAreaOffsetShiftsThePicture) {
     MainWindow().viewX = 5;
     MainWindow().viewY = 2;

@@ -362,6 +362,7 @@ void PresentBackBuffer() {
                           std::int64_t{buffer.pitch} * MainWindow().viewY - MainWindow().viewX) %
                          total;
         if (d < 0) d += total;
+        if (!g_graphics.fullScreenActive) SetWindowedFormat(*display);
         plat::Surface16 frame = display->beginFrame();
         if (!frame.pixels.empty()) {
             const bool blockCopies = !g_graphics.fullScreenActive || Config().gdiFullScreen;
