@@ -131,6 +131,34 @@ TEST_F(DirtyRects, FullScreenInvalidationHoldsUntilTheNextRender) {
     EXPECT_EQ(Render().dirtyList[0].bottom, 600);
 }
 
+TEST_F(DirtyRects, TheRenderDriverLightsEachRectangleAndFloatsThePreview) {
+    std::vector<std::string> calls;
+    RenderHooks& hooks = RenderDriverHooks();
+    hooks.lightPassColored = [&](const ClipRect& r) {
+        calls.push_back("coloured " + std::to_string(r.left));
+    };
+    hooks.lightPass = [&](const ClipRect& r) { calls.push_back("plain " + std::to_string(r.left)); };
+    hooks.previewActive = [] { return true; };
+    hooks.placePreviewAtMouse = [&] { calls.push_back("place"); };
+    hooks.removePreviewPieces = [&] {
+        calls.push_back("remove, limit " + std::to_string(Render().limit));
+        DirtyRect(ClipRect{7, 7, 9, 9});  // the pieces' rectangles, for the next frame
+    };
+    DirtyRect(ClipRect{10, 10, 20, 20});
+    DirtyRect(ClipRect{30, 10, 40, 20});
+    RenderDirtyRects();
+    EXPECT_EQ(calls, (std::vector<std::string>{"place", "coloured 10", "coloured 30", "remove, limit 1024"}));
+    EXPECT_EQ(Render().limit, kDirtyListLimit);
+    EXPECT_EQ(Render().blitList.size(), 2u);
+    ASSERT_EQ(Render().dirtyList.size(), 1u);
+    calls.clear();
+    hooks.previewActive = nullptr;
+    Config().coloredLighting = false;
+    RenderDirtyRects();
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain 7"}));
+    hooks = RenderHooks{};
+}
+
 TEST_F(DirtyRects, TheDeathFadeHoldsThePicture) {
     GraphicManager::SetDeathFadeStep(5);
     DirtyRect(ClipRect{0, 0, 10, 10});
