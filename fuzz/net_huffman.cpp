@@ -1,9 +1,9 @@
 // Fuzz target: the stream decompression on arbitrary bytes and arbitrary splits. The fast
 // decoder must match the bit-by-bit tree, any split must decode to the same bytes, and
 // encoding then decoding must give the input back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "shared/base/net/Huffman.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const HuffmanProgress b = DecodeHuffmanTree(input, bit, tree);
         Check(a.written == b.written && a.consumedBytes == b.consumedBytes && a.bitPosition == b.bitPosition);
         Check(a.written <= capacity && a.consumedBytes <= input.size());
-        Check(std::memcmp(fast.data(), tree.data(), a.written) == 0);
+        Check(std::equal(fast.begin(), fast.begin() + a.written, tree.begin()));  // capacity may be 0
     }
 
     // Split into polls of `stride` bytes, carrying unconsumed bytes and the bit position.
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes coded = testshard::HuffmanEncode(input);
     Bytes back(input.size() + 1);
     const HuffmanProgress round = DecodeHuffman(coded, 0, back);
-    Check(round.written == input.size() && std::memcmp(back.data(), input.data(), input.size()) == 0);
+    Check(round.written == input.size() && std::equal(input.begin(), input.end(), back.begin()));
     Check(round.consumedBytes == coded.size());
     return 0;
 }

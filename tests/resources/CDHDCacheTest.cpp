@@ -380,6 +380,11 @@ TEST_F(CDHDCacheTest, BadFilesGiveAbsentItemsAndALogLine) {
             EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item, length, extra), nullptr);
             EXPECT_EQ(length, 0);
             EXPECT_GE(log.count(c.logged), 1);
+            // Asked again, as for an item drawn every frame: still absent, but not reported again.
+            log.clear();
+            for (int frame = 0; frame < 3; ++frame)
+                EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item, length, extra), nullptr);
+            EXPECT_EQ(log.warnings(), 0);
             CDHDCache::shutdown();
             FileManager::shutdown();
             std::filesystem::remove_all(where.root());

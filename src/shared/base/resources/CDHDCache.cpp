@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/ByteReader.h"
 #include "platform/MessageBox.h"
@@ -67,8 +68,21 @@ struct State {
     std::array<std::unordered_map<std::int32_t, PatchNode>, kDataFileCount> patches;
     std::unique_ptr<CMMF> verdata;
     std::unordered_map<std::int32_t, CDHDCache::VersionPatchTarget> patchTargets;
+    // (file, item) pairs already reported as broken: an item drawn every frame is reported once.
+    std::unordered_set<std::uint64_t> reported;
 };
 State g_state;
+
+// What was wrong with an item or record when it was reported.
+enum class Fault : std::uint8_t { CutShort, OutsideFile, ShortPatch, NoRecord };
+
+// Whether this is the first report of `fault` for an item or record of `file` since start-up.
+bool FirstReport(Fault fault, std::int32_t file, std::int32_t item) {
+    const std::uint64_t key = static_cast<std::uint64_t>(fault) << 40 |
+                              static_cast<std::uint64_t>(static_cast<std::uint8_t>(file)) << 32 |
+                              static_cast<std::uint32_t>(item);
+    return g_state.reported.insert(key).second;
+}
 
 // --- the cache file's fields --------------------------------------------------------------
 
@@ -258,7 +272,7 @@ bool RecordInsideFile(std::int32_t file, std::int32_t record) {
     const std::int64_t start = record * recordSize;
     const std::int64_t size = FileSize(file);
     if (start + recordSize <= size) return true;
-    if (start < size)
+    if (start < size && FirstReport(Fault::CutShort, file, record))
         QZReport::warning("CDHDCache: record %d of '%s' is cut short by the end of the file (%lld bytes).\n",
                           record, kDataFileTable[file].name, static_cast<long long>(size));
     return false;
@@ -272,9 +286,10 @@ IndexRecord ParseIndexRecord(const std::uint8_t* p) {
 // length. A record that fails is treated as no item, with a line in the log.
 bool ItemInsideFile(const IndexRecord& record, std::int32_t dataFile, std::int32_t item) {
     if (record.length < 0 || static_cast<std::int64_t>(record.offset) + record.length > FileSize(dataFile)) {
-        QZReport::warning(
-            "CDHDCache::GetCacheItem: item %d of '%s' (offset %d, length %d) lies outside the file.\n", item,
-            kDataFileTable[dataFile].name, record.offset, record.length);
+        if (FirstReport(Fault::OutsideFile, dataFile, item))
+            QZReport::warning(
+                "CDHDCache::GetCacheItem: item %d of '%s' (offset %d, length %d) lies outside the file.\n",
+                item, kDataFileTable[dataFile].name, record.offset, record.length);
         return false;
     }
     return true;
@@ -468,8 +483,10 @@ const std::uint8_t* GetCacheRecord(std::int32_t file, std::int32_t record) {
     const std::int32_t recordSize = kDataFileTable[file].recordSize;
     if (const PatchNode* patch = FindPatch(file, record)) {
         if (patch->length != 0 && patch->length < recordSize) {
-            QZReport::warning("CDHDCache::GetCacheRecord: patch of record %d of '%s' is %d bytes, not %d.\n",
-                              record, kDataFileTable[file].name, patch->length, recordSize);
+            if (FirstReport(Fault::ShortPatch, file, record))
+                QZReport::warning(
+                    "CDHDCache::GetCacheRecord: patch of record %d of '%s' is %d bytes, not %d.\n", record,
+                    kDataFileTable[file].name, patch->length, recordSize);
             return nullptr;
         }
         return PatchData(*patch);
@@ -540,7 +557,9 @@ const std::uint8_t* GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, 
     } else {
         const std::uint8_t* raw = GetCacheRecord(indexFile, item);
         if (raw == nullptr) {
-            QZReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
+            if (FirstReport(Fault::NoRecord, indexFile, item))
+                QZReport::warning(
+                    "CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
             return nullptr;
         }
         record = ParseIndexRecord(raw);  // copied now: caching the item may evict the record's block
