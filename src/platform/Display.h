@@ -17,6 +17,10 @@ struct Surface16 {
     std::span<std::uint16_t> pixels;
 };
 
+struct Size {
+    std::int32_t width = 0, height = 0;
+};
+
 struct DisplayMode {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -29,6 +33,8 @@ public:
 
     // Bits per pixel of the desktop (the colour-mode check); headless reports 16.
     virtual int desktopBitsPerPixel() const = 0;
+    // The size of the screen the window is on; 0 x 0 when the desktop does not say.
+    virtual Size desktopSize() const = 0;
     // Switches between window and full screen. Full screen tries the asked size, then the
     // next smaller of 800x600 and 640x480; the mode that took effect is returned.
     virtual DisplayMode setMode(DisplayMode wanted) = 0;

@@ -13,9 +13,6 @@
 
 namespace plat {
 
-struct Size {
-    std::int32_t width = 0, height = 0;
-};
 struct Point {
     std::int32_t x = 0, y = 0;
 };

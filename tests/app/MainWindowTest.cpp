@@ -36,6 +36,41 @@ TEST_F(MainWindowTest, OpensAt640x480WithTheTitleAndHoldsTheWindowLock) {
     EXPECT_FALSE(plat::NamedLock::isHeld(kWindowLockName));
 }
 
+TEST_F(MainWindowTest, ScreenSizeSetsTheFirstClientAreaAndWhetherTheWindowResizes) {
+    struct Case {
+        plat::Size screen;
+        const char* gamePlay;
+        plat::Size client;
+        bool resizes;
+    };
+    const Case cases[] = {
+        {{1024, 768}, "800x600", {640, 480}, true},
+        {{640, 480}, "640x480", {640, 480}, false},
+        {{800, 600}, "640x480", {640, 480}, true},
+        {{800, 600}, "800x600", {640, 480}, false},
+        {{600, 400}, "640x480", {600, 400}, true},  // smaller than the game: the whole screen
+        {{320, 600}, "640x480", {320, 480}, true},
+        {{0, 0}, "640x480", {640, 480}, true},  // a desktop that gives no size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " " << c.gamePlay);
+        Config().allowWindowResize = true;
+        Config().gamePlayWindowSize = c.gamePlay;
+        window = plat::createWindow(kProductTitle, {640, 480}, nullptr);
+        ASSERT_NE(window, nullptr);
+        plat::headlessMainWindow()->headlessDisplay().setDesktopSize(c.screen);
+        DisableWindowResizeOnSmallScreens(window->display().desktopSize());
+        CreateMainWindow(*window);
+        EXPECT_EQ(MainWindow().clientWidth, c.client.width);
+        EXPECT_EQ(MainWindow().clientHeight, c.client.height);
+        EXPECT_EQ(window->clientSize().width, c.client.width);
+        EXPECT_EQ(window->clientSize().height, c.client.height);
+        EXPECT_EQ(Config().allowWindowResize, c.resizes);
+        DestroyMainWindowState();
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, TitleNamesTheAccountWhenBothNamesAreSetAndIsCappedAt500) {
     CApp::state().accountName = "acct";
     CApp::state().accountLastName = "Smith";

@@ -244,6 +244,8 @@ TEST(HeadlessDisplay, FullScreenFallsBackToSmallerModes) {
 TEST(HeadlessDisplay, WindowSizeComesBackAfterFullScreen) {
     plat::HeadlessDisplay display({640, 480});
     EXPECT_EQ(display.desktopBitsPerPixel(), 16);
+    EXPECT_EQ(display.desktopSize().width, 1024);  // the pretend screen
+    EXPECT_EQ(display.desktopSize().height, 768);
     display.setMode({800, 600, true});
     display.setWindowSize({700, 500});
     EXPECT_EQ(display.mode().width, 800);  // full screen keeps its size

@@ -142,6 +142,8 @@ TEST_F(SdlOnXvfb, PresentedFramesReadBackPixelExactInBothFormats) {
 TEST_F(SdlOnXvfb, ModesFallBackToSizesThatFit) {
     Display& display = m_window->display();
     EXPECT_EQ(display.desktopBitsPerPixel(), 32);  // a 24-bit screen keeps 32 bits a pixel
+    EXPECT_EQ(display.desktopSize().width, 1024);  // the X server's screen
+    EXPECT_EQ(display.desktopSize().height, 768);
 
     struct Case {
         DisplayMode wanted, got;

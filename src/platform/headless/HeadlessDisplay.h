@@ -14,6 +14,7 @@ public:
     explicit HeadlessDisplay(Size windowSize);
 
     int desktopBitsPerPixel() const override { return m_desktopBits; }
+    Size desktopSize() const override { return m_desktopSize; }
     DisplayMode setMode(DisplayMode wanted) override;
     DisplayMode mode() const override { return m_mode; }
     Surface16 beginFrame() override;
@@ -34,6 +35,8 @@ public:
     std::uint32_t lostCount() const { return m_lostCount; }
     // What the colour-mode check sees (16 unless a test says otherwise).
     void setDesktopBitsPerPixel(int bits) { m_desktopBits = bits; }
+    // The pretend screen's size (1024x768 unless a test says otherwise).
+    void setDesktopSize(Size size) { m_desktopSize = size; }
     // The full-screen sizes the pretend screen accepts (by default 640x480, 800x600, 1024x768).
     void setFullScreenSizes(std::vector<Size> sizes) { m_fullScreenSizes = std::move(sizes); }
 
@@ -52,6 +55,7 @@ private:
     std::uint32_t m_presentCount = 0;
     std::uint32_t m_lostCount = 0;
     int m_desktopBits = 16;
+    Size m_desktopSize{1024, 768};
 };
 
 }  // namespace plat

@@ -28,6 +28,7 @@ public:
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
     int desktopBitsPerPixel() const override;
+    Size desktopSize() const override;
     DisplayMode setMode(DisplayMode wanted) override;
     DisplayMode mode() const override { return m_mode; }
     Surface16 beginFrame() override;
@@ -52,8 +53,6 @@ private:
     void configureRenderer();
     // The largest frame the renderer can show that fits the desktop.
     Size largestFrame() const;
-    // The desktop's size; 0 x 0 when unknown.
-    Size desktopSize() const;
     static int onEvent(void* self, SDL_Event* event);
 
     SDL_Window* m_window;

@@ -220,6 +220,7 @@ bool CheckColorMode() {
 
 bool LoadFirstScreenData() {
     LoadSpeechFilterLists();
+    DisableWindowResizeOnSmallScreens(g_window->display().desktopSize());
     CDHDCache::SetSettings({Config().hdUsage, Config().cacheSize, Config().useVerData});
     CDHDCache::Init();
     LoadVersionFile();

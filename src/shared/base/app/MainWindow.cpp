@@ -207,9 +207,11 @@ void CreateMainWindow(plat::Window& window) {
     main = MainWindowState{};
     main.window = &window;
     main.kind = 1;
-    // The first client area is the game's 640 by 480; the platform gives no smaller screens.
-    main.clientWidth = 640;
-    main.clientHeight = 480;
+    // The first client area is the game's 640 by 480, or the whole screen where that is
+    // smaller; a desktop that gives no size gets 640 by 480.
+    const plat::Size screen = window.display().desktopSize();
+    main.clientWidth = screen.width > 0 ? std::min(640, screen.width) : 640;
+    main.clientHeight = screen.height > 0 ? std::min(480, screen.height) : 480;
     g_windowLock = plat::NamedLock::tryAcquire(kWindowLockName);
 
     window.setClientSize({main.clientWidth, main.clientHeight});
@@ -221,6 +223,17 @@ void CreateMainWindow(plat::Window& window) {
         SetMainWindowTitle(nullptr);
     if (Config().mouseThread) StartCursorTimer();
     if (Config().fullScreen) OnCommand(Command::ToggleFullScreen);
+}
+
+void DisableWindowResizeOnSmallScreens(plat::Size screen) {
+    // Where the game-play window already fills the screen, resizing could only shrink the
+    // view below it. Only the setting in memory changes: the file keeps the player's choice.
+    const auto is = [](plat::Size size, std::int32_t width, std::int32_t height) {
+        return size.width == width && size.height == height;
+    };
+    if (is(screen, 640, 480)) Config().allowWindowResize = false;
+    const plat::Size gamePlay = ParseSize(Config().gamePlayWindowSize, {});
+    if (is(screen, 800, 600) && is(gamePlay, 800, 600)) Config().allowWindowResize = false;
 }
 
 void DestroyMainWindowState() {

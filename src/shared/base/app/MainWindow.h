@@ -44,6 +44,9 @@ std::recursive_mutex& DisplayLock();
 
 // Gives the window its size, title and start state; takes the window lock.
 void CreateMainWindow(plat::Window& window);
+// Switches "AllowWindowResize" off (in memory) on a 640x480 screen, and on an 800x600 one
+// when the game-play window is 800x600 too.
+void DisableWindowResizeOnSmallScreens(plat::Size screen);
 // Releases the window lock and stops the cursor timer (tests and shut-down).
 void DestroyMainWindowState();
 // The window procedure: one platform event.
