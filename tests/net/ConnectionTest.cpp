@@ -463,3 +463,49 @@ TEST_F(Connection, FirstLossBeforeTheGameReconnectsAtOnce) {
     ASSERT_TRUE(again.ok()) << again.error().message;
     EXPECT_EQ(*again, AccountLogin("tester", "secret"));
 }
+
+// The testshard program as a person runs it: its login line names the port, a client logs in
+// through the relay into the world, a ping comes back, and the program ends after its one client.
+TEST_F(Connection, TestShardProgramTakesAClientIntoTheWorld) {
+    // `timeout` bounds the program should the client never leave.
+    const std::string command =
+        "timeout 20 " + std::string(VELMOR_BINARY_DIR) +
+        "/tests/testshard --clients 1 --keys 1357,2468,9BDF,ACE0,0F1E2D3C,4B5A6978,8796A5B4";
+    std::unique_ptr<FILE, int (*)(FILE*)> program(popen(command.c_str(), "r"), pclose);
+    ASSERT_NE(program, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, program.get()), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line, "testshard: LoginServer=127.0.0.1,%u", &port), 1) << line;
+    SetPacketHandler(0x73, Record);
+    GetLoginLink().accountName = "anyone";  // as the login screen keeps them for the game login
+    GetLoginLink().accountPassword = "anything";
+
+    auto client = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = client;
+    ASSERT_TRUE(client->Connect(testshard::kLoginAddress, static_cast<std::uint16_t>(port)));
+    Connections::Append(client);
+    Bytes login = AccountLogin("anyone", "anything");
+    client->Send(login);
+    ASSERT_TRUE(PollUntil([&] { return CountId(0x5B) == 1; }));
+    EXPECT_EQ(CountId(0xA8), 1u);
+    EXPECT_EQ(CountId(0xA9), 1u);
+    EXPECT_EQ(CountId(0x1B), 1u);
+    EXPECT_EQ(CountId(0x55), 1u);
+    auto main = Connections::CurrentConnection();
+    EXPECT_NE(main, client);  // relayed to the game address
+    EXPECT_TRUE(main->GameMode());
+    EXPECT_TRUE(main->StreamMode());
+
+    std::uint8_t ping[2];
+    PacketBegin(ping, 0x73);
+    PacketWriteByte(ping, 42);
+    main->Send(ping);
+    ASSERT_TRUE(PollUntil([&] { return CountId(0x73) == 1; }));
+    EXPECT_EQ(g_handled.back(), (Bytes{0x73, 42}));
+
+    main->Close();
+    ASSERT_NE(std::fgets(line, sizeof line, program.get()), nullptr);
+    EXPECT_STREQ(line, "testshard: a client entered the world\n");
+    EXPECT_EQ(pclose(program.release()), 0);  // not ended by `timeout`
+}
