@@ -4,9 +4,11 @@
 #include <stdlib.h>
 
 #include "ClientFixture.h"
-// The SDL tests' private X server and library pinning, compiled into this program too.
-#include "sdl/ResidentLibraries.cpp"
-#include "sdl/XvfbServer.cpp"
+
+// Only where the SDL backend is built: without it there is no window to open on the X server.
+#ifdef VELMOR_TESTS_ON_XVFB
+#include "ResidentLibraries.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -55,3 +57,4 @@ TEST_F(MainWindowOnXvfb, OpensAt640x480WithItsTitleAndSwitchesToFullScreenAndBac
 }
 
 }  // namespace
+#endif

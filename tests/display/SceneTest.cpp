@@ -9,7 +9,7 @@
 #include "support/harness/PixelProbe.h"
 #include "support/harness/Png.h"
 
-#ifdef VELMOR_DISPLAY_ON_SDL
+#ifdef VELMOR_TESTS_ON_XVFB
 #include "ResidentLibraries.h"
 #include "XScreenshot.h"
 #include "XvfbServer.h"
@@ -69,7 +69,7 @@ TEST_F(SceneFrame, IsDrawnPresentedAndLeftAsPng) {
     ASSERT_NE(hit, nullptr);
 }
 
-#ifdef VELMOR_DISPLAY_ON_SDL
+#ifdef VELMOR_TESTS_ON_XVFB
 TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
     using velmor::test::XvfbServer;
     if (!XvfbServer::available())

@@ -1,5 +1,5 @@
 // Keeps the libraries SDL loaded at run time in memory when SDL lets go of them, so that
-// the leak checker can still name them (see lsan.supp).
+// the leak checker can still name them (see LeakSuppressions.cpp).
 #pragma once
 
 namespace velmor::test {
