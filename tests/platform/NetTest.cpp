@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <chrono>
@@ -171,6 +172,45 @@ TEST(Net, PollTimesOutAndSkipsUnusedEntries) {
     entries[0].wantWrite = true;
     EXPECT_EQ(plat::poll(entries, 0), 1);
     EXPECT_TRUE(entries[0].writable);
+}
+
+namespace {
+volatile sig_atomic_t g_alarms = 0;
+void OnAlarm(int) {
+    g_alarms = g_alarms + 1;
+}
+}  // namespace
+
+// A signal without SA_RESTART interrupts the wait: poll goes on waiting for the time left
+// instead of returning an error that callers would take for a lost connection.
+TEST(Net, PollInterruptedBySignalsWaitsItsWholeTime) {
+    Pair pair;
+    struct sigaction action = {};
+    action.sa_handler = OnAlarm;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous = {};
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    itimerval timer = {{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+
+    plat::PollEntry entry;
+    entry.handle = pair.client.handle();
+    entry.wantRead = true;
+    const auto start = std::chrono::steady_clock::now();
+    const int ready = plat::poll(std::span(&entry, 1), 50);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(pair.server.send(Bytes("x")).status, plat::IoStatus::Ok);
+    const int afterData = plat::poll(std::span(&entry, 1), kWaitMs);
+
+    timer = {};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GT(g_alarms, 0);
+    EXPECT_EQ(ready, 0);
+    EXPECT_GE(waited, std::chrono::milliseconds(45));
+    EXPECT_LT(waited, std::chrono::milliseconds(kWaitMs));  // the deadline holds across interruptions
+    EXPECT_EQ(afterData, 1);
+    EXPECT_TRUE(entry.readable);
 }
 
 TEST(Net, UdpDatagramsCarryTheirSender) {

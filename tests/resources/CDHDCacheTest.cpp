@@ -214,6 +214,18 @@ TEST_F(CDHDCacheTest, CacheSizeIsClampedIntoRange) {
     EXPECT_EQ(CDHDCache::SpareHeaderCount(), 3999);
 }
 
+// The largest cache still fits the file's 32-bit offsets; a larger "CacheSize" would overflow them.
+TEST_F(CDHDCacheTest, CacheSizeAboveTheLargestIsClampedToIt) {
+    writeSample(cdClient);
+    const auto items = ArtItems();
+    datagen::WriteIndexed(cdClient, kFileArtIdx, items);
+    LogCapture log;
+    start(false, INT32_MAX);
+    EXPECT_EQ(log.count("CacheSize 2147483647 is outside 1..2000; using 2000."), 1);
+    EXPECT_EQ(std::filesystem::file_size(hd.path("cache0.qz")), 2000000000u);
+    ExpectArtItems(items);  // cached in at offsets near the end of the file and read back
+}
+
 TEST_F(CDHDCacheTest, MaximumInstallWithoutArtEnds) {
     writeSample(hd);
     hd.removeFile("art.mul");
