@@ -406,6 +406,24 @@ TEST_F(CDHDCacheTest, BadFilesGiveAbsentItemsAndALogLine) {
     }
 }
 
+// Item numbers from the server can be anything: the reports stop at a bound instead of
+// remembering every number asked for.
+TEST_F(CDHDCacheTest, ReportsOfBrokenItemsStopAtABound) {
+    writeSample(cdClient);
+    start(false);
+    LogCapture log;
+    std::int32_t length = 0, extra = 0;
+    for (std::int32_t item = 100000; item < 106000; ++item)
+        EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item, length, extra), nullptr);
+    EXPECT_EQ(log.count("GetCacheItem(2)"), 4096);
+    EXPECT_EQ(log.count("no more are reported until restart"), 1);
+    CDHDCache::shutdown();
+    start(false);
+    log.clear();
+    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 100000, length, extra), nullptr);
+    EXPECT_EQ(log.count("GetCacheItem(2)"), 1);  // a restart reports afresh
+}
+
 TEST_F(CDHDCacheTest, LengthZeroAtAValidOffsetIsAnEmptyItem) {
     writeSample(cdClient);
     cdClient.writeFile("artidx.mul", RawIndex({{3, 0, 9}}));

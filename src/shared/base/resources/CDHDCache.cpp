@@ -77,11 +77,18 @@ State g_state;
 enum class Fault : std::uint8_t { CutShort, OutsideFile, ShortPatch, NoRecord };
 
 // Whether this is the first report of `fault` for an item or record of `file` since start-up.
+// Item numbers can come from the server, so the set is bounded: past it nothing more is said.
 bool FirstReport(Fault fault, std::int32_t file, std::int32_t item) {
+    constexpr std::size_t kMaxReported = 4096;
+    if (g_state.reported.size() >= kMaxReported) return false;
     const std::uint64_t key = static_cast<std::uint64_t>(fault) << 40 |
                               static_cast<std::uint64_t>(static_cast<std::uint8_t>(file)) << 32 |
                               static_cast<std::uint32_t>(item);
-    return g_state.reported.insert(key).second;
+    if (!g_state.reported.insert(key).second) return false;
+    if (g_state.reported.size() == kMaxReported)
+        QZReport::warning("CDHDCache: %zu broken items reported; no more are reported until restart.\n",
+                          kMaxReported);
+    return true;
 }
 
 // --- the cache file's fields --------------------------------------------------------------
