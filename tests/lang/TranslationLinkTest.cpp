@@ -97,8 +97,8 @@ std::string WriteServerProgram(const datagen::Install& install) {
     const std::string path = install.path("translator.sh");
     // Written aside and renamed, so the test never reads a file the shell has created but not yet filled.
     const std::string args = install.path("args.txt");
-    install.writeText("translator.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + args + ".part\" && mv \"" + args +
-                                           ".part\" \"" + args + "\"\n");
+    install.writeText("translator.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + args + ".part\" && mv \"" +
+                                           args + ".part\" \"" + args + "\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
 }
