@@ -89,11 +89,12 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
     struct Case {
         bool allow;
         int width, height, wantWidth, wantHeight;
+        int windowWidth = 0;  // the window's own width where the screen stops it (else wantWidth)
     };
-    const Case cases[] = {{true, 801, 601, 804, 604},
-                          {true, 500, 400, 640, 480},
-                          {false, 900, 700, 640, 480},
-                          {true, 0, 600, -1, -1}};
+    const Case cases[] = {{true, 801, 601, 804, 604},        {true, 500, 400, 640, 480},
+                          {false, 900, 700, 640, 480},       {true, 0, 600, -1, -1},
+                          {true, 1023, 700, 1024, 700},      {true, 1023, 766, 1024, 768},
+                          {true, 1026, 700, 1028, 700, 1024}};  // past the 1024x768 screen
     for (const Case& c : cases) {
         surfaces.clear();
         Config().allowWindowResize = c.allow;
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
         ASSERT_EQ(surfaces.size(), 1u);
         EXPECT_EQ(surfaces[0], std::make_pair(c.wantWidth, c.wantHeight));
         EXPECT_EQ(MainWindow().clientWidth, c.wantWidth);
-        EXPECT_EQ(window->clientSize().width, c.wantWidth);
+        EXPECT_EQ(window->clientSize().width, c.windowWidth ? c.windowWidth : c.wantWidth) << c.width;
     }
 }
 

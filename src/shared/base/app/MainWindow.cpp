@@ -88,10 +88,17 @@ void OnSize(std::int32_t width, std::int32_t height) {
     }
     main.clientWidth = width;
     main.clientHeight = height;
-    // The system has already resized the window: bring it to the size the rules allow.
+    // The system has already resized the window: bring it to the size the rules allow, but
+    // never past the screen (the drawing surface keeps the rounded size).
     if (main.window && !Config().fullScreen) {
+        plat::Size wanted{width, height};
+        const plat::Size screen = main.window->display().desktopSize();
+        if (Config().allowWindowResize && screen.width > 0 && screen.height > 0) {
+            wanted.width = std::min(wanted.width, screen.width);
+            wanted.height = std::min(wanted.height, screen.height);
+        }
         const plat::Size now = main.window->clientSize();
-        if (now.width != width || now.height != height) main.window->setClientSize({width, height});
+        if (now.width != wanted.width || now.height != wanted.height) main.window->setClientSize(wanted);
     }
     CallHook(Hooks().createDrawDC, width, height);
 }
