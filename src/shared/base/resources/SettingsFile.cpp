@@ -14,12 +14,14 @@ namespace fs = std::filesystem;
 namespace {
 bool g_failNextRename = false;
 
-bool WriteAll(const std::string& path, std::string_view bytes, std::ios::openmode mode) {
-    std::ofstream out(path, mode);
-    if (!out) return false;
+enum class Written { Done, NotOpened, Failed };
+
+Written WriteAll(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return Written::NotOpened;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    out.close();
+    return out ? Written::Done : Written::Failed;
 }
 }  // namespace
 
@@ -34,18 +36,29 @@ std::optional<std::string> ReadSettingsFile(const std::string& path) {
 
 WriteOutcome WriteSettingsFile(const std::string& path, std::string_view bytes) {
     const std::string temporary = path + ".tmp";
-    if (WriteAll(temporary, bytes, std::ios::binary | std::ios::trunc)) {
-        if (g_failNextRename) {
-            g_failNextRename = false;
+    std::error_code error;
+    switch (WriteAll(temporary, bytes)) {
+        case Written::Done:
+            if (g_failNextRename) {
+                g_failNextRename = false;
+                return WriteOutcome::Failed;
+            }
+            fs::rename(temporary, path, error);
+            if (!error) return WriteOutcome::Replaced;
+            fs::remove(temporary, error);
+            break;
+        case Written::Failed:
+            // The temporary file took the bytes only in part (a full disk): rewriting the old
+            // file in place would lose it as well.
+            fs::remove(temporary, error);
+            QZReport::error("WriteSettingsFile: cannot write '%s'; '%s' is left as it was.\n",
+                            temporary.c_str(), path.c_str());
             return WriteOutcome::Failed;
-        }
-        std::error_code error;
-        fs::rename(temporary, path, error);
-        if (!error) return WriteOutcome::Replaced;
-        fs::remove(temporary, error);
+        case Written::NotOpened:
+            break;
     }
     // No temporary file in that folder: the old way, truncate and write in place.
-    if (WriteAll(path, bytes, std::ios::binary | std::ios::trunc)) return WriteOutcome::RewrittenInPlace;
+    if (WriteAll(path, bytes) == Written::Done) return WriteOutcome::RewrittenInPlace;
     return WriteOutcome::Failed;
 }
 
