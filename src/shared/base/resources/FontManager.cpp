@@ -169,9 +169,33 @@ std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// The width of a byte read as signed, as the cut-off drawer measures: 128..255 count 0.
-std::int32_t SignedWidth(const CFont& font, char c) {
-    return font.Width(static_cast<signed char>(c));
+// Draws one line from x; where it would pass the clip's right edge, it is cut so that "..."
+// still fits after it. code(c) is the character a unit of the text measures and draws as.
+template <typename Char, typename Code>
+void DrawCutOff(const CFont& font, std::int32_t x, std::int32_t y, std::uint16_t hue,
+                std::basic_string_view<Char> line, Code code, const SpanTarget& target,
+                const ClipRect& clip) {
+    std::int64_t width = 0;
+    for (Char c : line) width += font.Width(code(c));
+    const std::int64_t dots = 3 * std::int64_t{font.Width('.')};
+    const bool cut = x + width > clip.right;
+    if (cut) {
+        while (clip.right < x + dots + width && !line.empty()) {
+            width -= font.Width(code(line.back()));
+            line.remove_suffix(1);
+        }
+    }
+    std::int64_t pen = x;
+    auto draw = [&](std::int32_t c) {
+        const std::int32_t w = font.DrawChar(static_cast<std::int32_t>(pen), y, hue, c, target, clip);
+        pen += w;
+        return w != 0;
+    };
+    for (Char c : line)
+        if (!draw(code(c))) break;
+    if (!cut) return;
+    for (int dot = 0; dot < 3; ++dot)
+        if (!draw('.')) break;
 }
 
 }  // namespace
@@ -400,30 +424,10 @@ bool DrawStringBufEllips(std::int32_t x, std::int32_t y, std::int32_t font, std:
         return false;
     }
     if (text == nullptr) return true;
-    std::string_view line = LimitText(text, "FontManager::DrawStringBufEllips");
-    std::int64_t width = 0;
-    for (char c : line) width += SignedWidth(*f, c);
-    const std::int64_t dots = 3 * std::int64_t{f->Width('.')};
-    const bool cut = x + width > clip.right;
-    if (cut) {
-        while (clip.right < x + dots + width && !line.empty()) {
-            width -= SignedWidth(*f, line.back());
-            line.remove_suffix(1);
-        }
-    }
-    std::int64_t pen = x;
-    for (char c : line) {
-        const std::int32_t w =
-            f->DrawChar(static_cast<std::int32_t>(pen), y, hue, static_cast<signed char>(c), target, clip);
-        if (w == 0) break;
-        pen += w;
-    }
-    if (!cut) return true;
-    for (int dot = 0; dot < 3; ++dot) {
-        const std::int32_t w = f->DrawChar(static_cast<std::int32_t>(pen), y, hue, '.', target, clip);
-        if (w == 0) break;
-        pen += w;
-    }
+    // Bytes are read as signed, as the cut-off drawer always measured them: 128..255 count 0.
+    DrawCutOff(
+        *f, x, y, hue, LimitText(text, "FontManager::DrawStringBufEllips"),
+        [](char c) { return std::int32_t{static_cast<signed char>(c)}; }, target, clip);
     return true;
 }
 
@@ -438,30 +442,9 @@ bool DrawStringBufEllipsW(std::int32_t x, std::int32_t y, std::int32_t font, std
     constexpr std::size_t kMaxWide = 256;
     std::size_t length = 0;
     while (length < kMaxWide && text[length] != 0) ++length;
-    std::u16string_view line(text, length);
-    auto width = [&](char16_t c) { return c <= 255 ? f->Width(c) : 0; };
-    std::int64_t total = 0;
-    for (char16_t c : line) total += width(c);
-    const std::int64_t dots = 3 * std::int64_t{f->Width('.')};
-    const bool cut = x + total > clip.right;
-    if (cut) {
-        while (clip.right < x + dots + total && !line.empty()) {
-            total -= width(line.back());
-            line.remove_suffix(1);
-        }
-    }
-    std::int64_t pen = x;
-    for (char16_t c : line) {
-        const std::int32_t w = f->DrawChar(static_cast<std::int32_t>(pen), y, hue, c, target, clip);
-        if (w == 0) break;
-        pen += w;
-    }
-    if (!cut) return true;
-    for (int dot = 0; dot < 3; ++dot) {
-        const std::int32_t w = f->DrawChar(static_cast<std::int32_t>(pen), y, hue, '.', target, clip);
-        if (w == 0) break;
-        pen += w;
-    }
+    DrawCutOff(
+        *f, x, y, hue, std::u16string_view(text, length), [](char16_t c) { return std::int32_t{c}; }, target,
+        clip);
     return true;
 }
 
