@@ -46,13 +46,6 @@ void InvalidateWholeWindow() {
     g_render.whollyDirty = true;
 }
 
-void ZeroWindowRect(const SpanTarget& target, ClipRect r) {
-    r = IntersectRect(r, target.Bounds());
-    if (r.right <= r.left) return;
-    const std::vector<std::uint16_t> black(static_cast<std::size_t>(r.right - r.left), 0);
-    for (std::int32_t y = r.top; y < r.bottom; ++y) target.Apply(SpanCopy, r.left, y, black);
-}
-
 }  // namespace
 
 RenderState& Render() {

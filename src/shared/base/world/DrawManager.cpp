@@ -365,12 +365,7 @@ void UpdateRoofZ() {
 }
 
 void DrawRegion(const ClipRect& r) {
-    if (g_world.caveMode) {
-        const SpanTarget& target = GetSpanTarget();
-        const ClipRect fill = IntersectRect(r, target.Bounds());
-        std::vector<std::uint16_t> black(static_cast<std::size_t>(std::max(fill.right - fill.left, 0)), 0);
-        for (std::int32_t y = fill.top; y < fill.bottom; ++y) target.Apply(SpanCopy, fill.left, y, black);
-    }
+    if (g_world.caveMode) ZeroWindowRect(GetSpanTarget(), r);
     const std::int32_t left = r.left + g_world.viewX, right = r.right + g_world.viewX;
     const std::int32_t top = r.top + g_world.viewY, bottom = r.bottom + g_world.viewY;
     for (const DrawCell& cell : g_drawOrder) {

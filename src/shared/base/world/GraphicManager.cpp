@@ -275,10 +275,7 @@ void GraphicManager::ClearBackBuffer() {
 
 void GraphicManager::ClearGameViewArea() {
     const SpanTarget target = GamePlayTarget();
-    if (!target.IsValid()) return;
-    const std::vector<std::uint16_t> black(static_cast<std::size_t>(target.Width()), 0);
-    const std::int32_t height = std::min(GetGamePlayHeight(), target.Height());
-    for (std::int32_t y = 0; y < height; ++y) target.Apply(SpanCopy, 0, y, black);
+    ZeroWindowRect(target, {0, 0, target.Width(), GetGamePlayHeight()});
 }
 
 void DeleteBackBufferDIB() {

@@ -2,6 +2,7 @@
 #include "shared/base/world/SpanTarget.h"
 
 #include <algorithm>
+#include <vector>
 
 SpanTarget::SpanTarget(plat::Surface16 surface, std::uint32_t ringStart) {
     if (surface.width <= 0 || surface.height <= 0 || surface.pitch < surface.width) return;
@@ -48,4 +49,11 @@ ClipRect IntersectRect(const ClipRect& a, const ClipRect& b) {
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
+}
+
+void ZeroWindowRect(const SpanTarget& target, ClipRect r) {
+    r = IntersectRect(r, target.Bounds());
+    if (r.right <= r.left) return;
+    const std::vector<std::uint16_t> black(static_cast<std::size_t>(r.right - r.left), 0);
+    for (std::int32_t y = r.top; y < r.bottom; ++y) target.Apply(SpanCopy, r.left, y, black);
 }

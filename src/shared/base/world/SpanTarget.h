@@ -64,3 +64,6 @@ private:
 
 // The rectangle both of them cover (empty when they do not meet).
 ClipRect IntersectRect(const ClipRect& a, const ClipRect& b);
+
+// Sets the window pixels of `r` that lie in the target to 0.
+void ZeroWindowRect(const SpanTarget& target, ClipRect r);
