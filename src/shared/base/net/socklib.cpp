@@ -215,7 +215,6 @@ GroupedPackets::GroupedPackets(CClientSock& owner) : m_owner(owner) {
 
 void GroupedPackets::Add(std::span<std::uint8_t> packet) {
     std::uint8_t* groupStart = m_owner.m_working.data() + m_owner.m_frameBase;
-    if (m_entries.size() == m_entries.capacity()) m_entries.reserve(m_entries.capacity() + 16);
     m_entries.push_back(Entry{static_cast<std::uint32_t>(packet.data() - groupStart),
                               static_cast<std::uint32_t>(packet.size())});
     m_owner.m_grouping = true;
