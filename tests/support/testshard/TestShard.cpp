@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/ByteReader.h"
 #include "shared/base/net/PacketTable.h"
 #include "support/testshard/HuffmanEncoder.h"
 
@@ -28,36 +29,25 @@ bool WaitFor(int handle, bool write, int timeoutMs) {
            (entries[0].readable || entries[0].writable || entries[0].failed);
 }
 
-void PutU16(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
+// A text field of `width` bytes, zero-padded; longer text is cut.
+void PutText(velmor::ByteWriter& out, const std::string& text, std::size_t width) {
+    const std::size_t length = std::min(text.size(), width);
+    out.text(std::string_view(text).substr(0, length));
+    out.zeros(width - length);
 }
 
-void PutU32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+// A variable packet: its length goes in bytes 1-2 once all of it is written.
+Bytes FinishVariable(velmor::ByteWriter& out) {
+    out.patchU16be(1, static_cast<std::uint16_t>(out.size()));
+    return out.take();
 }
 
-void PutText(Bytes& out, const std::string& text, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i)
-        out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
-}
-
-void FixLength(Bytes& packet) {
-    packet[1] = static_cast<std::uint8_t>(packet.size() >> 8);
-    packet[2] = static_cast<std::uint8_t>(packet.size());
-}
-
+// The text field of `width` bytes at `at`, cut at its first zero; empty when the packet is short.
 std::string TextField(const Bytes& packet, std::size_t at, std::size_t width) {
-    std::string text;
-    for (std::size_t i = at; i < at + width && i < packet.size() && packet[i] != 0; ++i)
-        text += static_cast<char>(packet[i]);
-    return text;
-}
-
-std::uint32_t ReadU32(const Bytes& packet, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | packet.at(at + i);
-    return value;
+    velmor::ByteReader reader(packet);
+    if (!reader.seek(at)) return {};
+    auto text = reader.readFixedString(width);
+    return text ? *text : std::string();
 }
 }  // namespace
 
@@ -100,7 +90,7 @@ velmor::Status ShardPeer::Need(std::size_t count, int timeoutMs) {
 
 velmor::Result<std::uint32_t> ShardPeer::ReadSeed(int timeoutMs) {
     TRY(Need(4, timeoutMs));
-    m_seed = ReadU32(m_plain, 0);
+    m_seed = TRY(velmor::ByteReader(m_plain).readU32BE());
     m_plain.erase(m_plain.begin(), m_plain.begin() + 4);
     m_descrambler.Init(m_seed, m_keys);
     m_decipher.Reset();
@@ -257,47 +247,53 @@ velmor::Status TestShard::Join() {
 
 //   0xA8  length u16 | login key u8 | count u16 | count x (id u16, name 32, percent u8, zone i8, ip u32)
 Bytes ServerListPacket(const std::string& name, std::uint32_t address) {
-    Bytes packet = {0xA8, 0, 0, 0x01};
-    PutU16(packet, 1);
-    PutU16(packet, 0);
+    velmor::ByteWriter packet;
+    packet.u8(0xA8);
+    packet.u16be(0);
+    packet.u8(0x01);
+    packet.u16be(1);
+    packet.u16be(0);
     PutText(packet, name, 32);
-    packet.push_back(0);  // percent full
-    packet.push_back(0);  // time zone
-    PutU32(packet, address);
-    FixLength(packet);
-    return packet;
+    packet.u8(0);  // percent full
+    packet.u8(0);  // time zone
+    packet.u32be(address);
+    return FinishVariable(packet);
 }
 
 //   0x8C  ip u32 | port u16 | key u32
 Bytes RelayPacket(std::uint32_t address, std::uint16_t port, std::uint32_t key) {
-    Bytes packet = {0x8C};
-    PutU32(packet, address);
-    PutU16(packet, port);
-    PutU32(packet, key);
-    return packet;
+    velmor::ByteWriter packet;
+    packet.u8(0x8C);
+    packet.u32be(address);
+    packet.u16be(port);
+    packet.u32be(key);
+    return packet.take();
 }
 
 //   0xA9  length u16 | unused u8 | 5 x (name 30, password 30) | cities u8 | cities x 63
 Bytes CharacterListPacket(const std::string& name) {
-    Bytes packet = {0xA9, 0, 0, 0};
+    velmor::ByteWriter packet;
+    packet.u8(0xA9);
+    packet.u16be(0);
+    packet.u8(0);
     for (int slot = 0; slot < 5; ++slot) {
         PutText(packet, slot == 0 ? name : std::string(), 30);
-        PutText(packet, std::string(), 30);
+        packet.zeros(30);
     }
-    packet.push_back(1);
-    packet.push_back(0);
+    packet.u8(1);
+    packet.u8(0);
     PutText(packet, "Essarund", 31);
     PutText(packet, "The Gate", 31);
-    FixLength(packet);
-    return packet;
+    return FinishVariable(packet);
 }
 
 //   0x1B  serial u32 | 32 bytes of body, position and map size (zero here)
 Bytes LoginConfirmPacket(std::uint32_t serial) {
-    Bytes packet = {0x1B};
-    PutU32(packet, serial);
-    packet.resize(37, 0);
-    return packet;
+    velmor::ByteWriter packet;
+    packet.u8(0x1B);
+    packet.u32be(serial);
+    packet.zeros(32);
+    return packet.take();
 }
 
 velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, const LoginScript& script) {
@@ -329,7 +325,9 @@ velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, cons
     }
     game->BeginGameStream();
     Bytes gameLogin = TRY(game->Expect(0x91, t));
-    if (ReadU32(gameLogin, 1) != script.relayKey ||
+    velmor::ByteReader gameLoginReader(gameLogin);
+    TRY(gameLoginReader.skip(1));
+    if (TRY(gameLoginReader.readU32BE()) != script.relayKey ||
         TextField(gameLogin, 5, 30) != TextField(account, 1, 30) ||
         TextField(gameLogin, 35, 30) != TextField(account, 31, 30))
         return velmor::MakeError("0x91 carries the wrong key, account or password");
