@@ -105,6 +105,14 @@ protected:
         return client;
     }
 
+    // The shard's side of the client's connection once it has read the seed; null when
+    // no client came or no seed arrived in time.
+    std::unique_ptr<testshard::ShardPeer> AcceptSeeded() {
+        auto peer = m_shard.AcceptLogin(kTimeoutMs);
+        if (!peer.ok() || !(*peer)->ReadSeed(kTimeoutMs).ok()) return nullptr;
+        return std::move(*peer);
+    }
+
     // Polls the connection list until `done` holds or the time runs out.
     template <typename Done>
     bool PollUntil(Done done, int timeoutMs = kTimeoutMs) {
@@ -261,12 +269,11 @@ TEST_F(Connection, ServerCloseChangesNothingUntilASendFails) {
     GetLoginLink().showConnectionLost = [&](const char*) { ++boxes; };
     auto client = ConnectClient();
     ASSERT_TRUE(client);
-    auto peer = m_shard.AcceptLogin(kTimeoutMs);
-    ASSERT_TRUE(peer.ok());
-    ASSERT_TRUE((*peer)->ReadSeed(kTimeoutMs).ok());
+    auto peer = AcceptSeeded();
+    ASSERT_TRUE(peer);
     // A refusal, then the close: the refusal must be read and nothing else must happen.
-    ASSERT_TRUE((*peer)->SendRaw(Bytes{0x82, 0x03}).ok());
-    (*peer)->Close();
+    ASSERT_TRUE(peer->SendRaw(Bytes{0x82, 0x03}).ok());
+    peer->Close();
     ASSERT_TRUE(PollUntil([&] { return client->PeerClosed(); }));
     EXPECT_EQ(CountId(0x82), 1u);
     EXPECT_TRUE(client->IsOpen());
@@ -296,14 +303,13 @@ TEST_F(Connection, ServerCloseChangesNothingUntilASendFails) {
 TEST_F(Connection, HangUpStillLetsTheLastDataBeRead) {
     auto client = ConnectClient();
     ASSERT_TRUE(client);
-    auto peer = m_shard.AcceptLogin(kTimeoutMs);
-    ASSERT_TRUE(peer.ok());
-    ASSERT_TRUE((*peer)->ReadSeed(kTimeoutMs).ok());
+    auto peer = AcceptSeeded();
+    ASSERT_TRUE(peer);
     // Both directions shut: the client's poll reports a hang-up with data still queued.
     client->Socket().shutdownSend();
-    ASSERT_TRUE((*peer)->WaitClosed(kTimeoutMs));
-    ASSERT_TRUE((*peer)->SendRaw(Bytes{0x1C, 0x00, 0x05, 'o', 'k', 0x55}).ok());
-    (*peer)->Close();
+    ASSERT_TRUE(peer->WaitClosed(kTimeoutMs));
+    ASSERT_TRUE(peer->SendRaw(Bytes{0x1C, 0x00, 0x05, 'o', 'k', 0x55}).ok());
+    peer->Close();
     plat::PollEntry entries[1] = {client->WaitEntry()};
     ASSERT_EQ(plat::poll(entries, kTimeoutMs), 1);
     ASSERT_TRUE(PollUntil([&] { return g_handled.size() == 2; }));
@@ -315,12 +321,11 @@ TEST_F(Connection, HangUpStillLetsTheLastDataBeRead) {
 TEST_F(Connection, FullSocketKeepsTheBytesAndTheKeystreamInStep) {
     auto client = ConnectClient();
     ASSERT_TRUE(client);
-    auto peer = m_shard.AcceptLogin(kTimeoutMs);
-    ASSERT_TRUE(peer.ok());
-    ASSERT_TRUE((*peer)->ReadSeed(kTimeoutMs).ok());
+    auto peer = AcceptSeeded();
+    ASSERT_TRUE(peer);
     client->SetGameMode(true);
     client->SetStreamMode(true);
-    (*peer)->BeginGameStream();
+    peer->BeginGameStream();
 
     // The shard reads nothing until the socket is full and a flush leaves bytes behind.
     auto packet = [](std::uint32_t n) {
@@ -348,7 +353,7 @@ TEST_F(Connection, FullSocketKeepsTheBytesAndTheKeystreamInStep) {
     std::atomic<std::uint32_t> checked{0};
     m_shard.Run([&](testshard::TestShard&) -> velmor::Status {
         for (std::uint32_t n = 0; n < queued; ++n) {
-            Bytes got = TRY((*peer)->Expect(0x12, kTimeoutMs));
+            Bytes got = TRY(peer->Expect(0x12, kTimeoutMs));
             Bytes expected = packet(n);
             expected.resize(907);
             expected[1] = 907 >> 8;
