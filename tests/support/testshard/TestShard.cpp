@@ -78,12 +78,14 @@ velmor::Status ShardPeer::Need(std::size_t count, int timeoutMs) {
             TRY(ReadSome(MsLeft(deadline)));
             continue;
         }
+        // Moved across once and undone where it lands.
         const std::size_t take = std::min(count - m_plain.size(), m_raw.size());
-        Bytes piece(m_raw.begin(), m_raw.begin() + take);
+        const std::size_t start = m_plain.size();
+        m_plain.insert(m_plain.end(), m_raw.begin(), m_raw.begin() + take);
         m_raw.erase(m_raw.begin(), m_raw.begin() + take);
+        const std::span<std::uint8_t> piece(m_plain.data() + start, take);
         if (m_phase == Phase::Scrambled) m_descrambler.Apply(piece);
         if (m_phase == Phase::Stream) m_decipher.Crypt(piece);
-        m_plain.insert(m_plain.end(), piece.begin(), piece.end());
     }
     return {};
 }
