@@ -2,10 +2,9 @@
 // pixel, against a plain copy of the same number of pixels in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <vector>
 
+#include "AlternateTiming.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/FileManager.h"
@@ -53,22 +52,11 @@ Scene& GetScene() {
 template <typename Draw>
 void CompareWithCopy(benchmark::State& state, std::size_t pixels, Draw draw) {
     Scene& scene = GetScene();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration drawTime{}, copyTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        draw();
-        const auto t1 = Clock::now();
-        std::memcpy(scene.copyTarget.data(), scene.copySource.data(), pixels * 2);
-        benchmark::DoNotOptimize(scene.copyTarget.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        drawTime += t1 - t0;
-        copyTime += t2 - t1;
-    }
+    const AlternateTimes times =
+        TimeAlternately(state, draw, [&] { CopyPixels(scene.copyTarget, scene.copySource, pixels); });
     const double n = static_cast<double>(state.iterations()) * static_cast<double>(pixels);
-    const double drawNs = std::chrono::duration<double, std::nano>(drawTime).count() / n;
-    const double copyNs = std::chrono::duration<double, std::nano>(copyTime).count() / n;
+    const double drawNs = times.workSeconds * 1e9 / n;
+    const double copyNs = times.baselineSeconds * 1e9 / n;
     state.counters["draw_ns_per_px"] = drawNs;
     state.counters["copy_ns_per_px"] = copyNs;
     state.counters["ratio"] = copyNs > 0 ? drawNs / copyNs : 0;

@@ -3,11 +3,10 @@
 // (800 x 600 x 2 bytes) in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "AlternateTiming.h"
 #include "display/SceneItems.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/app/ServiceHooks.h"
@@ -66,22 +65,11 @@ World800& GetWorld() {
 template <typename Work>
 void CompareWithFrameCopy(benchmark::State& state, Work work) {
     World800& world = GetWorld();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration workTime{}, copyTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        work();
-        const auto t1 = Clock::now();
-        std::memcpy(world.copyTarget.data(), world.copySource.data(), kFramePixels * 2);
-        benchmark::DoNotOptimize(world.copyTarget.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        workTime += t1 - t0;
-        copyTime += t2 - t1;
-    }
+    const AlternateTimes times =
+        TimeAlternately(state, work, [&] { CopyPixels(world.copyTarget, world.copySource, kFramePixels); });
     const auto n = static_cast<double>(state.iterations());
-    const double workUs = std::chrono::duration<double, std::micro>(workTime).count() / n;
-    const double copyUs = std::chrono::duration<double, std::micro>(copyTime).count() / n;
+    const double workUs = times.workSeconds * 1e6 / n;
+    const double copyUs = times.baselineSeconds * 1e6 / n;
     state.counters["us_per_frame"] = workUs;
     state.counters["frame_copy_us"] = copyUs;
     state.counters["ratio"] = copyUs > 0 ? workUs / copyUs : 0;

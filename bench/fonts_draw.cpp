@@ -3,11 +3,10 @@
 // copy of as many pixels as the glyph boxes cover.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "AlternateTiming.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FontManager.h"
 #include "shared/base/resources/UnicodeFont.h"
@@ -52,24 +51,17 @@ struct Work {
 template <typename Draw>
 void CompareWithCopy(benchmark::State& state, Work work, Draw draw) {
     Scene& scene = GetScene();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration drawTime{}, copyTime{};
     const std::size_t copied = std::min(work.pixels, scene.copySource.size());
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        draw();
-        benchmark::DoNotOptimize(scene.ring.data());
-        const auto t1 = Clock::now();
-        std::memcpy(scene.copyTarget.data(), scene.copySource.data(), copied * 2);
-        benchmark::DoNotOptimize(scene.copyTarget.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        drawTime += t1 - t0;
-        copyTime += t2 - t1;
-    }
+    const AlternateTimes times = TimeAlternately(
+        state,
+        [&] {
+            draw();
+            benchmark::DoNotOptimize(scene.ring.data());
+        },
+        [&] { CopyPixels(scene.copyTarget, scene.copySource, copied); });
     const double iterations = static_cast<double>(state.iterations());
-    const double drawSeconds = std::chrono::duration<double>(drawTime).count();
-    const double copySeconds = std::chrono::duration<double>(copyTime).count();
+    const double drawSeconds = times.workSeconds;
+    const double copySeconds = times.baselineSeconds;
     state.counters["glyphs_per_s"] =
         drawSeconds > 0 ? iterations * static_cast<double>(work.glyphs) / drawSeconds : 0;
     state.counters["draw_ns_per_px"] = drawSeconds * 1e9 / (iterations * static_cast<double>(work.pixels));
