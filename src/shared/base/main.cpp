@@ -76,6 +76,13 @@ void StopQZReport() {
 // A step either goes on (true) or ends the start-up with g_exitCode.
 using StepFunction = bool (*)();
 
+// A step whose start cannot refuse.
+template <void (*Start)()>
+bool Always() {
+    Start();
+    return true;
+}
+
 bool StartQZReport() {
     QZReport::start();
     QZReport::print("reached winmain!\n");
@@ -90,65 +97,9 @@ bool CheckWindowExists() {
     return false;
 }
 
-bool StartMemoryManager() {
-    MemoryManager::start();
-    return true;
-}
-
 bool StartMonochromeMonitor() {
     MonochromeMonitor::Global().init();
     MonochromeMonitor::Global().setMode(2);  // scrolling
-    return true;
-}
-
-bool StartSkipDrawHandler() {
-    SkipDrawHandler::startup();
-    return true;
-}
-
-bool StartCVersionManager() {
-    CVersionManager::startup();
-    return true;
-}
-
-bool StartFontManager() {
-    FontManager::startup();  // a missing "fonts.mul" ends the program inside
-    return true;
-}
-
-bool StartPacketManager() {
-    PacketManager::startup();
-    return true;
-}
-
-bool StartHueManager() {
-    HueManager::startup();
-    return true;
-}
-
-bool CreateDrawItemRegistry() {
-    CDrawItemRegistry::Create();
-    return true;
-}
-bool StartGraphicManager() {
-    GraphicManager::startup();
-    return true;
-}
-bool StartClearDrawMap() {
-    ClearDrawMap();
-    return true;
-}
-bool StartDrawManager() {
-    DrawManager::startup();
-    return true;
-}
-bool StartInitialGumps() {
-    GraphicManager::CreateInitialGumps();
-    return true;
-}
-
-bool StartCDHDCache() {
-    CDHDCache::startup();
     return true;
 }
 
@@ -162,26 +113,9 @@ bool StartDefManager() {
     DefManager::startup();  // a missing remap file ends the program inside
     return true;
 }
-bool StartFileManager() {
-    FileManager::startup();
-    return true;
-}
 
 bool StartCWinApp() {
     QZReport::message("CWinApp::startup(): begin.\n");
-    return true;
-}
-
-bool StartCApp() {
-    CApp::startup();
-    return true;
-}
-bool StartMusic() {
-    MusicManager::CMusicManager();
-    return true;
-}
-bool StartSound() {
-    SoundManager::CSoundManager();
     return true;
 }
 
@@ -277,25 +211,26 @@ struct StartStep {
 const StartStep kStartSteps[] = {
     {"QZReport", StartQZReport, StopQZReport},
     {"window check", CheckWindowExists, nullptr},
-    {"MemoryManager", StartMemoryManager, MemoryManager::shutdown},
-    {"CDrawItemRegistry", CreateDrawItemRegistry, CDrawItemRegistry::Clear},
+    {"MemoryManager", Always<MemoryManager::start>, MemoryManager::shutdown},
+    {"CDrawItemRegistry", Always<CDrawItemRegistry::Create>, CDrawItemRegistry::Clear},
     {"DefManager", StartDefManager, DefManager::shutdown},
     {"no-op", nullptr, NoOp},
     {"MonochromeMonitor", StartMonochromeMonitor, nullptr},
-    {"FileManager", StartFileManager, FileManager::shutdown},
-    {"GraphicManager", StartGraphicManager, GraphicManager::shutdown},
-    {"ClearDrawMap", StartClearDrawMap, NoOp},
-    {"DrawManager", StartDrawManager, NoOp},
-    {"SkipDrawHandler", StartSkipDrawHandler, NoOp},
-    {"CVersionManager", StartCVersionManager, CVersionManager::shutdown},
-    {"HueManager", StartHueManager, NoOp},
-    {"FontManager", StartFontManager, FontManager::shutdown},
-    {"PacketManager", StartPacketManager, PacketManager::shutdown},
+    {"FileManager", Always<FileManager::startup>, FileManager::shutdown},
+    {"GraphicManager", Always<GraphicManager::startup>, GraphicManager::shutdown},
+    {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
+    {"DrawManager", Always<DrawManager::startup>, NoOp},
+    {"SkipDrawHandler", Always<SkipDrawHandler::startup>, NoOp},
+    {"CVersionManager", Always<CVersionManager::startup>, CVersionManager::shutdown},
+    {"HueManager", Always<HueManager::startup>, NoOp},
+    // A missing "fonts.mul" ends the program inside.
+    {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
+    {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
-    {"CDHDCache", StartCDHDCache, CDHDCache::shutdown},
-    {"CApp", StartCApp, CApp::shutdown},
-    {"MusicManager", StartMusic, MusicManager::shutdown},
-    {"SoundManager", StartSound, SoundManager::shutdown},
+    {"CDHDCache", Always<CDHDCache::startup>, CDHDCache::shutdown},
+    {"CApp", Always<CApp::startup>, CApp::shutdown},
+    {"MusicManager", Always<MusicManager::CMusicManager>, MusicManager::shutdown},
+    {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},
     {"colour mode", CheckColorMode, nullptr},
@@ -303,7 +238,7 @@ const StartStep kStartSteps[] = {
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
-    {"initial gumps", StartInitialGumps, nullptr},
+    {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"connections", CreateConnections, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},
 };
