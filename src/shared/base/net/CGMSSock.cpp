@@ -144,14 +144,12 @@ std::size_t CGMSSock::InjectReceived(std::span<const std::uint8_t> bytes) {
 void CGMSSock::SplitLines() {
     // Scans whole 16-bit units, so a line always starts on a unit boundary; the trailing
     // odd byte, if any, waits for its partner.
-    std::size_t scanned = 0;
     std::size_t start = 0;
     std::size_t unit = 0;
     const std::size_t units = m_receiveLength / 2;
-    while (unit < units && scanned < kBufferSize) {
+    while (unit < units) {
         char16_t value;
         std::memcpy(&value, m_receiveBuffer.data() + unit * 2, sizeof value);
-        scanned += 2;
         if (value != 0) {
             ++unit;
             continue;
