@@ -35,32 +35,31 @@ std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId) {
     return {item, static_cast<std::size_t>(length)};
 }
 
-ArtItem GetArtItem(std::uint32_t artId) {
-    if (artId < kItemArtBase) return {};
+namespace {
+// The checked art of an id; null when missing, and when malformed (reported once, as `what`).
+template <typename Art>
+Art CheckedArt(std::uint32_t artId, const char* what) {
     const auto bytes = GetArtBytes(artId);
     if (bytes.empty()) return {};
-    auto item = ArtItem::Parse(bytes);
-    if (!item) {
-        if (FirstReport(artId))
-            QZReport::warning("GetArtItem: art 0x%X is malformed (%s); it is drawn as nothing.\n", artId,
-                              item.error().message.c_str());
-        return {};
-    }
-    return *item;
-}
-
-LandArt GetLandArt(std::uint32_t artId) {
-    if (artId >= kItemArtBase) return {};
-    const auto bytes = GetArtBytes(artId);
-    if (bytes.empty()) return {};
-    auto art = LandArt::Parse(bytes);
+    auto art = Art::Parse(bytes);
     if (!art) {
         if (FirstReport(artId))
-            QZReport::warning("GetLandArt: land art 0x%X is malformed (%s); it is drawn as nothing.\n", artId,
+            QZReport::warning("%s 0x%X is malformed (%s); it is drawn as nothing.\n", what, artId,
                               art.error().message.c_str());
         return {};
     }
     return *art;
+}
+}  // namespace
+
+ArtItem GetArtItem(std::uint32_t artId) {
+    if (artId < kItemArtBase) return {};
+    return CheckedArt<ArtItem>(artId, "GetArtItem: art");
+}
+
+LandArt GetLandArt(std::uint32_t artId) {
+    if (artId >= kItemArtBase) return {};
+    return CheckedArt<LandArt>(artId, "GetLandArt: land art");
 }
 
 std::uint16_t GetArtPixel(const ArtItem& item, std::int32_t x, std::int32_t y) {
