@@ -148,17 +148,6 @@ void Unlink(ListSlots list, std::int32_t block) {
     SetBlock(block, kPrev, kNone);
 }
 
-void PushFront(ListSlots list, std::int32_t block) {
-    const std::int32_t head = Header(list.head);
-    SetBlock(block, kPrev, kNone);
-    SetBlock(block, kNext, head);
-    if (head == kNone)
-        SetHeader(list.tail, block);
-    else
-        SetBlock(head, kPrev, block);
-    SetHeader(list.head, block);
-}
-
 // Inserts `block` before `before`, or at the tail when `before` is none.
 void InsertBefore(ListSlots list, std::int32_t block, std::int32_t before) {
     const std::int32_t prev = before == kNone ? Header(list.tail) : Block(before, kPrev);
@@ -172,6 +161,10 @@ void InsertBefore(ListSlots list, std::int32_t block, std::int32_t before) {
         SetHeader(list.tail, block);
     else
         SetBlock(before, kPrev, block);
+}
+
+void PushFront(ListSlots list, std::int32_t block) {
+    InsertBefore(list, block, Header(list.head));
 }
 
 std::vector<CDHDCache::BlockInfo> ListBlocks(ListSlots list) {
