@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Iff.h"
+#include "core/ByteReader.h"
 #include "shared/base/app/QZReport.h"
 
 namespace {
@@ -107,25 +108,21 @@ velmor::Status LanguageSection::parseInto(std::span<const std::uint8_t> data, st
         }
         if (tag == kText) {
             TRY(iff.enterChunk(kText));
-            const std::span<const std::uint8_t> text = iff.getCurrentData();
+            velmor::ByteReader text(iff.getCurrentData());
             const std::size_t unit = static_cast<std::size_t>(m_charSize);
-            std::size_t used = 0;
             for (std::size_t i = 0; i < strings; ++i) {
                 std::u16string value;
                 for (;;) {
-                    if (text.size() - used < unit) {
+                    if (text.remaining() < unit) {
                         return iff.reportError(kLoadText, "NOT ENOUGH DATA! Check string count.", true);
                     }
-                    const char16_t c =
-                        unit == 1 ? text[used] : static_cast<char16_t>(text[used] | (text[used + 1] << 8));
-                    used += unit;
+                    const char16_t c = unit == 1 ? *text.readU8() : *text.readU16LE();
                     if (c == 0) break;
                     value.push_back(c);
                 }
                 m_strings[i] = std::move(value);
             }
-            if (used < text.size())
-                return iff.reportError(kLoadText, "TOO MUCH DATA! Check string count.", true);
+            if (!text.atEnd()) return iff.reportError(kLoadText, "TOO MUCH DATA! Check string count.", true);
             TRY(iff.exitChunk(kText));
         } else if (tag == kColr || tag == kFont || tag == kPosn || tag == kTime) {
             TRY(iff.enterChunk(tag));
