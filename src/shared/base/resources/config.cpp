@@ -274,7 +274,8 @@ bool ParseNumericAddress(const char* value, std::uint32_t* address, std::uint16_
 std::optional<std::uint16_t> HostTextPort(const char* value) {
     const char* comma = std::strchr(value, ',');
     if (!comma) return 0;
-    const long port = std::atol(comma + 1);
+    // strtol, unlike atol, gives a too-long number a value (the largest), which is refused.
+    const long port = std::strtol(comma + 1, nullptr, 10);
     if (port < 0 || port > 65535) return std::nullopt;
     return static_cast<std::uint16_t>(port);
 }
@@ -1113,17 +1114,14 @@ void ResolveHostAddress(const char* text, int* a, int* b, int* c, int* d, int* p
     int* outs[5] = {a ? a : &dummy, b ? b : &dummy, c ? c : &dummy, d ? d : &dummy, port ? port : &dummy};
     for (int* out : outs) *out = 0;
     if (!text) return;
-    const std::string all = text;
-    const std::size_t comma = all.find(',');
-    const std::string host = all.substr(0, comma);
-    if (comma != std::string::npos) {
-        const long value = std::atol(all.c_str() + comma + 1);
-        if (value < 0 || value > 65535) {
-            QZReport::warning("ResolveHostAddress: the port of '%s' is above 65535.\n", text);
-            return;
-        }
-        *outs[4] = static_cast<int>(value);
+    const std::optional<std::uint16_t> hostPort = HostTextPort(text);
+    if (!hostPort) {
+        QZReport::warning("ResolveHostAddress: the port of '%s' is above 65535.\n", text);
+        return;
     }
+    *outs[4] = *hostPort;
+    const std::string_view all = text;
+    const std::string host(all.substr(0, all.find(',')));
     const std::vector<std::uint32_t> addresses = plat::resolveIPv4(host);
     if (addresses.empty()) return;
     // One index for every host: successive calls walk a host's addresses and wrap.
