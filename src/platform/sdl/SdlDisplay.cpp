@@ -2,7 +2,6 @@
 #include "platform/sdl/SdlDisplay.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace plat::sdl {
@@ -143,14 +142,9 @@ DisplayMode SdlDisplay::setMode(DisplayMode wanted) {
         return m_mode;
     }
 
-    // The asked size, then each smaller standard mode, until one fits the desktop.
-    const std::array<DisplayMode, 3> candidates = {wanted, DisplayMode{800, 600, true},
-                                                   DisplayMode{640, 480, true}};
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const DisplayMode& c = candidates[i];
-        const bool smaller = i == 0 || (c.width <= wanted.width && c.height <= wanted.height &&
-                                        (c.width != wanted.width || c.height != wanted.height));
-        if (!smaller || c.width > largest.width || c.height > largest.height) continue;
+    // The first mode that fits the desktop.
+    for (const DisplayMode& c : fullScreenTries(wanted)) {
+        if (c.width > largest.width || c.height > largest.height) continue;
         if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) break;
         applyMode(c);
         return m_mode;
