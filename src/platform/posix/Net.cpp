@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -290,7 +291,16 @@ void UdpSocket::close() {
 // --- poll ---
 
 int poll(std::span<PollEntry> entries, int timeoutMs) {
-    std::vector<pollfd> fds(entries.size());
+    // Called every frame and every packet poll with a handful of entries: those stay on
+    // the stack; only a longer list takes the heap.
+    constexpr std::size_t kStackEntries = 8;
+    std::array<pollfd, kStackEntries> local;
+    std::vector<pollfd> heap;
+    std::span<pollfd> fds = std::span(local).first(std::min(entries.size(), kStackEntries));
+    if (entries.size() > kStackEntries) {
+        heap.resize(entries.size());
+        fds = heap;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         PollEntry& entry = entries[i];
         entry.readable = entry.writable = entry.failed = false;
