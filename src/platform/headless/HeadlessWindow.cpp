@@ -109,7 +109,9 @@ void HeadlessWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t
 
     const bool manualClock = clockInstalled();
     // The caller's sockets, then the wake pipe and the signal pipe.
-    std::vector<PollEntry> entries(sockets.begin(), sockets.end());
+    // The list is kept between calls: the main loop waits here every frame.
+    std::vector<PollEntry>& entries = m_waitEntries;
+    entries.assign(sockets.begin(), sockets.end());
     PollEntry wake;
     wake.handle = m_wakeRead;
     wake.wantRead = true;

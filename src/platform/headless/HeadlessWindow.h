@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Window.h"
 #include "platform/headless/HeadlessDisplay.h"
@@ -64,6 +65,7 @@ private:
     bool m_textInput = false;
     int m_wakeRead = -1;  // a pipe that postEvent writes to, so a waiting thread wakes up
     int m_wakeWrite = -1;
+    std::vector<PollEntry> m_waitEntries;  // waitForActivity's poll list, reused
 };
 
 // The main window when it is a headless one, else null.

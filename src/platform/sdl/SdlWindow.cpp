@@ -302,7 +302,9 @@ void SdlWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t time
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     // The caller's sockets, then the quit-signal pipe, so that SIGTERM ends any wait.
-    std::vector<PollEntry> entries(sockets.begin(), sockets.end());
+    // The list is kept between calls: the main loop waits here every frame.
+    std::vector<PollEntry>& entries = m_waitEntries;
+    entries.assign(sockets.begin(), sockets.end());
     PollEntry signal;
     signal.handle = mainWindow() == this ? quitSignalHandle() : -1;
     signal.wantRead = true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Window.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -68,6 +69,7 @@ private:
     // The last key went down with Alt (not AltGr): the text SDL sends for it is a menu
     // key's on Windows, not typing.
     bool m_menuKeyDown = false;
+    std::vector<PollEntry> m_waitEntries;  // waitForActivity's poll list, reused
 };
 
 }  // namespace plat::sdl
