@@ -95,7 +95,7 @@ void MainLoop::Wait() {
     const std::uint32_t interval = CApp::state().frameInterval;
     const std::uint32_t elapsed = plat::tickMs() - m_reference;
     if (elapsed >= interval) return;
-    std::vector<plat::PollEntry> sockets;
-    CollectSockets(sockets);
-    m_window.waitForActivity(sockets, interval - elapsed);
+    m_sockets.clear();
+    CollectSockets(m_sockets);
+    m_window.waitForActivity(m_sockets, interval - elapsed);
 }

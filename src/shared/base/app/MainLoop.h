@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/Net.h"
 
 namespace plat {
 class Window;
@@ -34,4 +37,5 @@ private:
     plat::Window& m_window;
     Tick m_tick;
     std::uint32_t m_reference = 0;
+    std::vector<plat::PollEntry> m_sockets;  // kept between waits so a pass does not allocate
 };
