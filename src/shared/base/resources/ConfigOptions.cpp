@@ -262,9 +262,10 @@ bool RewriteWithOptions(const std::string& path, bool leaveOutRemember, const ch
     std::istringstream in(*text);
     while (auto line = ReadLine(in)) {
         if (*line == kDivider) continue;
-        if (IsOptionLineKeyword(SplitDirectiveLine(*line).keyword)) continue;
+        const std::string keyword = SplitDirectiveLine(*line).keyword;
+        if (IsOptionLineKeyword(keyword)) continue;
         // Passwords never go back into a file.
-        const std::int32_t id = FindDirective(SplitDirectiveLine(*line).keyword);
+        const std::int32_t id = FindDirective(keyword);
         if (id == 4 || id == 11 || id == 37) continue;
         if (leaveOutRemember && (StartsWith(*line, "AcctPassword") || StartsWith(*line, "RememberAcctPW") ||
                                  StartsWith(*line, "NumPassTries")))
