@@ -475,6 +475,109 @@ std::string ResolveConfigPath(const std::string& path) {
     return SettingsPath(path);
 }
 
+// Directives that set one member of the settings in the plain way: ids with their member.
+template <typename T>
+struct SettingRow {
+    std::int32_t id;
+    T ConfigSettings::*setting;
+};
+const SettingRow<bool> kFlagRows[] = {
+    {5, &ConfigSettings::sound},
+    {7, &ConfigSettings::music},
+    {9, &ConfigSettings::obscenityFilter},
+    {14, &ConfigSettings::frameCounter},
+    {16, &ConfigSettings::fullScreen},
+    {23, &ConfigSettings::showIntroAnim},
+    {27, &ConfigSettings::autoLogIn},
+    {28, &ConfigSettings::orderCacheOnStartup},
+    {30, &ConfigSettings::rememberAcctPW},
+    {42, &ConfigSettings::useVerData},
+    {45, &ConfigSettings::journalSaveUnicode},
+    {46, &ConfigSettings::notorietyQuery},
+    {47, &ConfigSettings::useCircleTrans},
+    {50, &ConfigSettings::filterPWOn},
+    {51, &ConfigSettings::footsteps},
+    {52, &ConfigSettings::showTips},
+    {56, &ConfigSettings::scaleBarkTimes},
+    {58, &ConfigSettings::frameSkipping},
+    {59, &ConfigSettings::allowPathfind},
+    {60, &ConfigSettings::holdTabForCombat},
+    {61, &ConfigSettings::offsetGumps},
+    {62, &ConfigSettings::autoArrangeMinimized},
+    {63, &ConfigSettings::unicodeSpeech},
+    {65, &ConfigSettings::sound8Bit},
+    {66, &ConfigSettings::reverseSpeakers},
+    {86, &ConfigSettings::chatAntiAlias},
+    {96, &ConfigSettings::assumePlayAsGhost},
+    {97, &ConfigSettings::useToolTips},
+    {108, &ConfigSettings::censorFlesh},
+    {109, &ConfigSettings::censorBlood},
+    {123, &ConfigSettings::coloredLighting},
+    {124, &ConfigSettings::shadedFonts},
+    {125, &ConfigSettings::clientFirstLaunch},
+    {127, &ConfigSettings::showIncomingNames},
+    {128, &ConfigSettings::statReport},
+    {130, &ConfigSettings::darkNights},
+    {131, &ConfigSettings::alwaysRun},
+    {132, &ConfigSettings::newbieDesktop},
+    {135, &ConfigSettings::filterWeather},
+    {138, &ConfigSettings::treeCanopies},
+    {139, &ConfigSettings::desolation},
+    {140, &ConfigSettings::combatMusic},
+    {24, &ConfigSettings::use565},
+};
+// A decimal number; a line without one leaves the value.
+const SettingRow<std::int32_t> kNumberRows[] = {
+    {6, &ConfigSettings::soundVol},
+    {8, &ConfigSettings::musicVol},
+    {48, &ConfigSettings::circleTransRadius},
+    {53, &ConfigSettings::lastTip},
+    {54, &ConfigSettings::currentVer},
+    {55, &ConfigSettings::barkTimeModifier},
+    {64, &ConfigSettings::altKeyModNum},
+    {84, &ConfigSettings::chatFontNumber},
+    {85, &ConfigSettings::chatSpaceWidth},
+    {87, &ConfigSettings::barkFontNumber},
+    {126, &ConfigSettings::skillReportDiff},
+    {141, &ConfigSettings::clientLogin},
+    {102, &ConfigSettings::popupHelpPreDelay},
+    {107, &ConfigSettings::partyMessageColor},
+    {118, &ConfigSettings::spamLimit},
+};
+// "#RRGGBB", a decimal 0xRRGGBB or a negative hue.
+const SettingRow<std::int32_t> kColorRows[] = {
+    {57, &ConfigSettings::combatHueColor},
+    {67, &ConfigSettings::chatColorSelfText},
+    {68, &ConfigSettings::chatColorSelfName},
+    {69, &ConfigSettings::chatColorOpsText},
+    {70, &ConfigSettings::chatColorOpsName},
+    {71, &ConfigSettings::chatColorMutedText},
+    {72, &ConfigSettings::chatColorMutedName},
+    {73, &ConfigSettings::chatColorText},
+    {74, &ConfigSettings::chatColorName},
+    {75, &ConfigSettings::chatColorMenuOption},
+    {76, &ConfigSettings::chatColorInput},
+    {77, &ConfigSettings::chatColorSystemMessage},
+    {78, &ConfigSettings::chatColorConferenceMenuBackground},
+    {79, &ConfigSettings::chatColorCommandMenuBackground},
+    {80, &ConfigSettings::chatColorUserListBackground},
+    {81, &ConfigSettings::chatColorTextBackground},
+    {82, &ConfigSettings::chatColorInputBackground},
+    {83, &ConfigSettings::chatColorDialogBackground},
+    {88, &ConfigSettings::profileColor1},
+    {89, &ConfigSettings::profileColor2},
+    {100, &ConfigSettings::toolTipTextColor},
+    {103, &ConfigSettings::popupHelpTextColor},
+    {110, &ConfigSettings::censoredBloodColor},
+};
+
+template <typename T, std::size_t N>
+T* SettingFor(const SettingRow<T> (&rows)[N], std::int32_t id) {
+    for (const SettingRow<T>& row : rows)
+        if (row.id == id) return &(Config().*row.setting);
+    return nullptr;
+}
+
 }  // namespace
 
 const ConfigDirective* DirectiveTable() {
@@ -595,144 +698,30 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
     if (!value) return;
     if (main && (id == 33 || id == 34)) return;
     if (id < 0 || id > kMaxDirectiveId) return;
+    if (bool* flag = SettingFor(kFlagRows, id)) {
+        *flag = ParseFlag(value);
+        return;
+    }
+    if (std::int32_t* number = SettingFor(kNumberRows, id)) {
+        SetNumber(*number, id, value);
+        return;
+    }
+    if (std::int32_t* color = SettingFor(kColorRows, id)) {
+        SetColor(*color, id, value);
+        return;
+    }
     ConfigSettings& c = Config();
     CAppState& app = CApp::state();
     switch (id) {
-        // Flags.
-        case 5:
-            c.sound = ParseFlag(value);
-            break;
-        case 7:
-            c.music = ParseFlag(value);
-            break;
-        case 9:
-            c.obscenityFilter = ParseFlag(value);
-            break;
-        case 14:
-            c.frameCounter = ParseFlag(value);
-            break;
-        case 16:
-            c.fullScreen = ParseFlag(value);
-            break;
-        case 23:
-            c.showIntroAnim = ParseFlag(value);
-            break;
+        // Flags that take more forms.
         case 25:
             c.enableMessenger = ParseFlag(value, FlagForm::T);
             break;
         case 26:
             c.qzMessengerPing = ParseFlag(value, FlagForm::T);
             break;
-        case 27:
-            c.autoLogIn = ParseFlag(value);
-            break;
-        case 28:
-            c.orderCacheOnStartup = ParseFlag(value);
-            break;
-        case 30:
-            c.rememberAcctPW = ParseFlag(value);
-            break;
-        case 42:
-            c.useVerData = ParseFlag(value);
-            break;
-        case 45:
-            c.journalSaveUnicode = ParseFlag(value);
-            break;
-        case 46:
-            c.notorietyQuery = ParseFlag(value);
-            break;
-        case 47:
-            c.useCircleTrans = ParseFlag(value);
-            break;
-        case 50:
-            c.filterPWOn = ParseFlag(value);
-            break;
-        case 51:
-            c.footsteps = ParseFlag(value);
-            break;
-        case 52:
-            c.showTips = ParseFlag(value);
-            break;
-        case 56:
-            c.scaleBarkTimes = ParseFlag(value);
-            break;
-        case 58:
-            c.frameSkipping = ParseFlag(value);
-            break;
-        case 59:
-            c.allowPathfind = ParseFlag(value);
-            break;
-        case 60:
-            c.holdTabForCombat = ParseFlag(value);
-            break;
-        case 61:
-            c.offsetGumps = ParseFlag(value);
-            break;
-        case 62:
-            c.autoArrangeMinimized = ParseFlag(value);
-            break;
-        case 63:
-            c.unicodeSpeech = ParseFlag(value);
-            break;
-        case 65:
-            c.sound8Bit = ParseFlag(value);
-            break;
-        case 66:
-            c.reverseSpeakers = ParseFlag(value);
-            break;
-        case 86:
-            c.chatAntiAlias = ParseFlag(value);
-            break;
-        case 96:
-            c.assumePlayAsGhost = ParseFlag(value);
-            break;
-        case 97:
-            c.useToolTips = ParseFlag(value);
-            break;
-        case 108:
-            c.censorFlesh = ParseFlag(value);
-            break;
-        case 109:
-            c.censorBlood = ParseFlag(value);
-            break;
-        case 123:
-            c.coloredLighting = ParseFlag(value);
-            break;
-        case 124:
-            c.shadedFonts = ParseFlag(value);
-            break;
-        case 125:
-            c.clientFirstLaunch = ParseFlag(value);
-            break;
-        case 127:
-            c.showIncomingNames = ParseFlag(value);
-            break;
-        case 128:
-            c.statReport = ParseFlag(value);
-            break;
-        case 130:
-            c.darkNights = ParseFlag(value);
-            break;
-        case 131:
-            c.alwaysRun = ParseFlag(value);
-            break;
-        case 132:
-            c.newbieDesktop = ParseFlag(value);
-            break;
-        case 135:
-            c.filterWeather = ParseFlag(value);
-            break;
-        case 138:
-            c.treeCanopies = ParseFlag(value);
-            break;
-        case 139:
-            c.desolation = ParseFlag(value);
-            break;
-        case 140:
-            c.combatMusic = ParseFlag(value);
-            break;
 
-        // Numbers.
+        // Numbers with limits or a target outside the settings.
         case 1: {
             // The cache is CacheSize million bytes: keep it to what a 32-bit offset holds.
             auto number = ParseNumber(value);
@@ -743,48 +732,12 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
                                   value, c.cacheSize);
             break;
         }
-        case 6:
-            SetNumber(c.soundVol, id, value);
-            break;
-        case 8:
-            SetNumber(c.musicVol, id, value);
-            break;
         case 38:
             if (auto number = ParseNumber(value)) c.nextLoginKey = static_cast<std::uint8_t>(*number);
             break;
         case 39:
             if (auto number = ParseNumber(value); number && *number >= 0 && *number <= 4)
                 LoginState().characterSlot = *number;
-            break;
-        case 48:
-            SetNumber(c.circleTransRadius, id, value);
-            break;
-        case 53:
-            SetNumber(c.lastTip, id, value);
-            break;
-        case 54:
-            SetNumber(c.currentVer, id, value);
-            break;
-        case 55:
-            SetNumber(c.barkTimeModifier, id, value);
-            break;
-        case 64:
-            SetNumber(c.altKeyModNum, id, value);
-            break;
-        case 84:
-            SetNumber(c.chatFontNumber, id, value);
-            break;
-        case 85:
-            SetNumber(c.chatSpaceWidth, id, value);
-            break;
-        case 87:
-            SetNumber(c.barkFontNumber, id, value);
-            break;
-        case 126:
-            SetNumber(c.skillReportDiff, id, value);
-            break;
-        case 141:
-            SetNumber(c.clientLogin, id, value);
             break;
         case 98:
         case 104: {
@@ -797,90 +750,12 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
             SetNumber(c.toolTipPreDelay, id, value);
             c.toolTipPreDelay = std::max(c.toolTipPreDelay, 100);
             break;
-        case 102:
-            SetNumber(c.popupHelpPreDelay, id, value);
-            break;
-        case 107:
-            SetNumber(c.partyMessageColor, id, value);
-            break;
-        case 118:
-            SetNumber(c.spamLimit, id, value);
-            break;
         case 129:
             SetNumber(c.lastServerID, id, value);
             c.lastServerID = std::max(c.lastServerID, 0);
             break;
 
         // Colours.
-        case 57:
-            SetColor(c.combatHueColor, id, value);
-            break;
-        case 67:
-            SetColor(c.chatColorSelfText, id, value);
-            break;
-        case 68:
-            SetColor(c.chatColorSelfName, id, value);
-            break;
-        case 69:
-            SetColor(c.chatColorOpsText, id, value);
-            break;
-        case 70:
-            SetColor(c.chatColorOpsName, id, value);
-            break;
-        case 71:
-            SetColor(c.chatColorMutedText, id, value);
-            break;
-        case 72:
-            SetColor(c.chatColorMutedName, id, value);
-            break;
-        case 73:
-            SetColor(c.chatColorText, id, value);
-            break;
-        case 74:
-            SetColor(c.chatColorName, id, value);
-            break;
-        case 75:
-            SetColor(c.chatColorMenuOption, id, value);
-            break;
-        case 76:
-            SetColor(c.chatColorInput, id, value);
-            break;
-        case 77:
-            SetColor(c.chatColorSystemMessage, id, value);
-            break;
-        case 78:
-            SetColor(c.chatColorConferenceMenuBackground, id, value);
-            break;
-        case 79:
-            SetColor(c.chatColorCommandMenuBackground, id, value);
-            break;
-        case 80:
-            SetColor(c.chatColorUserListBackground, id, value);
-            break;
-        case 81:
-            SetColor(c.chatColorTextBackground, id, value);
-            break;
-        case 82:
-            SetColor(c.chatColorInputBackground, id, value);
-            break;
-        case 83:
-            SetColor(c.chatColorDialogBackground, id, value);
-            break;
-        case 88:
-            SetColor(c.profileColor1, id, value);
-            break;
-        case 89:
-            SetColor(c.profileColor2, id, value);
-            break;
-        case 100:
-            SetColor(c.toolTipTextColor, id, value);
-            break;
-        case 103:
-            SetColor(c.popupHelpTextColor, id, value);
-            break;
-        case 110:
-            SetColor(c.censoredBloodColor, id, value);
-            break;
         case 90:
         case 91:
         case 92:
@@ -971,9 +846,6 @@ void setConfigDirective(std::int32_t id, const char* value, bool main) {
         case 13:
             g_gdiFullScreenSeen = true;
             c.gdiFullScreen = ParseFlag(value);
-            break;
-        case 24:
-            c.use565 = ParseFlag(value);
             break;
         case 29: {
             bool startup = false;
