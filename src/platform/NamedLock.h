@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileHandle.h"
+
 namespace plat {
 
 // The folder of the lock files: $XDG_RUNTIME_DIR/velmor/, else /tmp/velmor-$UID/ (created 0700).
@@ -14,11 +16,6 @@ std::string runtimeDir();
 class NamedLock {
 public:
     NamedLock() = default;
-    NamedLock(NamedLock&& other) noexcept;
-    NamedLock& operator=(NamedLock&& other) noexcept;
-    NamedLock(const NamedLock&) = delete;
-    NamedLock& operator=(const NamedLock&) = delete;
-    ~NamedLock();
 
     // Takes the lock when no other holder has it; none when it is held elsewhere or the
     // lock file cannot be made (then `failed` is set, when given).
@@ -26,12 +23,12 @@ public:
     // True when another process (or another NamedLock in this one) holds the lock.
     static bool isHeld(std::string_view name);
 
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_fd.valid(); }
     void release();
 
 private:
     explicit NamedLock(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    FileHandle m_fd;
 };
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "platform/FileHandle.h"
 
 namespace plat {
 
@@ -39,11 +40,6 @@ enum class ConnectStatus { Connected, InProgress, Failed };
 class TcpSocket {
 public:
     TcpSocket() = default;
-    TcpSocket(TcpSocket&& other) noexcept;
-    TcpSocket& operator=(TcpSocket&& other) noexcept;
-    TcpSocket(const TcpSocket&) = delete;
-    TcpSocket& operator=(const TcpSocket&) = delete;
-    ~TcpSocket();
 
     static velmor::Result<TcpSocket> create();
     // Starts a connection; InProgress means wait until poll says writable, then finishConnect.
@@ -64,22 +60,17 @@ public:
     void shutdownSend();
     void close();
 
-    bool valid() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
+    bool valid() const { return m_fd.valid(); }
+    int handle() const { return m_fd.get(); }
 
 private:
     explicit TcpSocket(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    FileHandle m_fd;
 };
 
 class UdpSocket {
 public:
     UdpSocket() = default;
-    UdpSocket(UdpSocket&& other) noexcept;
-    UdpSocket& operator=(UdpSocket&& other) noexcept;
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
-    ~UdpSocket();
 
     static velmor::Result<UdpSocket> create();
     velmor::Status bind(std::uint32_t address, std::uint16_t port);
@@ -88,11 +79,11 @@ public:
     IoResult recvFrom(std::span<std::uint8_t> buffer, std::uint32_t* address, std::uint16_t* port);
     void close();
 
-    bool valid() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
+    bool valid() const { return m_fd.valid(); }
+    int handle() const { return m_fd.get(); }
 
 private:
-    int m_fd = -1;
+    FileHandle m_fd;
 };
 
 // One entry of a poll: the socket's handle and what the caller waits for.
@@ -103,7 +94,7 @@ struct PollEntry {
     // filled by poll
     bool readable = false;  // data, end of stream or hang-up: a recv will not block
     bool writable = false;
-    bool failed = false;    // POLLERR or POLLNVAL
+    bool failed = false;  // POLLERR or POLLNVAL
 };
 
 // Waits up to `timeoutMs` (0: no wait; negative: no limit) for any entry. Returns the

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
 
 namespace plat {
 namespace {
@@ -53,23 +52,9 @@ std::string runtimeDir() {
     return "/tmp/velmor-" + std::to_string(::getuid()) + "/";
 }
 
-NamedLock::NamedLock(NamedLock&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-NamedLock::~NamedLock() {
-    release();
-}
-
 void NamedLock::release() {
     // Closing the file ends the flock; the file stays, as unlinking it would race a new holder.
-    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+    m_fd.reset();
 }
 
 std::optional<NamedLock> NamedLock::tryAcquire(std::string_view name, bool* failed) {

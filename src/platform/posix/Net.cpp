@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <utility>
 
 namespace plat {
 namespace {
@@ -65,10 +64,6 @@ ssize_t RetryingInterrupts(Call call) {
     return n;
 }
 
-void CloseHandle(int& fd) {
-    // Not retried on EINTR: on Linux the descriptor is gone either way.
-    if (fd >= 0) ::close(std::exchange(fd, -1));
-}
 }  // namespace
 
 std::string formatIPv4(std::uint32_t address) {
@@ -129,20 +124,6 @@ std::vector<std::uint32_t> resolveIPv4(const std::string& host) {
 
 // --- TcpSocket ---
 
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-TcpSocket::~TcpSocket() {
-    close();
-}
-
 velmor::Result<TcpSocket> TcpSocket::create() {
     int fd = OpenSocket(SOCK_STREAM);
     if (fd < 0) return SocketError("cannot create a TCP socket", errno);
@@ -151,12 +132,12 @@ velmor::Result<TcpSocket> TcpSocket::create() {
 
 ConnectStatus TcpSocket::connect(std::uint32_t address, std::uint16_t port, int* error) {
     if (error) *error = 0;
-    if (m_fd < 0) {
+    if (!m_fd.valid()) {
         if (error) *error = EBADF;
         return ConnectStatus::Failed;
     }
     sockaddr_in addr = MakeAddress(address, port);
-    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    if (::connect(m_fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
         return ConnectStatus::Connected;
     // An interrupted non-blocking connect goes on in the background, like one in progress.
     if (errno == EINPROGRESS || errno == EINTR || errno == EALREADY) return ConnectStatus::InProgress;
@@ -166,33 +147,33 @@ ConnectStatus TcpSocket::connect(std::uint32_t address, std::uint16_t port, int*
 }
 
 int TcpSocket::finishConnect() {
-    if (m_fd < 0) return EBADF;
+    if (!m_fd.valid()) return EBADF;
     int result = 0;
     socklen_t length = sizeof result;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0) return errno;
+    if (::getsockopt(m_fd.get(), SOL_SOCKET, SO_ERROR, &result, &length) != 0) return errno;
     return result;
 }
 
 velmor::Status TcpSocket::listen(std::uint32_t address, std::uint16_t port, int backlog) {
-    if (m_fd < 0) return velmor::MakeError("listen on a closed socket");
+    if (!m_fd.valid()) return velmor::MakeError("listen on a closed socket");
     int on = 1;
-    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    TRY(BindTo(m_fd, address, port));
-    if (::listen(m_fd, backlog) != 0) return SocketError("listen", errno);
+    ::setsockopt(m_fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    TRY(BindTo(m_fd.get(), address, port));
+    if (::listen(m_fd.get(), backlog) != 0) return SocketError("listen", errno);
     return {};
 }
 
 std::uint16_t TcpSocket::localPort() const {
-    return LocalPortOf(m_fd);
+    return LocalPortOf(m_fd.get());
 }
 
 TcpSocket TcpSocket::accept(std::uint32_t* peerAddress) {
-    if (m_fd < 0) return TcpSocket();
+    if (!m_fd.valid()) return TcpSocket();
     sockaddr_in addr = {};
     socklen_t length = sizeof addr;
     int fd;
     do {
-        fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        fd = ::accept4(m_fd.get(), reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return TcpSocket();
     if (peerAddress) *peerAddress = ntohl(addr.sin_addr.s_addr);
@@ -200,82 +181,69 @@ TcpSocket TcpSocket::accept(std::uint32_t* peerAddress) {
 }
 
 IoResult TcpSocket::send(std::span<const std::uint8_t> bytes) {
-    if (m_fd < 0) return {IoStatus::Error, 0, EBADF};
+    if (!m_fd.valid()) return {IoStatus::Error, 0, EBADF};
     if (bytes.empty()) return {IoStatus::Ok, 0, 0};
     // MSG_NOSIGNAL: a peer that went away is an error value here, never a SIGPIPE.
     return ToResult(
-        RetryingInterrupts([&] { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }));
+        RetryingInterrupts([&] { return ::send(m_fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }));
 }
 
 IoResult TcpSocket::recv(std::span<std::uint8_t> buffer) {
-    if (m_fd < 0) return {IoStatus::Error, 0, EBADF};
+    if (!m_fd.valid()) return {IoStatus::Error, 0, EBADF};
     if (buffer.empty()) return {IoStatus::WouldBlock, 0, 0};
-    ssize_t n = RetryingInterrupts([&] { return ::recv(m_fd, buffer.data(), buffer.size(), 0); });
+    ssize_t n = RetryingInterrupts([&] { return ::recv(m_fd.get(), buffer.data(), buffer.size(), 0); });
     if (n == 0) return {IoStatus::Closed, 0, 0};
     return ToResult(n);
 }
 
 void TcpSocket::setNoDelay(bool on) {
-    if (m_fd < 0) return;
+    if (!m_fd.valid()) return;
     int value = on ? 1 : 0;
-    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+    ::setsockopt(m_fd.get(), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
 }
 
 void TcpSocket::shutdownSend() {
-    if (m_fd >= 0) ::shutdown(m_fd, SHUT_WR);
+    if (m_fd.valid()) ::shutdown(m_fd.get(), SHUT_WR);
 }
 
 void TcpSocket::close() {
-    CloseHandle(m_fd);
+    m_fd.reset();
 }
 
 // --- UdpSocket ---
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-UdpSocket::~UdpSocket() {
-    close();
-}
-
 velmor::Result<UdpSocket> UdpSocket::create() {
     UdpSocket socket;
-    socket.m_fd = OpenSocket(SOCK_DGRAM);
-    if (socket.m_fd < 0) return SocketError("cannot create a UDP socket", errno);
+    socket.m_fd = FileHandle(OpenSocket(SOCK_DGRAM));
+    if (!socket.m_fd.valid()) return SocketError("cannot create a UDP socket", errno);
     return socket;
 }
 
 velmor::Status UdpSocket::bind(std::uint32_t address, std::uint16_t port) {
-    return BindTo(m_fd, address, port);
+    return BindTo(m_fd.get(), address, port);
 }
 
 std::uint16_t UdpSocket::localPort() const {
-    return LocalPortOf(m_fd);
+    return LocalPortOf(m_fd.get());
 }
 
 IoResult UdpSocket::sendTo(std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port) {
-    if (m_fd < 0) return {IoStatus::Error, 0, EBADF};
+    if (!m_fd.valid()) return {IoStatus::Error, 0, EBADF};
     sockaddr_in addr = MakeAddress(address, port);
     return ToResult(RetryingInterrupts([&] {
-        return ::sendto(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr),
-                        sizeof addr);
+        return ::sendto(m_fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                        reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     }));
 }
 
 IoResult UdpSocket::recvFrom(std::span<std::uint8_t> buffer, std::uint32_t* address, std::uint16_t* port) {
-    if (m_fd < 0) return {IoStatus::Error, 0, EBADF};
+    if (!m_fd.valid()) return {IoStatus::Error, 0, EBADF};
     sockaddr_in addr = {};
     socklen_t length = sizeof addr;
     // A datagram of zero bytes is a datagram: Ok with 0, not Closed.
     IoResult result = ToResult(RetryingInterrupts([&] {
-        return ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&addr), &length);
+        return ::recvfrom(m_fd.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&addr),
+                          &length);
     }));
     if (result.status == IoStatus::Ok) {
         if (address) *address = ntohl(addr.sin_addr.s_addr);
@@ -285,7 +253,7 @@ IoResult UdpSocket::recvFrom(std::span<std::uint8_t> buffer, std::uint32_t* addr
 }
 
 void UdpSocket::close() {
-    CloseHandle(m_fd);
+    m_fd.reset();
 }
 
 // --- poll ---
