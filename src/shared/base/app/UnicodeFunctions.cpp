@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -306,6 +307,13 @@ std::int32_t FindStringNoCase(const char* pattern, const char* text) {
     return BoyerMooreFind(
         folded, static_cast<std::int64_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max())),
         [&](std::int64_t i) { return fold(text[i]); });
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 int UnicodeCanBreakBetween(char16_t c, char16_t next) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 // Wide texts are arrays of 16-bit UTF-16 units ended by a zero unit; units compare unsigned
 // and surrogate pairs get no special treatment. Functions that write take the destination as
@@ -63,6 +64,8 @@ char16_t UnicodeFoldCase(char16_t c);
 std::int32_t UnicodeFindNoCase(const char16_t* pattern, const char16_t* text);
 // The same for 8-bit texts, folding only 'A'..'Z'; bytes count as 0..255.
 std::int32_t FindStringNoCase(const char* pattern, const char* text);
+// True when two 8-bit texts are equal but for the case of their letters.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // 1 when a line of Chinese, Japanese or Korean text may break between c and next.
 int UnicodeCanBreakBetween(char16_t c, char16_t next);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "shared/base/app/CUnicodeString.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/app/UnicodeFunctions.h"
 #include "shared/base/login/LoginState.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
@@ -202,14 +202,6 @@ std::string Narrow(const CUnicodeString& text) {
         if (c != u'\r' && c != u'\n') narrow += static_cast<char>(c & 0xFF);
     }
     return narrow;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string ColorText(std::int32_t v) {

@@ -13,6 +13,7 @@
 #include "platform/Net.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/QZReport.h"
+#include "shared/base/app/UnicodeFunctions.h"
 #include "shared/base/login/LoginState.h"
 #include "shared/base/net/NetSettings.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -183,13 +184,6 @@ bool g_firstReadDone = false;
 bool g_gdiFullScreenSeen = false;
 bool g_warnedNoSecretStore = false;
 std::size_t g_resolveIndex = 0;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsPasswordId(std::int32_t id) {
     return id == 4 || id == 11 || id == 37;
