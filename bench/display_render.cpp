@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AlternateTiming.h"
-#include "display/SceneItems.h"
+#include "support/SceneItems.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/app/ServiceHooks.h"
 #include "shared/base/resources/CDHDCache.h"

@@ -8,9 +8,9 @@
 
 #include "AlternateTiming.h"
 #include "shared/base/resources/ConfigSettings.h"
-#include "shared/base/resources/FontManager.h"
-#include "shared/base/resources/UnicodeFont.h"
-#include "shared/base/world/hue.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/render/UnicodeFont.h"
+#include "shared/base/render/hue.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/Hues.h"

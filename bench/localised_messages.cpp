@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/InstallConfig.h"
-#include "shared/base/app/CUnicodeString.h"
+#include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/LanguageTranslationServer.h"

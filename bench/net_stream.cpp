@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/CStreamCipher.h"
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/PacketDispatch.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/MessageBox.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/socklib.h"

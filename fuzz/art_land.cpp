@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "shared/base/world/SkipDrawHandler.h"
+#include "shared/base/render/SkipDrawHandler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto art = LandArt::Parse(std::span<const std::uint8_t>(data, size));

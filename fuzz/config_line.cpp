@@ -9,11 +9,11 @@
 #include "platform/InstallConfig.h"
 #include "platform/Platform.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/login/LoginState.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/hue.h"
+#include "shared/base/render/hue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shared/base/world/GraphicManager.h"
+#include "shared/base/render/GraphicManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/base/resources/ConfigSettings.h"
-#include "shared/base/resources/FontManager.h"
+#include "shared/base/render/FontManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "shared/base/resources/HtmlColor.h"
-#include "shared/base/resources/UnicodeFont.h"
+#include "shared/base/render/HtmlColor.h"
+#include "shared/base/render/UnicodeFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "shared/base/world/hue.h"
+#include "shared/base/render/hue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     HueManager::LoadHues(std::span<const std::uint8_t>(data, size));

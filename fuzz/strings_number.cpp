@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/base/app/CUnicodeString.h"
-#include "shared/base/app/UnicodeFunctions.h"
+#include "shared/base/foundation/CUnicodeString.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The input is UTF-16LE text; a zero unit inside it ends the text early, as on the wire.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/base/app/UnicodeFunctions.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
 #include "shared/base/chat/SpeechFilter.h"
 
 namespace {

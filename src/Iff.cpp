@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Iff.h"
 #include "core/ByteReader.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 

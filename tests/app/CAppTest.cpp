@@ -2,10 +2,10 @@
 // the speech budget, the keep-alive, paths, the map mask, character data and typed keys.
 #include "shared/base/app/CApp.h"
 
-#include "ClientFixture.h"
+#include "support/ClientFixture.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/net/socklib.h"
-#include "shared/base/world/GraphicManager.h"
+#include "shared/base/render/GraphicManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // event pump with accelerators, and the quit message.
 #include "shared/base/app/MainLoop.h"
 
-#include "ClientFixture.h"
+#include "support/ClientFixture.h"
 #include "shared/base/net/socklib.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ClientFixture.h"
+#include "support/ClientFixture.h"
 #include "platform/NamedLock.h"
 
 namespace {

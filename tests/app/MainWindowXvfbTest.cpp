@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "ClientFixture.h"
+#include "support/ClientFixture.h"
 
 // Only where the SDL backend is built: without it there is no window to open on the X server.
 #ifdef VELMOR_TESTS_ON_XVFB

@@ -10,8 +10,8 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shared/base/login/LoginLink.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/NetSettings.h"
 #include "shared/base/net/socklib.h"

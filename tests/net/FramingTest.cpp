@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "shared/base/app/QZReport.h"
-#include "shared/base/login/LoginLink.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/socklib.h"
 #include "support/testshard/HuffmanEncoder.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "LogCapture.h"
+#include "resources/LogCapture.h"
 #include "core/ByteReader.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/resources/DefManager.h"

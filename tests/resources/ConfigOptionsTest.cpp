@@ -2,9 +2,9 @@
 // choice consistency rule, and the option block that the two savers write.
 #include "shared/base/resources/ConfigOptions.h"
 
-#include "LogCapture.h"
-#include "app/ClientFixture.h"
-#include "shared/base/app/CUnicodeString.h"
+#include "resources/LogCapture.h"
+#include "support/ClientFixture.h"
+#include "shared/base/foundation/CUnicodeString.h"
 
 namespace {
 

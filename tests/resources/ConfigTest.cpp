@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "LogCapture.h"
-#include "app/ClientFixture.h"
+#include "resources/LogCapture.h"
+#include "support/ClientFixture.h"
 #include "shared/base/net/NetSettings.h"
 
 namespace {

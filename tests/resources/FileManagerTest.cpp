@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "LogCapture.h"
+#include "resources/LogCapture.h"
 #include "platform/InstallConfig.h"
 #include "support/datagen/Install.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 class LogCapture {
 public:

@@ -13,11 +13,11 @@
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/MainWindow.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/app/ServiceHooks.h"
 #include "shared/base/chat/Speech.h"
-#include "shared/base/login/LoginState.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/resources/LoginState.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/socklib.h"
@@ -25,7 +25,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/GraphicManager.h"
+#include "shared/base/render/GraphicManager.h"
 
 namespace {
 

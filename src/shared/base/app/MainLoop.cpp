@@ -8,7 +8,7 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/app/ServiceHooks.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/socklib.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shared/base/app/UnicodeFunctions.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
 
 SpeechProfanityListType SpeechProfanityList;
 

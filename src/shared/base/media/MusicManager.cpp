@@ -1,8 +1,8 @@
 // The music player's first form: it keeps its state and plays nothing yet.
 #include "shared/base/media/MusicManager.h"
 
-#include "shared/base/app/ExitingFlag.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 constexpr int kLastSong = 48;

@@ -1,7 +1,7 @@
 // The sound player's first form: it keeps its state and plays nothing yet.
 #include "shared/base/media/SoundManager.h"
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 bool g_enabled = true;

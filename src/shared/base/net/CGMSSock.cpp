@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/Clock.h"
-#include "shared/base/app/QZReport.h"
-#include "shared/base/login/LoginLink.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 
 namespace {
 constexpr std::int64_t kReconnectGateSeconds = 60;

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shared/base/login/ServerRelay.h"
+#include "shared/base/handlers/ServerRelay.h"
 
 namespace {
 struct HandlerName {

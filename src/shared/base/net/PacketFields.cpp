@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/PacketTable.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The packet table (id to total length) and the packet layer's start-up.
 #include "shared/base/net/PacketTable.h"
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 constexpr std::uint16_t V = kPacketVariable;

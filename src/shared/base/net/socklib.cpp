@@ -11,9 +11,9 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shared/base/app/QZReport.h"
-#include "shared/base/login/LoginLink.h"
-#include "shared/base/login/ShardConnection.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"

@@ -14,8 +14,8 @@
 
 #include "core/ByteReader.h"
 #include "platform/MessageBox.h"
-#include "shared/base/app/ExitList.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/ExitList.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/resources/CMMF.h"
 #include "shared/base/resources/FileManager.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/MessageBox.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/app/ExitList.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/ExitList.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/resources/FileManager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/MessageBox.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 

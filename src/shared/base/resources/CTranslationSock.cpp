@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 CTranslationSock::CTranslationSock(std::uint32_t address, std::uint16_t port)
     : m_address(address), m_port(port) {

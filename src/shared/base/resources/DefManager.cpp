@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/resources/FileManager.h"
 
 namespace {

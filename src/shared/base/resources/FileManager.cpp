@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "platform/InstallConfig.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace {
 

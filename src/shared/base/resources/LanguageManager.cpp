@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Iff.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/resources/LanguageTranslationServer.h"
 
 namespace {

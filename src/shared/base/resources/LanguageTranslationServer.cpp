@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/Process.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/app/ServiceHooks.h"
 #include "shared/base/resources/CTranslationSock.h"
 #include "shared/base/resources/FileManager.h"

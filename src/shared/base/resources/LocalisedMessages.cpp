@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/base/app/CUnicodeString.h"
-#include "shared/base/app/UnicodeFunctions.h"
+#include "shared/base/foundation/CUnicodeString.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
 #include "shared/base/resources/LanguageManager.h"
 
 namespace {

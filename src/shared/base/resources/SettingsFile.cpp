@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace fs = std::filesystem;
 

@@ -12,16 +12,16 @@
 
 #include "platform/Net.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/app/QZReport.h"
-#include "shared/base/app/UnicodeFunctions.h"
-#include "shared/base/login/LoginState.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/net/NetSettings.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/SettingsFile.h"
-#include "shared/base/world/GraphicManager.h"
-#include "shared/base/world/hue.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/hue.h"
 
 namespace {
 

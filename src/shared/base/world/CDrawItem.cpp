@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "shared/base/app/MemoryManager.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/MemoryManager.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/world/DrawManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shared/base/world/SpanTarget.h"
+#include "shared/base/render/SpanTarget.h"
 
 // Tile-data flags that the draw list reads.
 namespace TileFlag {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/world/DrawManager.h"
-#include "shared/base/world/GraphicManager.h"
-#include "shared/base/world/SkipDrawHandler.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
 
 namespace {
 

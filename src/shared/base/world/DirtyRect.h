@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "shared/base/world/SpanTarget.h"
+#include "shared/base/render/SpanTarget.h"
 
 constexpr std::size_t kDirtyListLimit = 256;
 // In force while the placement preview takes its pieces out of the draw list.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "shared/base/app/CApp.h"
-#include "shared/base/app/QZReport.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/world/DirtyRect.h"
-#include "shared/base/world/SkipDrawHandler.h"
+#include "shared/base/render/SkipDrawHandler.h"
 
 std::array<std::array<CDrawItem*, kDrawMapSize>, kDrawMapSize> DrawMapThingie::table{};
 std::int32_t DrawMapThingie::windowX = -128;

@@ -1,0 +1,114 @@
+// SkipDrawHandler: art fetching and run-length drawing.
+#include "shared/base/render/SkipDrawHandler.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <unordered_set>
+
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/resources/CDHDCache.h"
+
+namespace {
+SpanTarget g_target;
+// Broken art is drawn every frame; its report is written once per id.
+std::unordered_set<std::uint32_t> g_reportedArt;
+constexpr std::size_t kMaxReportedArt = 4096;
+
+bool FirstReport(std::uint32_t artId) {
+    if (g_reportedArt.size() >= kMaxReportedArt) return false;
+    return g_reportedArt.insert(artId).second;
+}
+}  // namespace
+
+void SkipDrawHandler::startup() {
+    QZReport::message("SkipDrawHandler::startup: begin.\n");
+    g_reportedArt.clear();
+}
+
+std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId) {
+    if (artId > INT32_MAX) return {};
+    std::int32_t length = 0, extra = 0;
+    const std::uint8_t* item =
+        CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, static_cast<std::int32_t>(artId), length, extra);
+    if (item == nullptr || length <= 0) return {};
+    return {item, static_cast<std::size_t>(length)};
+}
+
+namespace {
+// The checked art of an id; null when missing, and when malformed (reported once, as `what`).
+template <typename Art>
+Art CheckedArt(std::uint32_t artId, const char* what) {
+    const auto bytes = GetArtBytes(artId);
+    if (bytes.empty()) return {};
+    auto art = Art::Parse(bytes);
+    if (!art) {
+        if (FirstReport(artId))
+            QZReport::warning("%s 0x%X is malformed (%s); it is drawn as nothing.\n", what, artId,
+                              art.error().message.c_str());
+        return {};
+    }
+    return *art;
+}
+}  // namespace
+
+ArtItem GetArtItem(std::uint32_t artId) {
+    if (artId < kItemArtBase) return {};
+    return CheckedArt<ArtItem>(artId, "GetArtItem: art");
+}
+
+LandArt GetLandArt(std::uint32_t artId) {
+    if (artId >= kItemArtBase) return {};
+    return CheckedArt<LandArt>(artId, "GetLandArt: land art");
+}
+
+std::uint16_t GetArtPixel(const ArtItem& item, std::int32_t x, std::int32_t y) {
+    return item.Pixel(x, y);
+}
+
+void SetSpanTarget(const SpanTarget& target) {
+    g_target = target;
+}
+void SetSpanTarget(plat::Surface16 surface, std::uint32_t ringStart) {
+    g_target = SpanTarget(surface, ringStart);
+}
+const SpanTarget& GetSpanTarget() {
+    return g_target;
+}
+
+void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y) {
+    DrawArtClipped(op, item, g_target.Bounds(), x, y);
+}
+
+void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
+    if (item.IsNull() || !g_target.IsValid()) return;
+    const ClipRect rect = IntersectRect(clip, g_target.Bounds());
+    // Visible columns L..R-1 and rows T..B-1, relative to the item's top-left corner.
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t{rect.left} - x, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.right} - x, item.Width());
+    const std::int64_t top = std::max<std::int64_t>(std::int64_t{rect.top} - y, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.bottom} - y, item.Height());
+    if (left >= right || top >= bottom) return;
+
+    std::array<std::uint16_t, 512> pixels;
+    for (std::int64_t r = top; r < bottom; ++r) {
+        const std::size_t row = g_target.RowIndex(static_cast<std::int32_t>(y + r));
+        item.ForEachRun(
+            static_cast<std::int32_t>(r), [&](std::int32_t column, std::span<const std::uint8_t> run) {
+                const std::int64_t start = column;
+                const std::int64_t end = start + static_cast<std::int64_t>(run.size() / 2);
+                const std::int64_t from = std::max(start, left), to = std::min(end, right);
+                if (from >= to) return;
+                run = run.subspan(static_cast<std::size_t>(2 * (from - start)),
+                                  static_cast<std::size_t>(2 * (to - from)));
+                auto at = static_cast<std::int32_t>(x + from);
+                while (!run.empty()) {
+                    const std::size_t count = std::min(run.size() / 2, pixels.size());
+                    DecodePixels(run.first(2 * count), pixels);
+                    g_target.ApplyInRow(op, row, at, std::span<const std::uint16_t>(pixels.data(), count));
+                    run = run.subspan(2 * count);
+                    at += static_cast<std::int32_t>(count);
+                }
+            });
+    }
+}

@@ -1,0 +1,44 @@
+// SkipDrawHandler: fetching art by id and drawing run-length art through span operations into
+// the current span target.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/Display.h"
+#include "shared/base/render/ArtItem.h"
+#include "shared/base/render/LandArt.h"
+#include "shared/base/render/SpanOp.h"
+#include "shared/base/render/SpanTarget.h"
+
+// Art ids below this are land tiles; item and static graphic g is art id g + kItemArtBase.
+constexpr std::uint32_t kItemArtBase = 0x4000;
+
+class SkipDrawHandler {
+public:
+    // Reports the start; also forgets which broken art items were already reported.
+    static void startup();
+};
+
+// The stored bytes of an art item ("art.mul" through "artidx.mul"), borrowed from the data-file
+// cache until its next request; empty when it holds none.
+std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId);
+// The run-length item of an art id of kItemArtBase or more. A missing item is the null item; a
+// malformed one is too, and is reported once.
+ArtItem GetArtItem(std::uint32_t artId);
+// The land tile art of an id below kItemArtBase; null when missing or too short (reported once).
+LandArt GetLandArt(std::uint32_t artId);
+
+// The pixel at (x, y) of an item, 0 where transparent or outside; used for picking.
+std::uint16_t GetArtPixel(const ArtItem& item, std::int32_t x, std::int32_t y);
+
+// Every drawing call writes through the span target; drawers set it before they draw.
+void SetSpanTarget(const SpanTarget& target);
+void SetSpanTarget(plat::Surface16 surface, std::uint32_t ringStart = 0);
+const SpanTarget& GetSpanTarget();
+
+// Draws the whole item with its top-left corner at window pixel (x, y). Callers use it when
+// the item lies inside their clip; it still never writes outside the target.
+void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y);
+// The same, cut to `clip` (and to the target).
+void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y);

@@ -1,0 +1,69 @@
+// SpanTarget: where span operations write, a plain 16-bit buffer or the ring back buffer,
+// addressed in window pixels and bounded to the buffer.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/Display.h"
+#include "shared/base/render/SpanOp.h"
+
+// A rectangle of target pixels; right and bottom exclusive.
+struct ClipRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// Window pixel (x, y) lies at index (y * pitch + x + start) mod (pitch * height) of the
+// buffer. A plain buffer is the ring with start 0. Spans that cross the ring's seam are handed
+// to the span operation in two pieces, so drawers never see the seam.
+class SpanTarget {
+public:
+    SpanTarget() = default;
+    // An unusable surface (pitch below width, too few pixels) makes a target that draws nothing.
+    explicit SpanTarget(plat::Surface16 surface, std::uint32_t ringStart = 0);
+
+    bool IsValid() const { return m_total != 0; }
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    ClipRect Bounds() const { return {0, 0, m_width, m_height}; }
+
+    // The buffer index of window pixel (0, y); y must lie in 0..height-1.
+    std::size_t RowIndex(std::int32_t y) const {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch) + m_start) % m_total;
+    }
+
+    // Hands `source` to `op` at window pixel (x, y) of the row whose RowIndex is `row`. The
+    // caller has clipped the span to the window: 0 <= x and x + source.size() <= width.
+    void ApplyInRow(SpanOp op, std::size_t row, std::int32_t x, std::span<const std::uint16_t> source) const {
+        std::size_t at = row + static_cast<std::size_t>(x);
+        if (at >= m_total) at -= m_total;
+        const std::size_t first = std::min(source.size(), m_total - at);
+        op(m_pixels.subspan(at, first), source.first(first));
+        if (first < source.size()) op(m_pixels.first(source.size() - first), source.subspan(first));
+    }
+
+    // Hands `source` to `op` at window pixel (x, y), cut to the window.
+    void Apply(SpanOp op, std::int32_t x, std::int32_t y, std::span<const std::uint16_t> source) const;
+
+    // The window pixel (x, y), or 0 outside the window (for tests and probes).
+    std::uint16_t PixelAt(std::int32_t x, std::int32_t y) const;
+
+private:
+    std::span<std::uint16_t> m_pixels;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_pitch = 0;
+    std::size_t m_total = 0;
+    std::size_t m_start = 0;
+};
+
+// The rectangle both of them cover (empty when they do not meet).
+ClipRect IntersectRect(const ClipRect& a, const ClipRect& b);
+
+// Sets the window pixels of `r` that lie in the target to 0.
+void ZeroWindowRect(const SpanTarget& target, ClipRect r);
