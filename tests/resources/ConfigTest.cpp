@@ -271,21 +271,16 @@ TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
 }
 
-TEST_F(ConfigTest, TemporaryFileThatCannotBeMadeOrFilled) {
+TEST_F(ConfigTest, SaveWithoutATemporaryFileLeavesTheOldFileWhole) {
     const std::string main = install.path("qz.cfg"), temporary = main + ".tmp";
-    install.writeText("qz.cfg", "Sound=on\r\n");
-    // A full disk: the temporary file opens but takes no bytes. The old file stays whole.
-    fs::create_symlink("/dev/full", temporary);
-    EXPECT_EQ(WriteSettingsFile(main, "Sound=off\r\n"), WriteOutcome::Failed);
-    EXPECT_EQ(MainFile(), "Sound=on\r\n");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << "the failed temporary file is removed";
-    // No temporary file can be made there at all: the file is rewritten in place.
+    install.writeText("qz.cfg", "Sound=on\r\nMusic=on\r\n");
+    // No temporary file can be made there: the save fails and the file stays as it was.
     fs::create_directory(temporary);
-    EXPECT_EQ(WriteSettingsFile(main, "Sound=off\r\n"), WriteOutcome::RewrittenInPlace);
-    EXPECT_EQ(MainFile(), "Sound=off\r\n");
+    saveConfigDirective(5, "off");
+    EXPECT_EQ(MainFile(), "Sound=on\r\nMusic=on\r\n");
     fs::remove(temporary);
-    EXPECT_EQ(WriteSettingsFile(main, "Sound=on\r\n"), WriteOutcome::Replaced);
-    EXPECT_EQ(MainFile(), "Sound=on\r\n");
+    saveConfigDirective(5, "off");
+    EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
 }
 
 TEST_F(ConfigTest, ValueWithALineEndCannotAddDirectives) {

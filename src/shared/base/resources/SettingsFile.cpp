@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <system_error>
 
 #include "shared/base/foundation/QZReport.h"
@@ -13,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 bool g_failNextRename = false;
+// Files whose last save failed and was reported: a client that saves on every change would
+// otherwise write the same line again and again.
+std::set<std::string> g_failingFiles;
 
 enum class Written { Done, NotOpened, Failed };
 
@@ -22,6 +26,12 @@ Written WriteAll(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return out ? Written::Done : Written::Failed;
+}
+WriteOutcome Fail(const std::string& path, const char* reason, const std::string& detail) {
+    if (g_failingFiles.insert(path).second)
+        QZReport::error("WriteSettingsFile: cannot save '%s' (%s%s%s); the file is left as it was.\n",
+                        path.c_str(), reason, detail.empty() ? "" : ": ", detail.c_str());
+    return WriteOutcome::Failed;
 }
 }  // namespace
 
@@ -37,29 +47,31 @@ std::optional<std::string> ReadSettingsFile(const std::string& path) {
 WriteOutcome WriteSettingsFile(const std::string& path, std::string_view bytes) {
     const std::string temporary = path + ".tmp";
     std::error_code error;
+    // A temporary file left by a save that was killed half-way holds nothing of value.
+    const fs::file_status stale = fs::symlink_status(temporary, error);
+    if (fs::exists(stale) && !fs::is_directory(stale)) fs::remove(temporary, error);
     switch (WriteAll(temporary, bytes)) {
         case Written::Done:
-            if (g_failNextRename) {
-                g_failNextRename = false;
-                return WriteOutcome::Failed;
-            }
-            fs::rename(temporary, path, error);
-            if (!error) return WriteOutcome::Replaced;
-            fs::remove(temporary, error);
             break;
-        case Written::Failed:
-            // The temporary file took the bytes only in part (a full disk): rewriting the old
-            // file in place would lose it as well.
-            fs::remove(temporary, error);
-            QZReport::error("WriteSettingsFile: cannot write '%s'; '%s' is left as it was.\n",
-                            temporary.c_str(), path.c_str());
-            return WriteOutcome::Failed;
         case Written::NotOpened:
-            break;
+            return Fail(path, "no temporary file can be made beside it", temporary);
+        case Written::Failed:
+            // The temporary file took the bytes only in part (a full disk).
+            fs::remove(temporary, error);
+            return Fail(path, "the temporary file cannot take all its bytes", temporary);
     }
-    // No temporary file in that folder: the old way, truncate and write in place.
-    if (WriteAll(path, bytes) == Written::Done) return WriteOutcome::RewrittenInPlace;
-    return WriteOutcome::Failed;
+    if (g_failNextRename) {
+        g_failNextRename = false;
+        return WriteOutcome::Failed;
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        const std::string reason = error.message();
+        fs::remove(temporary, error);
+        return Fail(path, "the temporary file cannot replace it", reason);
+    }
+    g_failingFiles.erase(path);
+    return WriteOutcome::Replaced;
 }
 
 bool MakeParentFolders(const std::string& path) {

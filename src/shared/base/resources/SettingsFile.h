@@ -8,11 +8,13 @@
 // The whole file, or none when it cannot be read.
 std::optional<std::string> ReadSettingsFile(const std::string& path);
 
-enum class WriteOutcome { Replaced, RewrittenInPlace, Failed };
+enum class WriteOutcome { Replaced, Failed };
 
 // Writes `bytes` to a temporary file in the same folder and renames it over `path`, so that
-// a crash or a full disk leaves the old file whole. When no temporary file can be made
-// there (a writable file in a read-only folder), the file is rewritten in place.
+// a crash or a full disk leaves the old file whole. The file is never rewritten in place:
+// when no temporary file can be made there, or the rename fails, the save fails and the old
+// file stays as it was. One error line names the file and the reason; further failures of
+// the same file are quiet until one of its saves succeeds.
 WriteOutcome WriteSettingsFile(const std::string& path, std::string_view bytes);
 
 // Creates the folders on the way to `path` (not the file). False when that fails.
