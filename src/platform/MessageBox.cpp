@@ -15,7 +15,8 @@
 namespace plat {
 namespace {
 std::mutex g_mutex;
-std::vector<RecordedBox> g_boxes;
+std::deque<RecordedBox> g_boxes;
+std::size_t g_boxCount = 0;
 std::deque<BoxResult> g_answers;
 
 BoxResult FirstButton(BoxButtons buttons) {
@@ -43,7 +44,9 @@ BoxResult messageBox(std::string_view text, std::string_view caption, BoxButtons
     std::fprintf(stderr, "velmor: message box \"%.*s\": %.*s\n", static_cast<int>(caption.size()),
                  caption.data(), static_cast<int>(text.size()), text.data());
     std::lock_guard lock(g_mutex);
+    if (g_boxes.size() == kMaxRecordedBoxes) g_boxes.pop_front();
     g_boxes.push_back({std::string(text), std::string(caption), buttons, icon});
+    ++g_boxCount;
     if (!g_answers.empty()) {
         BoxResult answer = g_answers.front();
         g_answers.pop_front();
@@ -54,12 +57,18 @@ BoxResult messageBox(std::string_view text, std::string_view caption, BoxButtons
 
 std::vector<RecordedBox> recordedBoxes() {
     std::lock_guard lock(g_mutex);
-    return g_boxes;
+    return {g_boxes.begin(), g_boxes.end()};
+}
+
+std::size_t recordedBoxCount() {
+    std::lock_guard lock(g_mutex);
+    return g_boxCount;
 }
 
 void clearRecordedBoxes() {
     std::lock_guard lock(g_mutex);
     g_boxes.clear();
+    g_boxCount = 0;
     g_answers.clear();
 }
 

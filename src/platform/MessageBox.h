@@ -21,8 +21,13 @@ struct RecordedBox {
     BoxButtons buttons;
     BoxIcon icon;
 };
-// Boxes shown so far in headless mode (also filled when SDL cannot show one).
+// The last kMaxRecordedBoxes boxes shown in headless mode (also filled when SDL cannot show
+// one), oldest first. The record is bounded because what raises a box can come from a
+// server, as often as it sends.
+constexpr std::size_t kMaxRecordedBoxes = 256;
 std::vector<RecordedBox> recordedBoxes();
+// Every box recorded since the last clear, including those that fell out of the record.
+std::size_t recordedBoxCount();
 // Forgets the recorded boxes and the queued answers.
 void clearRecordedBoxes();
 // Headless: the answer of the next recorded box (first in, first out) in place of the

@@ -87,6 +87,19 @@ TEST(MessageBox, QueuedAnswersComeFirstInOrder) {
     plat::clearRecordedBoxes();
 }
 
+TEST(MessageBox, RecordKeepsTheLastBoxesAndCountsAll) {
+    plat::clearRecordedBoxes();
+    const std::size_t shown = 3 * plat::kMaxRecordedBoxes + 7;
+    for (std::size_t i = 0; i < shown; ++i) plat::messageBox(std::to_string(i), "c");
+    const auto boxes = plat::recordedBoxes();
+    ASSERT_EQ(boxes.size(), plat::kMaxRecordedBoxes);
+    EXPECT_EQ(boxes.front().text, std::to_string(shown - plat::kMaxRecordedBoxes));
+    EXPECT_EQ(boxes.back().text, std::to_string(shown - 1));
+    EXPECT_EQ(plat::recordedBoxCount(), shown);
+    plat::clearRecordedBoxes();
+    EXPECT_EQ(plat::recordedBoxCount(), 0u);
+}
+
 TEST(Clipboard, HeadlessKeepsTheTextInMemory) {
     ASSERT_TRUE(plat::startup(true, nullptr));
     const std::u16string text = u"caf\u00e9 \u65e5\u672c";
