@@ -42,11 +42,21 @@ protected:
         m_runtime.emplace("XDG_RUNTIME_DIR", locks.path());
     }
 
-    // Starts the client; with `stopWhen`, sends SIGTERM once that text is in its log.
-    ClientRun Start(std::vector<std::string> args, std::optional<std::string> stopWhen = std::nullopt) {
+    // Starts the client; with `stopWhen`, sends SIGTERM once that text is in its log. With
+    // `early`, a SIGTERM is already pending when the program starts.
+    ClientRun Start(std::vector<std::string> args, std::optional<std::string> stopWhen = std::nullopt,
+                    bool early = false) {
         const std::string output = logs.file("output.txt");
         const pid_t pid = fork();
         if (pid == 0) {
+            if (early) {
+                // Blocked here and kept blocked across exec: the signal waits for the client.
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                sigprocmask(SIG_BLOCK, &term, nullptr);
+                raise(SIGTERM);
+            }
             const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 1);
             dup2(fd, 2);
@@ -126,6 +136,13 @@ TEST_F(WinMainTest, StartsInOrderRunsItsLoopAndStopsInReverseOnSigterm) {
          "MusicManager::startup: begin.", "SoundManager::startup: begin.", "CDHDCache::Init(): begin.",
          "WinMain: just before main program loop.", "SoundManager::shutdown: begin.",
          "MusicManager::shutdown: begin.", "CApp::shutdown: begin.", "FileManager::shutdown"});
+}
+
+TEST_F(WinMainTest, SigtermBeforeThePlatformStartsEndsThroughTheExitList) {
+    const ClientRun run =
+        Start({"--headless", "--install", install.folder(), "--logdir", logs.path()}, std::nullopt, true);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("FileManager::shutdown"), std::string::npos) << run.log;
 }
 
 TEST_F(WinMainTest, SecondCopyIsRefusedAsTheRunningOneHoldsItsLocks) {

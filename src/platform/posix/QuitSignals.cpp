@@ -47,6 +47,13 @@ void installQuitSignals() {
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
+        // A parent may start us with them blocked; one that arrived before now is delivered
+        // here, to the handler, and ends the client through its normal shut-down.
+        sigset_t quit;
+        sigemptyset(&quit);
+        sigaddset(&quit, SIGINT);
+        sigaddset(&quit, SIGTERM);
+        ::pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
     });
 }
 

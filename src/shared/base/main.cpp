@@ -275,6 +275,9 @@ int WinMain() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a quit signal during start-up then ends the client through the exit
+    // list (exit code 0) instead of killing it half-way.
+    plat::installQuitSignals();
     bool headless = false;
     std::optional<std::string> install, cd, logDir;
     for (int i = 1; i < argc; ++i) {
@@ -304,6 +307,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExitList::Register("platform", StopPlatform);
-    plat::installQuitSignals();
     return WinMain();
 }
