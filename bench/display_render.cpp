@@ -9,7 +9,6 @@
 #include "AlternateTiming.h"
 #include "support/SceneItems.h"
 #include "platform/InstallConfig.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"

@@ -2,27 +2,29 @@
 // the speech budget, the keep-alive, paths, the map mask, character data and typed keys.
 #include "shared/base/app/CApp.h"
 
-#include "support/ClientFixture.h"
+#include "app/ServiceFakes.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
+#include "support/ClientFixture.h"
 
 namespace {
 
-struct Counts {
-    int fast = 0, world = 0, drawn = 0, keepAlives = 0, barks = 0;
-};
-
 class CAppTest : public ClientFixture {
 protected:
-    void CountSteps() {
-        Hooks().mouseUpdate = [this] { ++counts.fast; };
-        Hooks().walkPathStep = [this] { ++counts.world; };
-        Hooks().drawFrame = [this] { ++counts.drawn; };
-        Hooks().sendKeepAlive = [this] { ++counts.keepAlives; };
-        Hooks().expireSavedBarks = [this] { ++counts.barks; };
+    void SetUp() override {
+        ClientFixture::SetUp();
+        fakes.Install();
     }
-    Counts counts;
+    void CountDrawn() { CountDrawnFrames(drawn); }
+    // The steps seen so far: the fast step updates the mouse, the world step walks the path.
+    int Fast() const { return fakes.journal.Count("mouse update"); }
+    int World() const { return fakes.journal.Count("walk path step"); }
+    int KeepAlives() const { return fakes.journal.Count("keep-alive"); }
+    int Barks() const { return fakes.journal.Count("barks"); }
+
+    ServiceFakes fakes;
+    int drawn = 0;
 };
 
 TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
@@ -55,7 +57,7 @@ TEST_F(CAppTest, MissingInstallFolderShowsTheBoxAndKeepsDefaults) {
 
 TEST_F(CAppTest, FastStepRunsAfterMoreThan32MsAndWorldStepAfter76) {
     StartApp();
-    CountSteps();
+    CountDrawn();
     struct Step {
         std::uint32_t advance;
         int fast, world;
@@ -66,25 +68,33 @@ TEST_F(CAppTest, FastStepRunsAfterMoreThan32MsAndWorldStepAfter76) {
     for (const Step& step : steps) {
         clock.advance(step.advance);
         CApp::Update(false);
-        EXPECT_EQ(counts.fast, step.fast) << "after +" << step.advance;
-        EXPECT_EQ(counts.world, step.world) << "after +" << step.advance;
+        EXPECT_EQ(Fast(), step.fast) << "after +" << step.advance;
+        EXPECT_EQ(World(), step.world) << "after +" << step.advance;
     }
-    EXPECT_EQ(counts.drawn, counts.world);
+    EXPECT_EQ(drawn, World());
 }
 
 TEST_F(CAppTest, UndrawnTickRunsTheWorldButDrawsNothing) {
     StartApp();
-    CountSteps();
+    CountDrawn();
     clock.advance(100);
     CApp::Update(true);
     CApp::Update(false);  // at once: less than 76 ms since the world step
-    EXPECT_EQ(counts.world, 1);
-    EXPECT_EQ(counts.drawn, 0);
+    EXPECT_EQ(World(), 1);
+    EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(CAppTest, WorldStepRunsItsManagersInOrder) {
+    StartApp();
+    clock.advance(100);
+    CApp::Update(false);
+    EXPECT_EQ(fakes.journal.Entries(),
+              (std::vector<std::string>{"mouse update", "gump update", "walk path step", "walking",
+                                        "movement", "weather", "macro step"}));
 }
 
 TEST_F(CAppTest, GameClockWrapsFrom2359ToMidnight) {
     StartApp();
-    CountSteps();
     CApp::state().hour = 23;
     CApp::state().minute = 59;
     for (int second = 0; second < 20; ++second) {
@@ -94,7 +104,7 @@ TEST_F(CAppTest, GameClockWrapsFrom2359ToMidnight) {
     EXPECT_EQ(CApp::state().hour, 0);
     EXPECT_EQ(CApp::state().minute, 0);
     EXPECT_EQ(CApp::state().tickSecond, 0);
-    EXPECT_EQ(counts.barks, 20);  // once per clock second
+    EXPECT_EQ(Barks(), 20);  // once per clock second
 }
 
 TEST_F(CAppTest, SpeechBudgetDecaysBySpamLimitAndStopsAtZero) {
@@ -117,7 +127,6 @@ TEST_F(CAppTest, SpeechBudgetDecaysBySpamLimitAndStopsAtZero) {
 
 TEST_F(CAppTest, KeepAliveOnlyInTheWorldAndAfterMoreThan60Seconds) {
     StartApp();
-    CountSteps();
     auto runFor = [&](std::uint32_t ms) {
         for (std::uint32_t t = 0; t < ms; t += 100) {
             clock.advance(100);
@@ -125,17 +134,17 @@ TEST_F(CAppTest, KeepAliveOnlyInTheWorldAndAfterMoreThan60Seconds) {
         }
     };
     runFor(300000);
-    EXPECT_EQ(counts.keepAlives, 0) << "never outside the world";
+    EXPECT_EQ(KeepAlives(), 0) << "never outside the world";
     LoginState().inWorld = true;
     runFor(60000);
-    EXPECT_EQ(counts.keepAlives, 0);
+    EXPECT_EQ(KeepAlives(), 0);
     runFor(1000);
-    EXPECT_EQ(counts.keepAlives, 1) << "61 seconds after entering the world";
+    EXPECT_EQ(KeepAlives(), 1) << "61 seconds after entering the world";
     LoginState().inWorld = false;
     Connections::CurrentConnection() = std::make_shared<CClientSock>();
     Connections::CurrentConnection()->SetGameMode(true);
     runFor(61000);
-    EXPECT_EQ(counts.keepAlives, 2) << "the game connection's mode counts too";
+    EXPECT_EQ(KeepAlives(), 2) << "the game connection's mode counts too";
 }
 
 TEST_F(CAppTest, PathsJoinTheFolderWithOneSeparator) {
@@ -208,30 +217,28 @@ TEST_F(CAppTest, RandomIntIsTheSharedLinearCongruentialGenerator) {
 
 TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
     StartApp();
-    std::vector<std::string> calls;
-    Hooks().walkFromKey = [&](int d) { calls.push_back("walk " + std::to_string(d)); };
-    Hooks().inputWindowChar = [&](std::uint32_t c) { calls.push_back("line " + std::to_string(c)); };
-    Hooks().sendTargetCancel = [&] { calls.push_back("cancel"); };
-    bool prompt = false;
-    Hooks().promptPending = [&] { return prompt; };
-    Hooks().answerPromptEmpty = [&] { calls.push_back("prompt"); };
     HandleTypedKey(-1);
     HandleTypedKey(-8);
     HandleTypedKey('a');
     CApp::state().targeting = true;
     HandleTypedKey(27);
-    prompt = true;
+    fakes.inputLine.promptPending = true;
     HandleTypedKey(27);  // the prompt wins over targeting
-    prompt = false;
+    fakes.inputLine.promptPending = false;
     CApp::state().targeting = false;
     HandleTypedKey(27);  // like Tab: nothing without a focus gump
-    EXPECT_EQ(calls, (std::vector<std::string>{"walk 7", "walk 3", "line 97", "cancel", "prompt"}));
+    EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"walk 7", "walk 3", "line char 97",
+                                                                 "target cancel", "prompt response 0 ''"}));
+    fakes.journal.Clear();
+    fakes.gumps.focusGump = true;
+    HandleTypedKey(27);
+    HandleTypedKey('a');
+    EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"focus key 0x9", "focus key 0x61"}))
+        << "Escape goes on as Tab to the focus gump, and so does every other character";
 }
 
 TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
     StartApp();
-    std::vector<std::pair<int, std::string>> sent;
-    Hooks().sendTextCommand = [&](std::uint8_t type, const char* text) { sent.emplace_back(type, text); };
     TargetChoice location;
     location.location = true;
     location.x = 1, location.y = 2, location.z = -3;
@@ -246,26 +253,30 @@ TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
         int kind;
         std::int32_t value;
         TargetChoice target;
-        std::vector<std::pair<int, std::string>> sent;
+        std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"where", 0, 0, {}, {{0x27, "where"}}},
-        {"where", 0, 12, {}, {{0x2F, "12"}}},
-        {"tele", 1, 0, location, {{0x27, "tele 1 2 -3"}}},
-        {"tele", 1, 7, location, {{0x2F, "7 1 2 -3"}}},
-        {"kill", 2, 0, mobile, {{0x27, "kill 99"}}},
-        {"kill", 2, 4, mobile, {{0x2F, "4 99"}}},
+        {"where", 0, 0, {}, {"text 0x27 'where'"}},
+        {"where", 0, 12, {}, {"text 0x2F '12'"}},
+        {"tele", 1, 0, location, {"text 0x27 'tele 1 2 -3'"}},
+        {"tele", 1, 7, location, {"text 0x2F '7 1 2 -3'"}},
+        {"kill", 2, 0, mobile, {"text 0x27 'kill 99'"}},
+        {"kill", 2, 4, mobile, {"text 0x2F '4 99'"}},
         {"kill", 2, 0, item, {}},
         {"tele", 1, 0, {}, {}},
     };
     for (const Case& c : cases) {
-        sent.clear();
+        fakes.journal.Clear();
         SendTargetedCommand(c.word, c.kind, c.value);
         if (c.kind != 0) {
             EXPECT_TRUE(CApp::state().targeting);
+            EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"target cursor 39", "cursor 19"}))
+                << "the target cursor is asked for, then the targeting cursor kind";
             CompleteTargetedCommand(c.target);
         }
-        EXPECT_EQ(sent, c.sent) << c.word << " kind " << c.kind;
+        EXPECT_EQ(fakes.journal.With("text "), c.sent) << c.word << " kind " << c.kind;
+        EXPECT_EQ(fakes.journal.With("cursor ").back(), "cursor 17") << "leaving targeting gives the pointer";
+        EXPECT_EQ(fakes.journal.Entries().back(), "cancel preview");
         EXPECT_FALSE(CApp::state().targeting);
         EXPECT_FALSE(TargetedCommandPending());
     }
@@ -275,32 +286,27 @@ TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
 
 TEST_F(CAppTest, WarModeRequestEchoesTheServerBytesAndTheAnswerClearsThePending) {
     StartApp();
-    std::vector<std::string> calls;
-    Hooks().playerIsGhost = [] { return true; };
-    Hooks().sendDeathStatus = [&] { calls.push_back("death status"); };
-    Hooks().sendWarMode = [&](std::uint8_t mode, const std::uint8_t* bytes) {
-        calls.push_back("war " + std::to_string(mode) + " " + std::to_string(bytes[0]));
-    };
-    Hooks().freeObjLinkList = [&] { calls.push_back("links"); };
+    fakes.objects.ghost = true;
     RequestWarMode(-1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"death status", "war 1 4", "links"}));
+    EXPECT_EQ(fakes.journal.Entries(),
+              (std::vector<std::string>{"death status", "war 1 4 0 0", "links", "clear marked item"}));
     EXPECT_EQ(CApp::state().pendingWarMode, 1);
     SetWarMode(false);
     EXPECT_EQ(CApp::state().pendingWarMode, 1) << "another answer keeps the request pending";
     SetWarMode(true);
     EXPECT_EQ(CApp::state().pendingWarMode, -1);
     EXPECT_TRUE(CApp::state().playerWarFlag);
+    EXPECT_EQ(fakes.journal.With("player war"), (std::vector<std::string>{"player war 0", "player war 1"}));
+    EXPECT_EQ(fakes.journal.Count("redraw war mode gumps"), 2);
 }
 
 TEST_F(CAppTest, SpeechLineIsRedrawnOnlyWithTheFrameCounter) {
     StartApp();
-    std::vector<std::pair<int, int>> redraws;
-    Hooks().redrawInputGump = [&](std::uint16_t hue, std::uint16_t font) { redraws.emplace_back(hue, font); };
     ASSERT_TRUE(GraphicManagerHooks().redrawInputWindow);
     GraphicManagerHooks().redrawInputWindow();
     Config().frameCounter = true;
     GraphicManagerHooks().redrawInputWindow();
-    EXPECT_EQ(redraws, (std::vector<std::pair<int, int>>{{995, 3}}));
+    EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"redraw line 995 3"}));
 }
 
 TEST_F(CAppTest, CursorTimerExclusionFlag) {

@@ -2,8 +2,9 @@
 // event pump with accelerators, and the quit message.
 #include "shared/base/app/MainLoop.h"
 
-#include "support/ClientFixture.h"
+#include "app/ServiceFakes.h"
 #include "shared/base/net/socklib.h"
+#include "support/ClientFixture.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ protected:
         StartApp();
         Config().mouseThread = false;
         OpenWindow();
+        fakes.Install();
     }
+    ServiceFakes fakes;
     // Ticks as the loop asked for them: true for an undrawn one.
     std::vector<bool> ticks;
     MainLoop CountingLoop() {
@@ -82,11 +85,9 @@ TEST_F(MainLoopTest, ThousandFramesGiveExactlyTheGatedSteps) {
     for (const Case& c : cases) {
         CApp::ResetTickTimes(plat::tickMs());
         LoginState().inWorld = c.inWorld;
+        fakes.journal.Clear();
         Counts got;
-        Hooks().mouseUpdate = [&] { ++got.fast; };
-        Hooks().walkPathStep = [&] { ++got.world; };
-        Hooks().drawFrame = [&] { ++got.drawn; };
-        Hooks().sendKeepAlive = [&] { ++got.keepAlives; };
+        CountDrawnFrames(got.drawn);
         MainLoop loop(*window, [&](bool skip) {
             ++got.ticks;
             CApp::Update(skip);
@@ -96,6 +97,9 @@ TEST_F(MainLoopTest, ThousandFramesGiveExactlyTheGatedSteps) {
             ASSERT_TRUE(loop.RunPass());
             loop.Wait();
         }
+        got.fast = fakes.journal.Count("mouse update");
+        got.world = fakes.journal.Count("walk path step");
+        got.keepAlives = fakes.journal.Count("keep-alive");
         EXPECT_EQ(got.ticks, c.want.ticks);
         EXPECT_EQ(got.fast, c.want.fast);
         EXPECT_EQ(got.world, c.want.world);
@@ -105,30 +109,24 @@ TEST_F(MainLoopTest, ThousandFramesGiveExactlyTheGatedSteps) {
 }
 
 TEST_F(MainLoopTest, QuitEventEndsTheLoopThroughTheDestroyPath) {
-    int saves = 0;
-    Hooks().saveDesktop = [&] { ++saves; };
     int served = 0;
-    Hooks().serviceTranslationLink = [&] { ++served; };
     plat::headlessMainWindow()->injectEvent(MakeEvent(plat::EventType::MouseMove));
     plat::headlessMainWindow()->injectEvent(MakeEvent(plat::EventType::Quit));
-    MainLoop loop = CountingLoop();
+    MainLoop loop(
+        *window, [this](bool skip) { ticks.push_back(skip); }, [&] { ++served; });
     EXPECT_EQ(loop.Run(), 0);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(fakes.journal.Count("save desktop"), 1);
     EXPECT_EQ(served, 2) << "the translation link is serviced after each event";
     EXPECT_TRUE(GetLoginLink().quitting);
 }
 
 TEST_F(MainLoopTest, AcceleratorCommandComesBeforeItsKey) {
-    std::vector<std::string> order;
-    Hooks().macroKey = [&](std::uint32_t key, std::uint8_t) {
-        order.push_back("key " + std::to_string(key));
-        return false;
-    };
-    Hooks().createFullScreenSurfaces = [&] { order.push_back("full screen"); };
     plat::headlessMainWindow()->injectEvent(KeyDown(plat::vk::Return, plat::ModAlt));
     MainLoop loop = CountingLoop();
     ASSERT_TRUE(loop.RunPass());
-    EXPECT_EQ(order, (std::vector<std::string>{"full screen", "key 13"}));
+    // The full-screen switch makes the drawing surface at the mode's size before the key goes on.
+    EXPECT_EQ(fakes.journal.Entries(),
+              (std::vector<std::string>{"draw surface 640x480", "macro key 13", "line key 0xD"}));
     EXPECT_TRUE(Config().fullScreen);
 }
 

@@ -5,8 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "support/ClientFixture.h"
+#include "app/ServiceFakes.h"
 #include "platform/NamedLock.h"
+#include "support/ClientFixture.h"
 
 namespace {
 
@@ -16,14 +17,11 @@ protected:
         ClientFixture::SetUp();
         StartApp();
         Config().mouseThread = false;
+        fakes.Install();
     }
-    std::vector<int> warRequests;
-    void RecordWar() {
-        Hooks().sendWarMode = [this](std::uint8_t mode, const std::uint8_t*) {
-            warRequests.push_back(mode);
-            CApp::state().pendingWarMode = mode;
-        };
-    }
+    // The war modes asked of the server, in order.
+    std::vector<std::string> WarRequests() const { return fakes.journal.With("war "); }
+    ServiceFakes fakes;
 };
 
 TEST_F(MainWindowTest, OpensAt640x480WithTheTitleAndHoldsTheWindowLock) {
@@ -84,8 +82,6 @@ TEST_F(MainWindowTest, TitleNamesTheAccountWhenBothNamesAreSetAndIsCappedAt500) 
 
 TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
     OpenWindow();
-    std::vector<std::pair<int, int>> surfaces;
-    Hooks().createDrawDC = [&](int w, int h) { surfaces.emplace_back(w, h); };
     struct Case {
         bool allow;
         int width, height, wantWidth, wantHeight;
@@ -96,18 +92,19 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
                           {true, 1023, 700, 1024, 700},      {true, 1023, 766, 1024, 768},
                           {true, 1026, 700, 1028, 700, 1024}};  // past the 1024x768 screen
     for (const Case& c : cases) {
-        surfaces.clear();
+        fakes.journal.Clear();
         Config().allowWindowResize = c.allow;
         plat::Event resize = MakeEvent(plat::EventType::Resize);
         resize.width = c.width;
         resize.height = c.height;
         MainWindowProc(resize);
+        const std::vector<std::string> surfaces = fakes.journal.With("draw surface ");
         if (c.wantWidth < 0) {
             EXPECT_TRUE(surfaces.empty()) << "a zero size changes nothing";
             continue;
         }
-        ASSERT_EQ(surfaces.size(), 1u);
-        EXPECT_EQ(surfaces[0], std::make_pair(c.wantWidth, c.wantHeight));
+        EXPECT_EQ(surfaces, (std::vector<std::string>{"draw surface " + std::to_string(c.wantWidth) + "x" +
+                                                      std::to_string(c.wantHeight)}));
         EXPECT_EQ(MainWindow().clientWidth, c.wantWidth);
         EXPECT_EQ(window->clientSize().width, c.windowWidth ? c.windowWidth : c.wantWidth) << c.width;
     }
@@ -115,7 +112,6 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
 
 TEST_F(MainWindowTest, HoldTabAsksForWarOnceAndPeaceOnRelease) {
     OpenWindow();
-    RecordWar();
     GetLoginLink().inGame = true;
     MainWindowProc(KeyDown(plat::vk::Tab));
     MainWindowProc(KeyDown(plat::vk::Tab, plat::ModNone, true));
@@ -123,28 +119,25 @@ TEST_F(MainWindowTest, HoldTabAsksForWarOnceAndPeaceOnRelease) {
     plat::Event up = MakeEvent(plat::EventType::KeyUp);
     up.virtualKey = plat::vk::Tab;
     MainWindowProc(up);
-    EXPECT_EQ(warRequests, (std::vector<int>{1, 0}));
+    EXPECT_EQ(WarRequests(), (std::vector<std::string>{"war 1 4 0 0", "war 0 4 0 0"}));
 }
 
 TEST_F(MainWindowTest, TabWithoutHoldTogglesOncePerPressAndNotOutsideTheWorld) {
     OpenWindow();
-    RecordWar();
     Config().holdTabForCombat = false;
     MainWindowProc(KeyDown(plat::vk::Tab));
-    EXPECT_TRUE(warRequests.empty()) << "not in the world";
+    EXPECT_TRUE(WarRequests().empty()) << "not in the world";
     GetLoginLink().inGame = true;
     MainWindowProc(KeyDown(plat::vk::Tab));
     MainWindowProc(KeyDown(plat::vk::Tab, plat::ModNone, true));
     SetWarMode(true);
     MainWindowProc(KeyDown(plat::vk::Tab));
-    EXPECT_EQ(warRequests, (std::vector<int>{1, 0}));
+    EXPECT_EQ(WarRequests(), (std::vector<std::string>{"war 1 4 0 0", "war 0 4 0 0"}));
 }
 
 TEST_F(MainWindowTest, MacroWithAltDropsOnlyTheCharacterThatFollows) {
     OpenWindow();
-    std::vector<std::uint32_t> typed;
-    Hooks().inputWindowChar = [&](std::uint32_t c) { typed.push_back(c); };
-    Hooks().macroKey = [](std::uint32_t key, std::uint8_t) { return key == 'K'; };
+    fakes.macros.macroKey = 'K';
     plat::Event ch = MakeEvent(plat::EventType::Char);
     ch.character = u'k';
     MainWindowProc(KeyDown('K', plat::ModAlt));
@@ -153,23 +146,44 @@ TEST_F(MainWindowTest, MacroWithAltDropsOnlyTheCharacterThatFollows) {
     MainWindowProc(KeyDown('K', plat::ModAlt));
     MainWindowProc(MakeEvent(plat::EventType::MouseMove));  // not a character: nothing dropped
     MainWindowProc(ch);
-    EXPECT_EQ(typed, (std::vector<std::uint32_t>{u'k', u'k'}));
+    EXPECT_EQ(fakes.journal.With("line char "), (std::vector<std::string>{"line char 107", "line char 107"}));
 }
 
 TEST_F(MainWindowTest, FocusGumpGetsNavigationKeysOffsetAndNotTheSpeechLine) {
     OpenWindow();
-    std::vector<std::uint32_t> gumpKeys;
-    int speechKeys = 0;
-    Hooks().hasFocusGump = [] { return true; };
-    Hooks().focusGumpKey = [&](std::uint32_t k) { return gumpKeys.push_back(k), true; };
-    Hooks().inputWindowKeyDown = [&](std::uint32_t, bool) { return ++speechKeys, true; };
+    fakes.gumps.focusGump = true;
     for (std::uint32_t key : {plat::vk::Left, plat::vk::Up, plat::vk::Right, plat::vk::Down, plat::vk::KeyA})
         MainWindowProc(KeyDown(key));
-    EXPECT_EQ(gumpKeys, (std::vector<std::uint32_t>{0xE025, 0xE026, 0xE027, 0xE028}));
-    EXPECT_EQ(speechKeys, 0);
-    Hooks().hasFocusGump = [] { return false; };
+    EXPECT_EQ(fakes.journal.With("focus key "),
+              (std::vector<std::string>{"focus key 0xE025", "focus key 0xE026", "focus key 0xE027",
+                                        "focus key 0xE028"}));
+    EXPECT_EQ(fakes.journal.Count("line key "), 0);
+    fakes.gumps.focusGump = false;
     MainWindowProc(KeyDown(plat::vk::KeyA));
-    EXPECT_EQ(speechKeys, 1);
+    EXPECT_EQ(fakes.journal.Count("line key "), 1);
+}
+
+TEST_F(MainWindowTest, MouseButtonsAndActivationReachTheMouseManager) {
+    OpenWindow();
+    auto button = [](plat::EventType type, plat::MouseButton which, std::int32_t x, std::int32_t y) {
+        plat::Event event = MakeEvent(type);
+        event.button = which;
+        event.x = x;
+        event.y = y;
+        MainWindowProc(event);
+    };
+    button(plat::EventType::MouseDown, plat::MouseButton::Left, 10, 20);
+    button(plat::EventType::MouseUp, plat::MouseButton::Left, 11, 21);
+    button(plat::EventType::MouseDown, plat::MouseButton::Right, -5, 30);
+    button(plat::EventType::MouseUp, plat::MouseButton::Right, 6, 7);
+    plat::Event activate = MakeEvent(plat::EventType::Activate);
+    activate.active = true;
+    MainWindowProc(activate);  // not targeting: no cursor asked for
+    CApp::state().targeting = true;
+    MainWindowProc(activate);
+    EXPECT_EQ(fakes.journal.Entries(),
+              (std::vector<std::string>{"left down 10 20", "left up 11 21", "right down -5 30",
+                                        "right up 6 7", "cursor 17"}));
 }
 
 TEST_F(MainWindowTest, AcceleratorsGiveTheirCommands) {
@@ -189,12 +203,6 @@ TEST_F(MainWindowTest, AcceleratorsGiveTheirCommands) {
 
 TEST_F(MainWindowTest, CommandTableActsInAndOutOfTheWorld) {
     OpenWindow();
-    std::vector<std::pair<int, std::string>> textCommands;
-    std::vector<int> gumps;
-    Hooks().sendTextCommand = [&](std::uint8_t type, const char* text) {
-        textCommands.emplace_back(type, text);
-    };
-    Hooks().openGump = [&](int kind) { gumps.push_back(kind); };
     auto command = [](std::uint32_t id) {
         plat::Event event = MakeEvent(plat::EventType::Command);
         event.command = id;
@@ -202,15 +210,18 @@ TEST_F(MainWindowTest, CommandTableActsInAndOutOfTheWorld) {
     };
     command(Command::Command43);
     command(Command::Options);
-    EXPECT_TRUE(textCommands.empty());
-    EXPECT_TRUE(gumps.empty());
+    EXPECT_TRUE(fakes.journal.With("text ").empty());
+    EXPECT_TRUE(fakes.journal.With("open gump ").empty());
     GetLoginLink().inGame = true;
     command(Command::Command43);
     command(Command::Options);
     command(Command::OptionsToo);
     command(Command::Radar);
-    EXPECT_EQ(textCommands, (std::vector<std::pair<int, std::string>>{{0x43, ""}}));
-    EXPECT_EQ(gumps, (std::vector<int>{5000, 5000, 5010}));
+    command(Command::Help);
+    EXPECT_EQ(fakes.journal.With("text "), (std::vector<std::string>{"text 0x43 ''"}));
+    EXPECT_EQ(fakes.journal.With("open gump "),
+              (std::vector<std::string>{"open gump 5000", "open gump 5000", "open gump 5010"}));
+    EXPECT_EQ(fakes.journal.Count("help request"), 1);
     const bool footsteps = Config().footsteps, filter = Config().obscenityFilter;
     command(Command::Footsteps);
     command(Command::ObscenityFilter);
@@ -241,8 +252,6 @@ TEST_F(MainWindowTest, FullScreenSwitchesAndComesBackToTheWindowSize) {
 }
 
 TEST_F(MainWindowTest, BrowserOpensOnlyWebAddresses) {
-    std::vector<std::string> modal;
-    Hooks().showModalMessage = [&](const char* text) { modal.push_back(text); };
     EXPECT_TRUE(OpenUrlInBrowser("https://velmor.example/news"));
     EXPECT_TRUE(OpenUrlInBrowser("www.velmor.example"));
     EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
@@ -251,7 +260,8 @@ TEST_F(MainWindowTest, BrowserOpensOnlyWebAddresses) {
     EXPECT_EQ(plat::recordedUrls(),
               (std::vector<std::string>{"https://velmor.example/news", "http://www.velmor.example",
                                         "http://localhost:8080/a%20b"}));
-    EXPECT_EQ(modal, (std::vector<std::string>{"Web browser not found!", "Web browser not found!"}));
+    EXPECT_EQ(fakes.journal.With("modal "),
+              (std::vector<std::string>{"modal Web browser not found!", "modal Web browser not found!"}));
 }
 
 TEST_F(MainWindowTest, ColourCheckPassesSixteenBitsAndRefusesFifteen) {
@@ -267,8 +277,7 @@ TEST_F(MainWindowTest, MessageBoxWithTheExitFlagEndsWithCodeOne) {
 }
 
 TEST_F(MainWindowTest, CursorTimerRunsWithMouseThreadAndSkipsWhileExcluded) {
-    std::atomic<int> ticks{0};
-    Hooks().cursorTimerTick = [&] { ++ticks; };
+    std::atomic<int>& ticks = fakes.mouse.timerTicks;
     Config().mouseThread = true;
     LockCursorTimer();
     OpenWindow();

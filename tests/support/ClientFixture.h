@@ -15,8 +15,8 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainWindow.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/net/ShardConnection.h"
@@ -27,6 +27,7 @@
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/hue.h"
 #include "support/datagen/Config.h"
 #include "support/datagen/Install.h"
@@ -61,7 +62,9 @@ protected:
     }
 
     static void ResetEverything() {
-        ResetHooks();
+        ClearServiceHub();
+        // The window and the frame tick reach the display directly.
+        GraphicManager::shutdown();
         ResetConfig();
         ResetConfigOptions();
         ResetConfigRunMarks();

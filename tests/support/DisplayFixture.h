@@ -11,7 +11,6 @@
 #include "platform/InstallConfig.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
@@ -82,7 +81,6 @@ public:
 class DisplayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetHooks();
         ResetConfig();
         // The data files a client start reads: palette, hues and art among them.
         datagen::WriteSampleDataFiles(m_install);
@@ -113,7 +111,6 @@ protected:
         FileManager::shutdown();
         plat::setCommandLineInstall(std::nullopt, std::nullopt);
         SetSpanTarget(SpanTarget());
-        ResetHooks();
         ResetConfig();
     }
 

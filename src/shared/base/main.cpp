@@ -15,6 +15,7 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/foundation/ExitList.h"
 #include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/MemoryManager.h"
@@ -42,6 +43,15 @@
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputLineService.h"
+#include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MouseService.h"
+#include "shared/base/net/SendService.h"
+#include "shared/base/world/MultiPreviewService.h"
+#include "shared/base/world/ObjectService.h"
+#include "shared/base/world/WalkService.h"
+#include "shared/base/world/WeatherService.h"
 
 namespace {
 
@@ -57,6 +67,18 @@ std::optional<plat::NamedLock> g_instanceLock;  // "QzClientApp", held for the l
 std::unique_ptr<plat::Window> g_window;
 std::unique_ptr<CNetInfo> g_netInfo;
 int g_exitCode = 0;
+
+// The managers that other layers reach through the service hub. Those not built yet answer
+// with their null services; each takes its slot in FillServiceHub when it lands.
+NullGumpService g_gumps;
+NullMouseService g_mouse;
+NullMacroService g_macros;
+NullInputLineService g_inputLine;
+NullObjectService g_objects;
+NullWalkService g_walking;
+NullWeatherService g_weather;
+NullMultiPreviewService g_multiPreview;
+NullSendService g_sends;
 
 void NoOp() {}
 void StopPlatform() {
@@ -86,6 +108,20 @@ bool Always() {
 bool StartQZReport() {
     QZReport::start();
     QZReport::print("reached winmain!\n");
+    return true;
+}
+
+bool FillServiceHub() {
+    Services& hub = ServiceHub();
+    hub.gumps = &g_gumps;
+    hub.mouse = &g_mouse;
+    hub.macros = &g_macros;
+    hub.inputLine = &g_inputLine;
+    hub.objects = &g_objects;
+    hub.walking = &g_walking;
+    hub.weather = &g_weather;
+    hub.multiPreview = &g_multiPreview;
+    hub.sends = &g_sends;
     return true;
 }
 
@@ -210,6 +246,7 @@ struct StartStep {
 // in their places when they do.
 const StartStep kStartSteps[] = {
     {"QZReport", StartQZReport, StopQZReport},
+    {"services", FillServiceHub, ClearServiceHub},
     {"window check", CheckWindowExists, nullptr},
     {"MemoryManager", Always<MemoryManager::start>, MemoryManager::shutdown},
     {"CDrawItemRegistry", Always<CDrawItemRegistry::Create>, CDrawItemRegistry::Clear},

@@ -13,19 +13,27 @@
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/MainWindow.h"
-#include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/chat/Speech.h"
-#include "shared/base/resources/LoginState.h"
-#include "shared/base/net/ShardConnection.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/SendService.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/render/GraphicManager.h"
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputLineService.h"
+#include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MouseService.h"
+#include "shared/base/world/MultiPreviewService.h"
+#include "shared/base/world/ObjectService.h"
+#include "shared/base/world/WalkService.h"
+#include "shared/base/world/WeatherService.h"
 
 namespace {
 
@@ -91,7 +99,7 @@ void KeepAlive(CAppState& app, std::int64_t wallSecond) {
     }
     if (wallSecond - app.lastKeepAlive > kKeepAliveSeconds) {
         app.lastKeepAlive = wallSecond;
-        CallHook(Hooks().sendKeepAlive);
+        Sends().SendKeepAlive();
     }
 }
 
@@ -159,8 +167,12 @@ void CApp::startup() {
         if (std::filesystem::exists(get_HDpath("map" + std::to_string(i) + ".mul"), error))
             app.mapFilesMask |= 1u << i;
     }
-    // The drawn frame redraws the speech line through this.
+    // The drawn frame redraws the speech line through this, and the display makes its
+    // drawing surface through the gump manager.
     GraphicManagerHooks().redrawInputWindow = RedrawInputWindow;
+    GraphicManagerHooks().createDrawDC = [](std::int32_t width, std::int32_t height) {
+        Gumps().CreateDrawDC(width, height);
+    };
     app.started = true;
 }
 
@@ -175,6 +187,7 @@ void CApp::shutdown() {
     }
     std::set_new_handler(nullptr);
     GraphicManagerHooks().redrawInputWindow = nullptr;
+    GraphicManagerHooks().createDrawDC = nullptr;
     app = CAppState{};
     SetDefaultCharData(app);
 }
@@ -187,26 +200,26 @@ void CApp::Update(bool skipDrawing) {
     if (now - app.lastFastStep > kFastStepMs) {
         app.lastFastStep = now;
         const bool clockAdvanced = AdvanceGameClock(app, now);
-        CallHook(Hooks().mouseUpdate);
-        CallHook(Hooks().gumpUpdate);
-        if (clockAdvanced) CallHook(Hooks().expireSavedBarks);
+        Mouse().Update();
+        Gumps().Update();
+        if (clockAdvanced) Objects().ExpireSavedBarks();
     }
 
     if (now - app.lastWorldStep >= kWorldStepMs) {
         app.lastWorldStep = now;
         DecaySpeechBudget(app, now);
         FlushSpeechQueue();
-        CallHook(Hooks().walkPathStep);
+        Walking().WalkPathStep();
         MusicManager::Update();
         SoundManager::Update();
-        CallHook(Hooks().updateWalking);
-        CallHook(Hooks().updateMovement);
-        CallHook(Hooks().weatherUpdate);
-        CallHook(Hooks().updateMacro);
+        Walking().UpdateWalking();
+        Objects().UpdateMovement();
+        Weather().Update();
+        Macros().UpdateMacro();
         if (app.mapCountdown > 0) --app.mapCountdown;
-        if (!skipDrawing) CallHook(Hooks().drawFrame);
+        if (!skipDrawing) GraphicManager::DrawFrame();
         KeepAlive(app, wallSecond);
-        if (!AskHook(Hooks().desktopRestored, true)) CallHook(Hooks().updateRestoreQueue);
+        if (!Gumps().DesktopRestored()) Gumps().UpdateRestoreQueue();
     }
 }
 
@@ -280,14 +293,14 @@ bool HaveCharacterNames() {
 
 void EnterTargetingMode() {
     CApp::state().targeting = true;
-    CallHook(Hooks().setCursorKind, 19);
+    Mouse().SetCursorKind(CursorKind::Target);
 }
 
 void LeaveTargetingMode() {
     CApp::state().targeting = false;
     CApp::state().targetCommandPending = false;
-    CallHook(Hooks().setCursorKind, 17);
-    CallHook(Hooks().cancelMultiPreview);
+    Mouse().SetCursorKind(CursorKind::Pointer);
+    MultiPreview().Cancel();
 }
 
 void SendTargetedCommand(const char* word, int kind, std::int32_t value) {
@@ -299,7 +312,7 @@ void SendTargetedCommand(const char* word, int kind, std::int32_t value) {
         app.targetCommandPending = true;
         CompleteTargetedCommand({});
     } else if (kind == 1 || kind == 2) {
-        CallHook(Hooks().setCursorForTarget, 39);
+        Mouse().SetCursorForTarget(TargetKind::TargetedCommand);
         app.targetCommandPending = true;
         EnterTargetingMode();
     }
@@ -352,55 +365,59 @@ void CompleteTargetedCommand(const TargetChoice& target) {
 
 void RequestWarMode(int mode) {
     CAppState& app = CApp::state();
-    if (AskHook(Hooks().playerIsGhost, false)) CallHook(Hooks().sendDeathStatus);
-    if (mode == -1) mode = AskHook(Hooks().playerAtWar, app.playerWarFlag) ? 0 : 1;
+    if (Objects().PlayerIsGhost()) Sends().SendDeathStatus();
+    if (mode == -1) mode = PlayerAtWar() ? 0 : 1;
     app.pendingWarMode = mode;
-    CallHook(Hooks().sendWarMode, static_cast<std::uint8_t>(mode), app.warModeBytes.data());
-    CallHook(Hooks().freeObjLinkList);
-    CallHook(Hooks().clearMarkedItem);
+    Sends().SendWarMode(static_cast<std::uint8_t>(mode), app.warModeBytes);
+    Objects().FreeObjLinkList();
+    Gumps().ClearMarkedItem();
+}
+
+bool PlayerAtWar() {
+    return Objects().PlayerWarFlag().value_or(CApp::state().playerWarFlag);
 }
 
 void SetWarMode(bool war) {
     CAppState& app = CApp::state();
     if (app.pendingWarMode == static_cast<int>(war)) app.pendingWarMode = -1;
     app.playerWarFlag = war;
-    CallHook(Hooks().applyPlayerWarFlag, war);
-    CallHook(Hooks().redrawWarModeGumps);
+    Objects().ApplyPlayerWarFlag(war);
+    Gumps().RedrawWarModeGumps();
 }
 
 void SendTextCommand(std::uint8_t type, const char* text) {
-    CallHook(Hooks().sendTextCommand, type, text);
+    Sends().SendTextCommand(type, text);
 }
 
 void HandleTypedKey(int code) {
     // The walk keys -1..-8 map to directions.
     static constexpr int kWalkDirection[8] = {7, 0, 1, 6, 2, 5, 4, 3};
     if (code <= -1 && code >= -8) {
-        CallHook(Hooks().walkFromKey, kWalkDirection[-code - 1]);
+        Walking().WalkFromKey(kWalkDirection[-code - 1]);
         return;
     }
     if (code == 27) {
-        if (AskHook(Hooks().promptPending, false)) {
-            CallHook(Hooks().answerPromptEmpty);
+        if (InputLine().PromptPending()) {
+            InputLine().SendPromptResponse(0, "");
             return;
         }
         if (CApp::state().targeting) {
-            CallHook(Hooks().sendTargetCancel);
+            Sends().SendTargetCancelPacket();
             return;
         }
         code = 9;
     }
-    if (AskHook(Hooks().hasFocusGump, false)) {
-        CallHook(Hooks().focusGumpKey, static_cast<std::uint32_t>(code));
+    if (Gumps().HasFocusGump()) {
+        Gumps().FocusGumpHandleKey(static_cast<std::uint32_t>(code));
         return;
     }
     if (code == 9) return;
-    CallHook(Hooks().inputWindowChar, static_cast<std::uint32_t>(code));
+    InputLine().OnChar(static_cast<std::uint32_t>(code));
 }
 
 void RedrawInputWindow() {
     if (!Config().frameCounter) return;
-    CallHook(Hooks().redrawInputGump, CApp::state().speechHue, CApp::state().speechFont);
+    InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
 }
 
 void SeedRandom(std::uint32_t seed) {

@@ -83,6 +83,8 @@ void LeaveTargetingMode();
 // 1 war, 0 peace, -1 toggle.
 void RequestWarMode(int mode);
 void SetWarMode(bool war);
+// The player's war flag: the player object's, else the one the server set last.
+bool PlayerAtWar();
 void SendTextCommand(std::uint8_t type, const char* text);
 // A staff command that may need a target: kind 0 at once, 1 a location, 2 a mobile.
 void SendTargetedCommand(const char* word, int kind, std::int32_t value);

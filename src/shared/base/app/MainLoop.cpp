@@ -7,12 +7,12 @@
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
-#include "shared/base/app/ServiceHooks.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ void CollectSockets(std::vector<plat::PollEntry>& sockets) {
 
 }  // namespace
 
-MainLoop::MainLoop(plat::Window& window, Tick tick) : m_window(window), m_tick(std::move(tick)) {
+MainLoop::MainLoop(plat::Window& window, Tick tick, AfterEvent afterEvent)
+    : m_window(window), m_tick(std::move(tick)), m_afterEvent(std::move(afterEvent)) {
     if (!m_tick) m_tick = [](bool skipDrawing) { CApp::Update(skipDrawing); };
+    if (!m_afterEvent) m_afterEvent = [] { LanguageTranslationServer::Packet::update(); };
     m_reference = plat::tickMs();
 }
 
@@ -61,7 +63,7 @@ bool MainLoop::PumpEvents() {
         }
         MainWindowProc(event);
         SoundManager::Update();
-        CallHook(Hooks().serviceTranslationLink);
+        m_afterEvent();
     }
     return !MainWindow().quitPosted;
 }

@@ -15,9 +15,11 @@ class Window;
 class MainLoop {
 public:
     using Tick = std::function<void(bool skipDrawing)>;
+    using AfterEvent = std::function<void()>;
 
-    // `tick` is the frame tick (CApp::Update unless a test counts ticks).
-    explicit MainLoop(plat::Window& window, Tick tick = {});
+    // `tick` is the frame tick (CApp::Update unless a test counts ticks); `afterEvent` runs
+    // after each event (the translation link's service unless a test counts them).
+    explicit MainLoop(plat::Window& window, Tick tick = {}, AfterEvent afterEvent = {});
 
     // Runs until the window procedure posts the quit message; returns its exit code.
     int Run();
@@ -36,6 +38,7 @@ private:
 
     plat::Window& m_window;
     Tick m_tick;
+    AfterEvent m_afterEvent;
     std::uint32_t m_reference = 0;
     std::vector<plat::PollEntry> m_sockets;  // kept between waits so a pass does not allocate
 };

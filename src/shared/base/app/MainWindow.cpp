@@ -13,29 +13,36 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
-#include "shared/base/net/LoginLink.h"
-#include "shared/base/resources/LoginState.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/SendService.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LoginState.h"
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputLineService.h"
+#include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MouseService.h"
 
 namespace {
 
 constexpr std::uint32_t kCursorTimerMs = 25;
 constexpr std::size_t kMaxTitle = 500;
+// The navigation keys reach the focus gump's key handler moved above the typed characters.
+constexpr std::uint32_t kFocusGumpKeyBase = 0xE000;
 
 std::optional<plat::NamedLock> g_windowLock;
 plat::PeriodicTimer g_cursorTimer;
 bool g_cursorTimerKilled = false;  // under the display lock: a tick that sees it does nothing
 
 std::int32_t GamePlayWidth() {
-    return AskHook(Hooks().gamePlayWidth, 640);
+    return GraphicManager::GetGamePlayWidth();
 }
 std::int32_t GamePlayHeight() {
-    return AskHook(Hooks().gamePlayHeight, 480);
+    return GraphicManager::GetGamePlayHeight();
 }
 std::int32_t RoundUpTo4(std::int32_t value) {
     return (value + 3) & ~3;
@@ -67,7 +74,7 @@ void UpdateCursorVisibility() {
 void OnDestroy() {
     MainWindowState& main = MainWindow();
     if (main.fullScreenSwitch) return;
-    CallHook(Hooks().saveDesktop);
+    Gumps().SaveDesktop();
     GetLoginLink().quitting = true;
     main.quitPosted = true;
     main.quitCode = 0;
@@ -100,7 +107,7 @@ void OnSize(std::int32_t width, std::int32_t height) {
         const plat::Size now = main.window->clientSize();
         if (now.width != wanted.width || now.height != wanted.height) main.window->setClientSize(wanted);
     }
-    CallHook(Hooks().createDrawDC, width, height);
+    Gumps().CreateDrawDC(width, height);
 }
 
 bool IsFocusGumpKey(std::uint32_t key) {
@@ -112,29 +119,29 @@ void OnKeyDown(const plat::Event& event) {
     CAppState& app = CApp::state();
     if (key == plat::vk::Tab && InWorld()) {
         if (Config().holdTabForCombat) {
-            const bool atWar = AskHook(Hooks().playerAtWar, app.playerWarFlag);
+            const bool atWar = PlayerAtWar();
             if ((app.pendingWarMode == -1 && !atWar) || app.pendingWarMode == 0) RequestWarMode(1);
         } else if (!event.repeat) {
             RequestWarMode(-1);
         }
     }
-    if (AskHook(Hooks().focusGumpKeyReceiver, false, key, event.modifiers, event.repeat)) return;
-    if (AskHook(Hooks().macroKey, false, key, event.modifiers)) {
+    if (Gumps().PassKeyToKeyReceiver(key, event.modifiers, event.repeat)) return;
+    if (Macros().StartMacroForKey(key, event.modifiers)) {
         // Only the character that the key would type is dropped, never another message.
         if (event.modifiers & plat::ModAlt) MainWindow().dropNextChar = true;
         return;
     }
-    if (AskHook(Hooks().hasFocusGump, false)) {
-        if (IsFocusGumpKey(key)) CallHook(Hooks().focusGumpKey, key + 0xE000);
+    if (Gumps().HasFocusGump()) {
+        if (IsFocusGumpKey(key)) Gumps().FocusGumpHandleKey(key + kFocusGumpKeyBase);
         return;
     }
-    AskHook(Hooks().inputWindowKeyDown, false, key, event.repeat);
+    InputLine().OnKeyDown(key, event.repeat);
 }
 
 void OnKeyUp(const plat::Event& event) {
     if (event.virtualKey != plat::vk::Tab || !Config().holdTabForCombat || !InWorld()) return;
     const CAppState& app = CApp::state();
-    const bool atWar = AskHook(Hooks().playerAtWar, app.playerWarFlag);
+    const bool atWar = PlayerAtWar();
     if ((app.pendingWarMode == -1 && atWar) || app.pendingWarMode == 1) RequestWarMode(0);
 }
 
@@ -148,7 +155,7 @@ void OnCommand(std::uint32_t command) {
         }
         case Command::Options:
         case Command::OptionsToo:
-            if (InWorld()) CallHook(Hooks().openGump, 5000);
+            if (InWorld()) Gumps().OpenGump(GumpKind::Options);
             break;
         case Command::FullScreen:
         case Command::ToggleFullScreen:
@@ -172,13 +179,13 @@ void OnCommand(std::uint32_t command) {
             if (InWorld()) SendTextCommand(0x43, "");
             break;
         case Command::Radar:
-            if (InWorld()) CallHook(Hooks().openGump, 5010);
+            if (InWorld()) Gumps().OpenGump(GumpKind::Radar);
             break;
         case Command::ObscenityFilter:
             Config().obscenityFilter = !Config().obscenityFilter;
             break;
         case Command::Help:
-            CallHook(Hooks().requestHelp);
+            Sends().RequestHelp();
             break;
         case Command::Footsteps:
             Config().footsteps = !Config().footsteps;
@@ -194,7 +201,7 @@ void CursorTimerTick() {
     if (IsCursorTimerLocked()) return;
     std::lock_guard lock(DisplayLock());
     if (g_cursorTimerKilled) return;
-    CallHook(Hooks().cursorTimerTick);
+    Mouse().CursorTimerProc();
 }
 
 }  // namespace
@@ -273,7 +280,7 @@ void MainWindowProc(const plat::Event& event) {
             OnSize(event.width, event.height);
             break;
         case plat::EventType::Activate:
-            if (event.active && CApp::state().targeting) CallHook(Hooks().setCursorKind, 17);
+            if (event.active && CApp::state().targeting) Mouse().SetCursorKind(CursorKind::Pointer);
             break;
         case plat::EventType::KeyDown:
             OnKeyDown(event);
@@ -293,13 +300,13 @@ void MainWindowProc(const plat::Event& event) {
             break;
         case plat::EventType::MouseDown:
             if (main.window) main.window->captureMouse(true);
-            if (event.button == plat::MouseButton::Left) CallHook(Hooks().lButtonDown, event.x, event.y);
-            if (event.button == plat::MouseButton::Right) CallHook(Hooks().rButtonDown, event.x, event.y);
+            if (event.button == plat::MouseButton::Left) Mouse().OnLButtonDown(event.x, event.y);
+            if (event.button == plat::MouseButton::Right) Mouse().OnRButtonDown(event.x, event.y);
             break;
         case plat::EventType::MouseUp:
             if (main.window) main.window->captureMouse(false);
-            if (event.button == plat::MouseButton::Left) CallHook(Hooks().lButtonUp, event.x, event.y);
-            if (event.button == plat::MouseButton::Right) CallHook(Hooks().rButtonUp, event.x, event.y);
+            if (event.button == plat::MouseButton::Left) Mouse().OnLButtonUp(event.x, event.y);
+            if (event.button == plat::MouseButton::Right) Mouse().OnRButtonUp(event.x, event.y);
             break;
         case plat::EventType::MusicEnded:
             MusicManager::PlayNextSong();
@@ -314,13 +321,8 @@ void EnterFullScreen() {
     {
         std::lock_guard lock(DisplayLock());
         main.savedFullScreenSize = {main.clientWidth, main.clientHeight};
-        if (Hooks().createFullScreenSurfaces) {
-            // The display code picks the mode and makes its surfaces.
-            Hooks().createFullScreenSurfaces();
-        } else if (main.window) {
-            const plat::Size size = ParseSize(Config().fullScreenRes, {640, 480});
-            main.window->display().setMode({size.width, size.height, true});
-        }
+        // The display code picks the mode and makes its surfaces.
+        CreateFullScreenSurfaces();
     }
     Config().fullScreen = true;
     SaveConfigOptions();
@@ -330,7 +332,7 @@ void LeaveFullScreen() {
     MainWindowState& main = MainWindow();
     {
         std::lock_guard lock(DisplayLock());
-        CallHook(Hooks().releaseFullScreenSurfaces);
+        ReleaseFullScreenSurfaces();
         const plat::Size size = main.savedFullScreenSize;
         if (main.window) {
             main.window->display().setMode({size.width, size.height, false});
@@ -400,7 +402,7 @@ bool OpenUrlInBrowser(std::string_view address) {
     if (!HasScheme(url)) url = "http://" + url;
     if (plat::openUrl(url)) return true;
     QZReport::warning("OpenUrlInBrowser: cannot open '%s'.\n", url.c_str());
-    if (!MainWindow().browserDirectory) CallHook(Hooks().showModalMessage, "Web browser not found!");
+    if (!MainWindow().browserDirectory) Gumps().ShowModalMessage("Web browser not found!");
     return false;
 }
 

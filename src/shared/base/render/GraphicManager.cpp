@@ -10,7 +10,6 @@
 #include "platform/Window.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/PacketFields.h"
@@ -137,6 +136,15 @@ void SendDeathStatus() {
     connection->Send(packet);
 }
 
+// Until the application hands the drawing surface to the gump manager, the back buffer is
+// made here.
+void CreateGumpDrawDC(std::int32_t width, std::int32_t height) {
+    if (g_hooks.createDrawDC)
+        g_hooks.createDrawDC(width, height);
+    else
+        GraphicManager::CreateDrawDC(width, height);
+}
+
 }  // namespace
 
 GraphicHooks& GraphicManagerHooks() {
@@ -153,14 +161,6 @@ void GraphicManager::startup() {
     const auto animInfo = ReadWholeFile("animinfo.mul", 2 * kAnimInfoCount);
     LoadAnimInfo(animInfo ? std::optional(std::span<const std::uint8_t>(*animInfo)) : std::nullopt);
 
-    ServiceHooks& hooks = Hooks();
-    hooks.drawFrame = [] { GraphicManager::DrawFrame(); };
-    hooks.gamePlayWidth = [] { return GraphicManager::GetGamePlayWidth(); };
-    hooks.gamePlayHeight = [] { return GraphicManager::GetGamePlayHeight(); };
-    hooks.createFullScreenSurfaces = [] { CreateFullScreenSurfaces(); };
-    hooks.releaseFullScreenSurfaces = [] { ReleaseFullScreenSurfaces(); };
-    // Until the gump manager makes its drawing surface, the back buffer is made here.
-    if (!hooks.createDrawDC) hooks.createDrawDC = [](int w, int h) { GraphicManager::CreateDrawDC(w, h); };
     GetLoginLink().drawFrame = [] { GraphicManager::DrawFrame(); };
 }
 
@@ -232,7 +232,7 @@ void GraphicManager::TileToScreen(std::int32_t x, std::int32_t y, std::int32_t& 
 
 void GraphicManager::CreateInitialGumps() {
     if (g_hooks.createMapGump) g_hooks.createMapGump();
-    CallHook(Hooks().createDrawDC, MainWindow().clientWidth, MainWindow().clientHeight);
+    CreateGumpDrawDC(MainWindow().clientWidth, MainWindow().clientHeight);
     if (g_hooks.createMainMenu) g_hooks.createMainMenu();
 }
 
@@ -319,7 +319,7 @@ void CreateFullScreenSurfaces() {
     if (mode.width < g_graphics.playWidth || mode.height < g_graphics.playHeight)
         GraphicManager::SetGamePlayWindowSize(mode.width, mode.height);
     MainWindow().viewX = MainWindow().viewY = 0;
-    CallHook(Hooks().createDrawDC, mode.width, mode.height);
+    CreateGumpDrawDC(mode.width, mode.height);
     // Full-screen 16-bit surfaces are 5-6-5.
     display->setFormat(plat::PixelFormat::RGB565);
     g_graphics.surface565 = display->format() == plat::PixelFormat::RGB565;

@@ -37,6 +37,8 @@ struct GraphicHooks {
     std::function<void()> redrawInputWindow;  // RedrawInputWindow
     std::function<void()> createMapGump;   // the world view gump, made invisible
     std::function<void()> createMainMenu;  // the main menu gump, put in front
+    // CGumpManager::CreateDrawDC: the back buffer and the drawing surface at a new size.
+    std::function<void(std::int32_t width, std::int32_t height)> createDrawDC;
 };
 GraphicHooks& GraphicManagerHooks();
 
@@ -47,7 +49,7 @@ constexpr std::int32_t kDeathFadeEndStep = 32;
 class GraphicManager {
 public:
     // Reads "palette.mul" and "animinfo.mul", decides palette mode, fills the grey table and
-    // takes the frame drawer's and the full-screen switch's places in the service hooks.
+    // gives the login link its frame drawer.
     static void startup();
     // Drops the back buffer and every table back to its start value; safe to call twice.
     static void shutdown();

@@ -11,7 +11,6 @@
 #include "platform/NamedLock.h"
 #include "platform/Process.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
 #include "shared/base/resources/CTranslationSock.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
@@ -155,8 +154,6 @@ void LanguageTranslationServer::install() {
     State& s = S();
     Settings& c = Config();
     if (s.installed) return;
-    // The main loop services the link after every event.
-    Hooks().serviceTranslationLink = &LanguageTranslationServer::Packet::update;
     if (!c.enabled) {
         s.installed = true;
         return;
