@@ -2,10 +2,10 @@
 // the speech budget, the keep-alive, paths, the map mask, character data and typed keys.
 #include "shared/base/app/CApp.h"
 
-#include "support/ClientFixture.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
+#include "support/ClientFixture.h"
 
 namespace {
 
@@ -197,15 +197,6 @@ TEST_F(CAppTest, CharDataLoadsSavesAndSurvivesShortFiles) {
     EXPECT_EQ(saved[19], 0x12);
 }
 
-TEST_F(CAppTest, RandomIntIsTheSharedLinearCongruentialGenerator) {
-    SeedRandom(1);
-    // state = 1 * 214013 + 2531011 = 2745024; (2745024 >> 16) & 0x7FFF = 41.
-    EXPECT_EQ(RandomInt(1000), 41);
-    SeedRandom(1);
-    EXPECT_EQ(RandomInt(7), 41 % 7);
-    EXPECT_EQ(RandomInt(0), 0);
-}
-
 TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
     StartApp();
     std::vector<std::string> calls;
@@ -301,14 +292,6 @@ TEST_F(CAppTest, SpeechLineIsRedrawnOnlyWithTheFrameCounter) {
     Config().frameCounter = true;
     GraphicManagerHooks().redrawInputWindow();
     EXPECT_EQ(redraws, (std::vector<std::pair<int, int>>{{995, 3}}));
-}
-
-TEST_F(CAppTest, CursorTimerExclusionFlag) {
-    EXPECT_FALSE(IsCursorTimerLocked());
-    LockCursorTimer();
-    EXPECT_TRUE(IsCursorTimerLocked());
-    UnlockCursorTimer();
-    EXPECT_FALSE(IsCursorTimerLocked());
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "support/ClientFixture.h"
 #include "platform/NamedLock.h"
+#include "shared/base/foundation/CursorTimerLock.h"
+#include "support/ClientFixture.h"
 
 namespace {
 

@@ -11,16 +11,17 @@
 #include "platform/Process.h"
 #include "platform/Timer.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/ServiceHooks.h"
+#include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/app/ServiceHooks.h"
-#include "shared/base/net/LoginLink.h"
-#include "shared/base/resources/LoginState.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LoginState.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/base/app/CApp.h"
+#include "shared/base/foundation/GodClient.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/world/DirtyRect.h"
 #include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/world/DirtyRect.h"
 
 std::array<std::array<CDrawItem*, kDrawMapSize>, kDrawMapSize> DrawMapThingie::table{};
 std::int32_t DrawMapThingie::windowX = -128;
