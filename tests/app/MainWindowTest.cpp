@@ -62,8 +62,8 @@ TEST_F(MainWindowTest, ScreenSizeSetsTheFirstClientAreaAndWhetherTheWindowResize
         plat::headlessMainWindow()->headlessDisplay().setDesktopSize(c.screen);
         DisableWindowResizeOnSmallScreens(window->display().desktopSize());
         CreateMainWindow(*window);
-        EXPECT_EQ(MainWindow().clientWidth, c.client.width);
-        EXPECT_EQ(MainWindow().clientHeight, c.client.height);
+        EXPECT_EQ(DisplayWindow().clientWidth, c.client.width);
+        EXPECT_EQ(DisplayWindow().clientHeight, c.client.height);
         EXPECT_EQ(window->clientSize().width, c.client.width);
         EXPECT_EQ(window->clientSize().height, c.client.height);
         EXPECT_EQ(Config().allowWindowResize, c.resizes);
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
         }
         ASSERT_EQ(surfaces.size(), 1u);
         EXPECT_EQ(surfaces[0], std::make_pair(c.wantWidth, c.wantHeight));
-        EXPECT_EQ(MainWindow().clientWidth, c.wantWidth);
+        EXPECT_EQ(DisplayWindow().clientWidth, c.wantWidth);
         EXPECT_EQ(window->clientSize().width, c.windowWidth ? c.windowWidth : c.wantWidth) << c.width;
     }
 }
