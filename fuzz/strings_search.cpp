@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/base/foundation/UnicodeFunctions.h"
 #include "shared/base/chat/SpeechFilter.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
 
 namespace {
 
@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpeechProfanityList = {};
     UnicodeStrNCpy(SpeechProfanityList.words[0], pattern.c_str(), 29);
     SpeechProfanityList.count = 1;
+    InstallObscenityFilters();
     UnicodeFilterObscenity(text.data());
     SpeechProfanityList = {};
     return 0;

@@ -206,15 +206,6 @@ TEST_F(CAppTest, CharDataLoadsSavesAndSurvivesShortFiles) {
     EXPECT_EQ(saved[19], 0x12);
 }
 
-TEST_F(CAppTest, RandomIntIsTheSharedLinearCongruentialGenerator) {
-    SeedRandom(1);
-    // state = 1 * 214013 + 2531011 = 2745024; (2745024 >> 16) & 0x7FFF = 41.
-    EXPECT_EQ(RandomInt(1000), 41);
-    SeedRandom(1);
-    EXPECT_EQ(RandomInt(7), 41 % 7);
-    EXPECT_EQ(RandomInt(0), 0);
-}
-
 TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
     StartApp();
     HandleTypedKey(-1);
@@ -307,14 +298,6 @@ TEST_F(CAppTest, SpeechLineIsRedrawnOnlyWithTheFrameCounter) {
     Config().frameCounter = true;
     GraphicManagerHooks().redrawInputWindow();
     EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"redraw line 995 3"}));
-}
-
-TEST_F(CAppTest, CursorTimerExclusionFlag) {
-    EXPECT_FALSE(IsCursorTimerLocked());
-    LockCursorTimer();
-    EXPECT_TRUE(IsCursorTimerLocked());
-    UnlockCursorTimer();
-    EXPECT_FALSE(IsCursorTimerLocked());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/ServiceFakes.h"
 #include "platform/NamedLock.h"
+#include "shared/base/foundation/CursorTimerLock.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -59,8 +60,8 @@ TEST_F(MainWindowTest, ScreenSizeSetsTheFirstClientAreaAndWhetherTheWindowResize
         plat::headlessMainWindow()->headlessDisplay().setDesktopSize(c.screen);
         DisableWindowResizeOnSmallScreens(window->display().desktopSize());
         CreateMainWindow(*window);
-        EXPECT_EQ(MainWindow().clientWidth, c.client.width);
-        EXPECT_EQ(MainWindow().clientHeight, c.client.height);
+        EXPECT_EQ(DisplayWindow().clientWidth, c.client.width);
+        EXPECT_EQ(DisplayWindow().clientHeight, c.client.height);
         EXPECT_EQ(window->clientSize().width, c.client.width);
         EXPECT_EQ(window->clientSize().height, c.client.height);
         EXPECT_EQ(Config().allowWindowResize, c.resizes);
@@ -105,7 +106,7 @@ TEST_F(MainWindowTest, ResizeIsRaisedToTheGamePlaySizeAndRoundedToFour) {
         }
         EXPECT_EQ(surfaces, (std::vector<std::string>{"draw surface " + std::to_string(c.wantWidth) + "x" +
                                                       std::to_string(c.wantHeight)}));
-        EXPECT_EQ(MainWindow().clientWidth, c.wantWidth);
+        EXPECT_EQ(DisplayWindow().clientWidth, c.wantWidth);
         EXPECT_EQ(window->clientSize().width, c.windowWidth ? c.windowWidth : c.wantWidth) << c.width;
     }
 }

@@ -23,6 +23,7 @@
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/WeatherService.h"
+#include "shared/base/world/WorldFrame.h"
 
 class Journal {
 public:
@@ -242,5 +243,6 @@ struct ServiceFakes {
 // and each one ends with the gumps' final pass.
 inline void CountDrawnFrames(int& drawn) {
     Connections::CurrentConnection() = std::make_shared<CClientSock>();
+    InstallWorldFrame();
     GraphicManagerHooks().drawAllGumps = [&drawn](const ClipRect&) { ++drawn; };
 }

@@ -176,8 +176,14 @@ TEST(UnicodeFunctions, CjkLineBreaks) {
 
 class FilterObscenityTest : public ::testing::Test {
 protected:
-    void SetUp() override { SpeechProfanityList = {}; }
-    void TearDown() override { SpeechProfanityList = {}; }
+    void SetUp() override {
+        SpeechProfanityList = {};
+        InstallObscenityFilters();
+    }
+    void TearDown() override {
+        SpeechProfanityList = {};
+        SetObscenityFilters({});
+    }
     void List(std::initializer_list<const char16_t*> words) {
         for (const char16_t* w : words)
             UnicodeStrCpy(SpeechProfanityList.words[SpeechProfanityList.count++], w);
@@ -197,8 +203,13 @@ TEST_F(FilterObscenityTest, BlotsListedWordsInWideText) {
     EXPECT_STREQ(narrow, "&#&@");
 }
 
-TEST_F(FilterObscenityTest, EmptyListLeavesTextAlone) {
+TEST_F(FilterObscenityTest, EmptyListOrNoFiltersLeaveTextAlone) {
     std::u16string text = u"darn";
+    UnicodeFilterObscenity(text.data());
+    EXPECT_EQ(text, u"darn");
+    // Before the speech code has installed its filters, a listed word stays too.
+    List({u"darn"});
+    SetObscenityFilters({});
     UnicodeFilterObscenity(text.data());
     EXPECT_EQ(text, u"darn");
 }

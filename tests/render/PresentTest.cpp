@@ -2,12 +2,11 @@
 // death fade, the display tables and the pixel helpers.
 #include <memory>
 
-#include "support/DisplayFixture.h"
-#include "platform/MessageBox.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/hue.h"
+#include "support/DisplayFixture.h"
 
 namespace {
 
@@ -97,14 +96,14 @@ TEST_F(Presenting, EveryRingOffsetIsShownExactlyInAWindowAndFullScreen) {
         ASSERT_EQ(GraphicManager::FullScreenActive(), fullScreen);
         for (std::uint32_t d : Offsets(640, 480)) {
             SCOPED_TRACE(::testing::Message() << (fullScreen ? "full screen" : "window") << " d " << d);
-            Render().ringOffset = d;
+            GraphicManager::Buffer().ringOffset = d;
             PresentBackBuffer();
             EXPECT_TRUE(FrameShowsRing(d, fullScreen));
         }
     }
     // The same four copies serve full screen through the surface's device context.
     Config().gdiFullScreen = true;
-    Render().ringOffset = 44;
+    GraphicManager::Buffer().ringOffset = 44;
     PresentBackBuffer();
     EXPECT_EQ(m_session.display().lastFrameFormat(), plat::PixelFormat::RGB565);
     ReleaseFullScreenSurfaces();
@@ -113,7 +112,7 @@ TEST_F(Presenting, EveryRingOffsetIsShownExactlyInAWindowAndFullScreen) {
 
 TEST_F(Presenting, With565PixelsAWindowShowsThemAsTheyAre) {
     Config().use565 = true;
-    Render().ringOffset = 640 + 3;
+    GraphicManager::Buffer().ringOffset = 640 + 3;
     PresentBackBuffer();
     EXPECT_EQ(m_session.display().lastFrameFormat(), plat::PixelFormat::RGB565);
     EXPECT_TRUE(FrameShowsRing(640 + 3, false));
@@ -126,12 +125,12 @@ TEST_F(Presenting, With565PixelsAWindowShowsThemAsTheyAre) {
 }
 
 TEST_F(Presenting, TheGameAreaOffsetShiftsThePicture) {
-    MainWindow().viewX = 5;
-    MainWindow().viewY = 2;
-    Render().ringOffset = 0;
+    DisplayWindow().viewX = 5;
+    DisplayWindow().viewY = 2;
+    GraphicManager::Buffer().ringOffset = 0;
     PresentBackBuffer();
     EXPECT_TRUE(FrameShowsRing(static_cast<std::uint32_t>(640 * 480 - 2 * 640 - 5), false));
-    MainWindow().viewX = MainWindow().viewY = 0;
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
 }
 
 TEST_F(Presenting, ALostPresentDropsThatFrameOnly) {
@@ -141,7 +140,7 @@ TEST_F(Presenting, ALostPresentDropsThatFrameOnly) {
     PresentBackBuffer();
     const std::vector<std::uint16_t> before(m_session.display().lastFrame().pixels.begin(),
                                             m_session.display().lastFrame().pixels.end());
-    Render().ringOffset = 999;
+    GraphicManager::Buffer().ringOffset = 999;
     m_session.display().failNextPresent();
     PresentBackBuffer();
     EXPECT_EQ(GraphicManager::LostFrames(), 1u);
@@ -238,7 +237,7 @@ TEST_F(Presenting, NoFrameIsDrawnBeforeTheConnectionExists) {
 
 using GraphicTables = DisplayFixture;
 
-TEST_F(GraphicTables, PlayWindowSizesAndTheIsometricTransform) {
+TEST_F(GraphicTables, PlayWindowSizes) {
     struct Case {
         std::int32_t w, h, expectW, expectH;
     };
@@ -249,13 +248,6 @@ TEST_F(GraphicTables, PlayWindowSizesAndTheIsometricTransform) {
         EXPECT_EQ(GraphicManager::GetGamePlayCenterX(), c.expectW / 2);
     }
     GraphicManager::SetGamePlayWindowSize(640, 480);
-    World().mapWidth = 100;
-    World().viewX = 2000;
-    World().viewY = 300;
-    std::int32_t x = 0, y = 0;
-    GraphicManager::TileToScreen(10, 4, x, y);
-    EXPECT_EQ(x, (100 + 10 - 4) * 22 - 2000);
-    EXPECT_EQ(y, 14 * 22 - 300 + 20);
 }
 
 TEST_F(GraphicTables, GreyPaletteAndAnimationInfo) {
@@ -307,40 +299,6 @@ TEST(PixelHelpers, DarkenKeepsBlackAndSpanPartialHueKeepsColour) {
     EXPECT_EQ(destination[3], 0x4321);
     ResetConfig();
     HueManager::shutdown();
-}
-
-TEST_F(Presenting, ArtFromTheServerIsCheckedBeforeItIsStored) {
-    plat::clearRecordedBoxes();
-    UpdateArtItem({}, 70000, 0, 1);
-    UpdateArtItem({}, -1, 0, 1);
-    const auto boxes = plat::recordedBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Tried to update art less than 0 or greater then 65535.");
-    EXPECT_EQ(boxes[0].caption, "damn art bug");
-
-    const std::vector<std::uint8_t> shortLand(100, 1);
-    UpdateArtItem(shortLand, 5, 0, 1);
-    EXPECT_TRUE(Logged("fewer than 2024"));
-    // An item whose header claims more than arrived.
-    std::vector<std::uint8_t> lying(20, 0);
-    lying[0] = 200;
-    lying[6] = 4;
-    UpdateArtItem(lying, 0x4005, 0, 1);
-    EXPECT_TRUE(Logged("claims 216 bytes but 20 arrived"));
-
-    // Land art as sent (1012 pixels) is stored in its 2048-byte item; item art at the size its
-    // header gives, whatever follows it.
-    std::vector<std::uint8_t> land(2024, 0x11);
-    UpdateArtItem(land, 7, 0, 1);
-    const auto storedLand = GetArtBytes(7);
-    ASSERT_EQ(storedLand.size(), 2048u);
-    EXPECT_EQ(storedLand[2023], 0x11);
-    EXPECT_EQ(storedLand[2024], 0);
-    std::vector<std::uint8_t> item(30, 0);
-    item[0] = 6;
-    item[6] = 1;
-    UpdateArtItem(item, 0x4003, 0, 1);
-    EXPECT_EQ(GetArtBytes(0x4003).size(), 16u);
 }
 
 }  // namespace

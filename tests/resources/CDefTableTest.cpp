@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/InstallConfig.h"
-#include "shared/base/app/CApp.h"
+#include "shared/base/foundation/Random.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "support/datagen/Install.h"

@@ -47,7 +47,7 @@ TEST_F(DirtyRects, PiecesSplitAtTheSeamCoverTheRectangleExactly) {
             SCOPED_TRACE(::testing::Message() << "S " << s << " rect " << r.left << "," << r.top << ","
                                               << r.right << "," << r.bottom);
             Render().dirtyList.clear();
-            Render().ringOffset = s;
+            GraphicManager::Buffer().ringOffset = s;
             DirtyRect(r);
             EXPECT_TRUE(CoversExactly({r}));
             // Every piece is one run of the ring: wholly before or wholly after the seam.
@@ -60,7 +60,7 @@ TEST_F(DirtyRects, PiecesSplitAtTheSeamCoverTheRectangleExactly) {
         }
     // The seam in the middle of the rectangle's rows makes four pieces; left of it, two.
     Render().dirtyList.clear();
-    Render().ringOffset = total - (640 * 200 + 300);
+    GraphicManager::Buffer().ringOffset = total - (640 * 200 + 300);
     DirtyRect(ClipRect{100, 100, 400, 300});
     EXPECT_EQ(Render().dirtyList.size(), 4u);
     Render().dirtyList.clear();
@@ -107,9 +107,9 @@ TEST_F(DirtyRects, OverflowBecomesOneBlackFullWindow) {
 }
 
 TEST_F(DirtyRects, FullScreenInvalidationHoldsUntilTheNextRender) {
-    Render().ringOffset = 1234;
+    GraphicManager::Buffer().ringOffset = 1234;
     DirtyFullScreen();
-    EXPECT_EQ(Render().ringOffset, 0u);
+    EXPECT_EQ(GraphicManager::Buffer().ringOffset, 0u);
     GraphicManager::Buffer().pixels[5] = 0x7FFF;
     DirtyFullScreen();
     DirtyRect(ClipRect{1, 1, 2, 2});
@@ -174,7 +174,7 @@ TEST_F(DirtyRects, ScrollingMovesTheOffsetTheListAndDirtiesBlackStrips) {
     DirtyRect(ClipRect{100, 100, 200, 200});
     DirtyRect(ClipRect{0, 0, 10, 10});
     ScrollBackBuffer(-22, -11);
-    EXPECT_EQ(Render().ringOffset, 11u * 640 + 22);
+    EXPECT_EQ(GraphicManager::Buffer().ringOffset, 11u * 640 + 22);
     // Pending rectangles moved with the picture and clamped (the one that left is empty); then
     // the two strips, split at the new seam.
     ASSERT_GE(Render().dirtyList.size(), 4u);
@@ -190,7 +190,7 @@ TEST_F(DirtyRects, ScrollingMovesTheOffsetTheListAndDirtiesBlackStrips) {
         }
     // And back: the offset returns to 0.
     ScrollBackBuffer(22, 11);
-    EXPECT_EQ(Render().ringOffset, 0u);
+    EXPECT_EQ(GraphicManager::Buffer().ringOffset, 0u);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // and picking.
 #include <algorithm>
 
-#include "support/DisplayFixture.h"
 #include "shared/base/foundation/MemoryManager.h"
+#include "support/DisplayFixture.h"
 
 namespace {
 
@@ -27,6 +27,18 @@ protected:
         return items;
     }
 };
+
+TEST(TileToScreen, IsTheIsometricTransformOfTheView) {
+    World() = DrawWorld{};
+    World().mapWidth = 100;
+    World().viewX = 2000;
+    World().viewY = 300;
+    std::int32_t x = 0, y = 0;
+    TileToScreen(10, 4, x, y);
+    EXPECT_EQ(x, (100 + 10 - 4) * 22 - 2000);
+    EXPECT_EQ(y, 14 * 22 - 300 + 20);
+    World() = DrawWorld{};
+}
 
 TEST(DrawOrder, IsTheDiamondAroundTheCentreBackToFront) {
     const auto& order = DrawOrder();

@@ -2,10 +2,10 @@
 // presenting; left as a PNG, and under Xvfb read back from the SDL window as the same picture.
 #include <cstdlib>
 
-#include "support/DisplayFixture.h"
-#include "support/SceneItems.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "support/DisplayFixture.h"
+#include "support/SceneItems.h"
 #include "support/harness/PixelProbe.h"
 #include "support/harness/Png.h"
 
@@ -56,10 +56,10 @@ TEST_F(SceneFrame, IsDrawnPresentedAndLeftAsPng) {
 
     // Land covers the middle of the window, and the statics stand on it.
     EXPECT_EQ(velmor::harness::countPixels(frame, 0, {200, 150, 240, 180}), 0u);
-    EXPECT_NE(Render().ringOffset, 0u);
+    EXPECT_NE(GraphicManager::Buffer().ringOffset, 0u);
 
     // Drawn afresh at ring offset 0 the picture is the same: scrolling and strips lose nothing.
-    Render().ringOffset = 0;
+    GraphicManager::Buffer().ringOffset = 0;
     DirtyFullScreen();
     GraphicManager::DrawFrame();
     EXPECT_EQ(velmor::harness::packedPixels(m_session.display().lastFrame()), scrolled);
@@ -86,7 +86,7 @@ TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
     std::unique_ptr<plat::sdl::SdlWindow> window =
         plat::sdl::SdlWindow::create("Velmor Online", {640, 480}, &why);
     ASSERT_TRUE(window) << why;
-    MainWindow().window = window.get();
+    DisplayWindow().window = window.get();
     std::vector<velmor::test::Rgb8> shown;
     // The window may need a few frames before the X server shows what was presented.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -113,7 +113,7 @@ TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
         buffer.pixels[i] = static_cast<std::uint16_t>((i * 7919) & 0x7FFF);
     const std::uint32_t total = 640 * 480;
     for (std::uint32_t d : {0u, 640u + 3u, 44u, total - 1}) {
-        Render().ringOffset = d;
+        GraphicManager::Buffer().ringOffset = d;
         // Twice, as the SDL window tests do, so the X server has caught up with the window.
         PresentBackBuffer();
         SDL_PumpEvents();
@@ -133,7 +133,7 @@ TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
             }
         }
     }
-    MainWindow().window = nullptr;
+    DisplayWindow().window = nullptr;
     velmor::test::keepLoadedLibrariesResident();
     window.reset();
     plat::sdl::shutdown();

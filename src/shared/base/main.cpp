@@ -13,29 +13,33 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/foundation/ExitList.h"
-#include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/Speech.h"
+#include "shared/base/chat/SpeechFilter.h"
+#include "shared/base/foundation/ExitList.h"
+#include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/MemoryManager.h"
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/chat/Speech.h"
 #include "shared/base/gumps/Skills.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/PacketTable.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/CVersionManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
-#include "shared/base/render/FontManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/world/CDrawItem.h"
@@ -189,6 +193,7 @@ bool CheckColorMode() {
 }
 
 bool LoadFirstScreenData() {
+    InstallObscenityFilters();
     LoadSpeechFilterLists();
     DisableWindowResizeOnSmallScreens(g_window->display().desktopSize());
     CDHDCache::SetSettings({Config().hdUsage, Config().cacheSize, Config().useVerData});

@@ -1,5 +1,5 @@
 // The application object: start-up and shut-down, the frame tick, paths, character data,
-// targeting, war mode, typed keys and the shared random generator.
+// targeting, war mode and typed keys.
 #include "shared/base/app/CApp.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
+#include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
@@ -36,9 +37,6 @@
 #include "shared/base/world/WeatherService.h"
 
 namespace {
-
-std::mutex g_timerExclusionLock;
-thread_local std::uint32_t t_randomState = 1;
 
 constexpr std::uint32_t kFastStepMs = 32;   // the fast step runs when more than this passed
 constexpr std::uint32_t kWorldStepMs = 76;  // the world step runs when at least this passed
@@ -129,6 +127,7 @@ void CApp::startup() {
     std::set_new_handler(OutOfMemory);
     app = CAppState{};
     SetDefaultCharData(app);
+    UnlockCursorTimer();  // a fresh client starts with the cursor timer free
 
     const plat::InstallConfig install = plat::loadInstallConfig();
     if (!install.installPath || install.installPath->empty()) {
@@ -190,6 +189,7 @@ void CApp::shutdown() {
     GraphicManagerHooks().createDrawDC = nullptr;
     app = CAppState{};
     SetDefaultCharData(app);
+    UnlockCursorTimer();
 }
 
 void CApp::Update(bool skipDrawing) {
@@ -418,33 +418,4 @@ void HandleTypedKey(int code) {
 void RedrawInputWindow() {
     if (!Config().frameCounter) return;
     InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
-}
-
-void SeedRandom(std::uint32_t seed) {
-    t_randomState = seed;
-}
-
-int RandomInt(int n) {
-    t_randomState = t_randomState * 214013u + 2531011u;
-    const int value = static_cast<int>((t_randomState >> 16) & 0x7FFF);
-    return n == 0 ? 0 : value % n;
-}
-
-bool IsGodClient() {
-    return false;
-}
-
-void LockCursorTimer() {
-    std::lock_guard lock(g_timerExclusionLock);
-    CApp::state().cursorTimerExcluded = true;
-}
-
-void UnlockCursorTimer() {
-    std::lock_guard lock(g_timerExclusionLock);
-    CApp::state().cursorTimerExcluded = false;
-}
-
-bool IsCursorTimerLocked() {
-    std::lock_guard lock(g_timerExclusionLock);
-    return CApp::state().cursorTimerExcluded;
 }

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 struct CAppState {
@@ -39,7 +38,6 @@ struct CAppState {
 
     std::uint32_t mapFilesMask = 0;
     int mapCountdown = 0;
-    bool cursorTimerExcluded = false;
 };
 
 class CApp {
@@ -94,16 +92,5 @@ bool TargetedCommandPending();
 void HandleTypedKey(int code);
 // Redraws the speech entry line in the speech hue and font while "FrameCounter" is on.
 void RedrawInputWindow();
-// The shared pseudo-random generator: a value in 0..n-1 (signed remainder); state per thread.
-int RandomInt(int n);
-void SeedRandom(std::uint32_t seed);
-bool IsGodClient();
-
-// The timer-exclusion flag: song starts and sound refills hold it; the cursor timer's tick
-// does nothing while it is held.
-void LockCursorTimer();
-void UnlockCursorTimer();
-bool IsCursorTimerLocked();
-
 // True when the per-character copies are in use (account and player name set).
 bool HaveCharacterNames();

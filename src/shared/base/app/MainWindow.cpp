@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/Timer.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/media/IntroMovie.h"
@@ -62,13 +63,14 @@ plat::Size ParseSize(const std::string& text, plat::Size fallback) {
 // The system cursor is hidden while it is over the client area of the focused window.
 void UpdateCursorVisibility() {
     MainWindowState& main = MainWindow();
-    if (!main.window || IsMoviePlaying()) return;
-    const plat::Point at = main.window->cursorInClient();
-    const bool inside = at.x >= 0 && at.x < main.clientWidth && at.y >= 0 && at.y < main.clientHeight;
-    const bool hide = main.window->hasFocus() && (Config().fullScreen || inside);
+    const DisplayWindowState& screen = DisplayWindow();
+    if (!screen.window || IsMoviePlaying()) return;
+    const plat::Point at = screen.window->cursorInClient();
+    const bool inside = at.x >= 0 && at.x < screen.clientWidth && at.y >= 0 && at.y < screen.clientHeight;
+    const bool hide = screen.window->hasFocus() && (Config().fullScreen || inside);
     if (hide == !main.cursorShown) return;
     main.cursorShown = !hide;
-    main.window->showSystemCursor(main.cursorShown);
+    screen.window->showSystemCursor(main.cursorShown);
 }
 
 void OnDestroy() {
@@ -82,30 +84,30 @@ void OnDestroy() {
 
 void OnSize(std::int32_t width, std::int32_t height) {
     if (width == 0 || height == 0) return;
-    MainWindowState& main = MainWindow();
+    DisplayWindowState& screen = DisplayWindow();
     if (Config().allowWindowResize) {
         width = RoundUpTo4(std::max(width, GamePlayWidth()));
         height = RoundUpTo4(std::max(height, GamePlayHeight()));
-        main.viewX = std::max(main.viewX, 0);
-        main.viewY = std::max(main.viewY, 0);
+        screen.viewX = std::max(screen.viewX, 0);
+        screen.viewY = std::max(screen.viewY, 0);
     } else {
-        main.viewX = main.viewY = 0;
+        screen.viewX = screen.viewY = 0;
         width = GamePlayWidth();
         height = GamePlayHeight();
     }
-    main.clientWidth = width;
-    main.clientHeight = height;
+    screen.clientWidth = width;
+    screen.clientHeight = height;
     // The system has already resized the window: bring it to the size the rules allow, but
     // never past the screen (the drawing surface keeps the rounded size).
-    if (main.window && !Config().fullScreen) {
+    if (screen.window && !Config().fullScreen) {
         plat::Size wanted{width, height};
-        const plat::Size screen = main.window->display().desktopSize();
-        if (Config().allowWindowResize && screen.width > 0 && screen.height > 0) {
-            wanted.width = std::min(wanted.width, screen.width);
-            wanted.height = std::min(wanted.height, screen.height);
+        const plat::Size desktop = screen.window->display().desktopSize();
+        if (Config().allowWindowResize && desktop.width > 0 && desktop.height > 0) {
+            wanted.width = std::min(wanted.width, desktop.width);
+            wanted.height = std::min(wanted.height, desktop.height);
         }
-        const plat::Size now = main.window->clientSize();
-        if (now.width != wanted.width || now.height != wanted.height) main.window->setClientSize(wanted);
+        const plat::Size now = screen.window->clientSize();
+        if (now.width != wanted.width || now.height != wanted.height) screen.window->setClientSize(wanted);
     }
     Gumps().CreateDrawDC(width, height);
 }
@@ -211,24 +213,21 @@ MainWindowState& MainWindow() {
     return state;
 }
 
-std::recursive_mutex& DisplayLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 void CreateMainWindow(plat::Window& window) {
     MainWindowState& main = MainWindow();
     main = MainWindowState{};
-    main.window = &window;
+    DisplayWindowState& screen = DisplayWindow();
+    screen = DisplayWindowState{};
+    screen.window = &window;
     main.kind = 1;
     // The first client area is the game's 640 by 480, or the whole screen where that is
     // smaller; a desktop that gives no size gets 640 by 480.
-    const plat::Size screen = window.display().desktopSize();
-    main.clientWidth = screen.width > 0 ? std::min(640, screen.width) : 640;
-    main.clientHeight = screen.height > 0 ? std::min(480, screen.height) : 480;
+    const plat::Size desktop = window.display().desktopSize();
+    screen.clientWidth = desktop.width > 0 ? std::min(640, desktop.width) : 640;
+    screen.clientHeight = desktop.height > 0 ? std::min(480, desktop.height) : 480;
     g_windowLock = plat::NamedLock::tryAcquire(kWindowLockName);
 
-    window.setClientSize({main.clientWidth, main.clientHeight});
+    window.setClientSize({screen.clientWidth, screen.clientHeight});
     window.setMinimumSize({GamePlayWidth(), GamePlayHeight()});
     const CAppState& app = CApp::state();
     if (!app.accountName.empty() && !app.accountLastName.empty())
@@ -254,6 +253,7 @@ void DestroyMainWindowState() {
     KillCursorTimer();
     g_windowLock.reset();
     MainWindow() = MainWindowState{};
+    DisplayWindow() = DisplayWindowState{};
 }
 
 std::optional<std::uint32_t> TranslateAccelerator(const plat::Event& event) {
@@ -299,12 +299,12 @@ void MainWindowProc(const plat::Event& event) {
             OnCommand(event.command);
             break;
         case plat::EventType::MouseDown:
-            if (main.window) main.window->captureMouse(true);
+            if (DisplayWindow().window) DisplayWindow().window->captureMouse(true);
             if (event.button == plat::MouseButton::Left) Mouse().OnLButtonDown(event.x, event.y);
             if (event.button == plat::MouseButton::Right) Mouse().OnRButtonDown(event.x, event.y);
             break;
         case plat::EventType::MouseUp:
-            if (main.window) main.window->captureMouse(false);
+            if (DisplayWindow().window) DisplayWindow().window->captureMouse(false);
             if (event.button == plat::MouseButton::Left) Mouse().OnLButtonUp(event.x, event.y);
             if (event.button == plat::MouseButton::Right) Mouse().OnRButtonUp(event.x, event.y);
             break;
@@ -318,9 +318,10 @@ void MainWindowProc(const plat::Event& event) {
 
 void EnterFullScreen() {
     MainWindowState& main = MainWindow();
+    const DisplayWindowState& screen = DisplayWindow();
     {
         std::lock_guard lock(DisplayLock());
-        main.savedFullScreenSize = {main.clientWidth, main.clientHeight};
+        main.savedFullScreenSize = {screen.clientWidth, screen.clientHeight};
         // The display code picks the mode and makes its surfaces.
         CreateFullScreenSurfaces();
     }
@@ -329,17 +330,18 @@ void EnterFullScreen() {
 }
 
 void LeaveFullScreen() {
-    MainWindowState& main = MainWindow();
+    const MainWindowState& main = MainWindow();
+    DisplayWindowState& screen = DisplayWindow();
     {
         std::lock_guard lock(DisplayLock());
         ReleaseFullScreenSurfaces();
         const plat::Size size = main.savedFullScreenSize;
-        if (main.window) {
-            main.window->display().setMode({size.width, size.height, false});
-            main.window->setClientSize(size);
+        if (screen.window) {
+            screen.window->display().setMode({size.width, size.height, false});
+            screen.window->setClientSize(size);
         }
-        main.clientWidth = size.width;
-        main.clientHeight = size.height;
+        screen.clientWidth = size.width;
+        screen.clientHeight = size.height;
     }
     Config().fullScreen = false;
     SaveConfigOptions();
@@ -348,13 +350,13 @@ void LeaveFullScreen() {
 void EnsureWindowed() {
     if (!Config().fullScreen) return;
     OnCommand(Command::ToggleFullScreen);
-    MainWindow().viewX = MainWindow().viewY = 0;
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
 }
 
 void SetFullScreen(bool on) {
     if (on == Config().fullScreen) return;
     OnCommand(Command::ToggleFullScreen);
-    MainWindow().viewX = MainWindow().viewY = 0;
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
 }
 
 void SetMainWindowTitle(const char* text) {
@@ -364,18 +366,18 @@ void SetMainWindowTitle(const char* text) {
         title += text;
     }
     if (title.size() > kMaxTitle) title.resize(kMaxTitle);
-    if (MainWindow().window) MainWindow().window->setTitle(title);
+    if (DisplayWindow().window) DisplayWindow().window->setTitle(title);
 }
 
 void SetMainWindowSize(int x, int y, int clientWidth, int clientHeight) {
-    MainWindowState& main = MainWindow();
-    if (!main.window) return;
-    main.window->setPosition({x, y});
-    main.window->setClientSize({clientWidth, clientHeight});
+    const DisplayWindowState& screen = DisplayWindow();
+    if (!screen.window) return;
+    screen.window->setPosition({x, y});
+    screen.window->setClientSize({clientWidth, clientHeight});
 }
 
 void GetMainWindowPos(int* x, int* y) {
-    const plat::Point at = MainWindow().window ? MainWindow().window->position() : plat::Point{};
+    const plat::Point at = DisplayWindow().window ? DisplayWindow().window->position() : plat::Point{};
     if (x) *x = at.x;
     if (y) *y = at.y;
 }

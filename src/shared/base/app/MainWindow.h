@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/Event.h"
 #include "platform/Window.h"
+#include "shared/base/render/DisplayWindow.h"
 
 inline constexpr const char* kProductTitle = "Velmor Online";
 // The lock that stands for "a window of the product's class exists".
@@ -24,23 +24,20 @@ constexpr std::uint32_t Close = 40001, Options = 40004, OptionsToo = 40125, Full
                         Footsteps = 40143, CtrlZ = 40114, AltZ = 40117;
 }
 
+// The window pointer, the client size and the game-area offset are the display code's
+// DisplayWindow(); this is the rest of the window's state.
 struct MainWindowState {
-    plat::Window* window = nullptr;
     int kind = -1;  // 1: the wide-character system family
-    std::int32_t clientWidth = 640, clientHeight = 480;
     plat::Size savedFullScreenSize{640, 480};
     bool cursorShown = true;
     bool fullScreenSwitch = false;
     bool quitPosted = false;
     int quitCode = 0;
     bool browserDirectory = false;
-    std::int32_t viewX = 0, viewY = 0;
     bool dropNextChar = false;  // the character that follows a macro key pressed with Alt
 };
 
 MainWindowState& MainWindow();
-// Held around full-screen switches, presenting and the cursor timer's work.
-std::recursive_mutex& DisplayLock();
 
 // Gives the window its size, title and start state; takes the window lock.
 void CreateMainWindow(plat::Window& window);

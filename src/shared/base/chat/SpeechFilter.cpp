@@ -40,3 +40,7 @@ void FilterObsceneWords(char* text) {
     FilterObsceneWordsW(wide.data());
     for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(wide[i] & 0xFF);
 }
+
+void InstallObscenityFilters() {
+    SetObscenityFilters({FilterObsceneWords, FilterObsceneWordsW});
+}

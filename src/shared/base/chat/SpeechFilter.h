@@ -19,3 +19,6 @@ extern SpeechProfanityListType SpeechProfanityList;
 // whether the obscenity filter is on.
 void FilterObsceneWords(char* text);
 void FilterObsceneWordsW(char16_t* text);
+
+// Hands the two filters to the text helpers' UnicodeFilterObscenity (start-up).
+void InstallObscenityFilters();

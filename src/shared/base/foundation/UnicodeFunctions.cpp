@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "shared/base/chat/SpeechFilter.h"
-
 namespace {
 
 constexpr char16_t kEmpty[1] = {0};
@@ -324,6 +322,14 @@ int UnicodeCanBreakBetween(char16_t c, char16_t next) {
     return 1;
 }
 
+namespace {
+ObscenityFilters g_obscenityFilters;
+}
+
+void SetObscenityFilters(ObscenityFilters filters) {
+    g_obscenityFilters = std::move(filters);
+}
+
 void UnicodeFilterObscenity(char16_t* text) {
     if (text == nullptr) return;
     // The 8-bit filter sees the text with every non-ASCII unit blanked, and only its changes
@@ -332,9 +338,9 @@ void UnicodeFilterObscenity(char16_t* text) {
     std::string narrow(n, ' ');
     for (std::size_t i = 0; i < n; ++i)
         if (text[i] < 128) narrow[i] = static_cast<char>(text[i]);
-    FilterObsceneWords(narrow.data());
+    if (g_obscenityFilters.narrow) g_obscenityFilters.narrow(narrow.data());
     for (std::size_t i = 0; i < n; ++i)
         if (text[i] < 128 && narrow[i] != static_cast<char>(text[i]))
             text[i] = static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));
-    FilterObsceneWordsW(text);
+    if (g_obscenityFilters.wide) g_obscenityFilters.wide(text);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -70,5 +71,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // 1 when a line of Chinese, Japanese or Korean text may break between c and next.
 int UnicodeCanBreakBetween(char16_t c, char16_t next);
 
-// Runs the speech code's word filters over a wide text in place (null does nothing).
+// The speech code's two word filters (8-bit and wide, in place); the speech code installs
+// them at start-up. Until then, and for a filter left empty, the text stays as it is.
+struct ObscenityFilters {
+    std::function<void(char* text)> narrow;
+    std::function<void(char16_t* text)> wide;
+};
+void SetObscenityFilters(ObscenityFilters filters);
+
+// Runs the installed word filters over a wide text in place (null does nothing).
 void UnicodeFilterObscenity(char16_t* text);

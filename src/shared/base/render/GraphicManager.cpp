@@ -8,20 +8,13 @@
 #include <string>
 
 #include "platform/Window.h"
-#include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/net/LoginLink.h"
-#include "shared/base/net/ShardConnection.h"
-#include "shared/base/net/PacketFields.h"
-#include "shared/base/net/socklib.h"
-#include "shared/base/resources/CDHDCache.h"
+#include "shared/base/render/DisplayWindow.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DataFileTable.h"
 #include "shared/base/resources/FileManager.h"
-#include "shared/base/world/DirtyRect.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 
 namespace {
 
@@ -46,7 +39,7 @@ constexpr std::int32_t kLandArtStored = 2048;
 constexpr std::size_t kLandArtBytes = 2024;  // 1012 pixels
 
 plat::Display* CurrentDisplay() {
-    if (MainWindow().window) return &MainWindow().window->display();
+    if (DisplayWindow().window) return &DisplayWindow().window->display();
     if (plat::Window* window = plat::mainWindow()) return &window->display();
     return nullptr;
 }
@@ -126,16 +119,6 @@ void DarkenGameViewArea() {
                      y, dummy);
 }
 
-void SendDeathStatus() {
-    const auto& connection = Connections::CurrentConnection();
-    if (!connection) return;
-    // Death status (0x2C, 2 bytes): 0: id; 1: status, 2 once the fade has ended.
-    std::array<std::uint8_t, 2> packet{};
-    PacketBegin(packet, 0x2C);
-    PacketWriteByte(packet, 2);
-    connection->Send(packet);
-}
-
 // Until the application hands the drawing surface to the gump manager, the back buffer is
 // made here.
 void CreateGumpDrawDC(std::int32_t width, std::int32_t height) {
@@ -161,13 +144,11 @@ void GraphicManager::startup() {
     const auto animInfo = ReadWholeFile("animinfo.mul", 2 * kAnimInfoCount);
     LoadAnimInfo(animInfo ? std::optional(std::span<const std::uint8_t>(*animInfo)) : std::nullopt);
 
-    GetLoginLink().drawFrame = [] { GraphicManager::DrawFrame(); };
 }
 
 void GraphicManager::shutdown() {
     g_graphics = GraphicState{};
     g_hooks = GraphicHooks{};
-    ResetRenderState();
 }
 
 void GraphicManager::LoadPalette(std::optional<std::span<const std::uint8_t>> file) {
@@ -223,16 +204,9 @@ void GraphicManager::SetGamePlayWindowSize(std::int32_t width, std::int32_t heig
     g_graphics.playHeight = big ? 600 : 480;
 }
 
-void GraphicManager::TileToScreen(std::int32_t x, std::int32_t y, std::int32_t& windowX,
-                                  std::int32_t& windowY) {
-    const DrawWorld& world = World();
-    windowX = (world.mapWidth + x - y) * 22 - world.viewX;
-    windowY = (x + y) * 22 - world.viewY + 20;
-}
-
 void GraphicManager::CreateInitialGumps() {
     if (g_hooks.createMapGump) g_hooks.createMapGump();
-    CreateGumpDrawDC(MainWindow().clientWidth, MainWindow().clientHeight);
+    CreateGumpDrawDC(DisplayWindow().clientWidth, DisplayWindow().clientHeight);
     if (g_hooks.createMainMenu) g_hooks.createMainMenu();
 }
 
@@ -296,8 +270,7 @@ void CreateBackBufferDIB() {
     buffer.pitch = width;
     buffer.height = height;
     if (buffer.saveBuffer.size() < pixels) buffer.saveBuffer.resize(pixels);
-    Render().whollyDirty = false;
-    DirtyFullScreen();
+    if (g_hooks.backBufferMade) g_hooks.backBufferMade();
 }
 
 void CreateFullScreenSurfaces() {
@@ -306,7 +279,7 @@ void CreateFullScreenSurfaces() {
     // In the world the configured size is tried first; the display falls back to the smaller
     // standard modes. Outside the world the screens are made for 640 x 480.
     plat::DisplayMode wanted{640, 480, true};
-    if (GetLoginLink().inGame) {
+    if (g_hooks.inWorld && g_hooks.inWorld()) {
         int width = 0, height = 0;
         if (std::sscanf(Config().fullScreenRes.c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
             height > 0)
@@ -318,7 +291,7 @@ void CreateFullScreenSurfaces() {
     // draws past the buffer and the whole play window is on the screen.
     if (mode.width < g_graphics.playWidth || mode.height < g_graphics.playHeight)
         GraphicManager::SetGamePlayWindowSize(mode.width, mode.height);
-    MainWindow().viewX = MainWindow().viewY = 0;
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
     CreateGumpDrawDC(mode.width, mode.height);
     // Full-screen 16-bit surfaces are 5-6-5.
     display->setFormat(plat::PixelFormat::RGB565);
@@ -355,8 +328,8 @@ void PresentBackBuffer() {
     plat::Display* display = CurrentDisplay();
     if (buffer.Exists() && display != nullptr) {
         const std::int64_t total = std::int64_t{buffer.pitch} * buffer.height;
-        std::int64_t d = (std::int64_t{Render().ringOffset} -
-                          std::int64_t{buffer.pitch} * MainWindow().viewY - MainWindow().viewX) %
+        std::int64_t d = (std::int64_t{buffer.ringOffset} -
+                          std::int64_t{buffer.pitch} * DisplayWindow().viewY - DisplayWindow().viewX) %
                          total;
         if (d < 0) d += total;
         if (!g_graphics.fullScreenActive) SetWindowedFormat(*display);
@@ -383,8 +356,15 @@ void PresentBackBuffer() {
     if (g_hooks.restoreCursorBackground) g_hooks.restoreCursorBackground();
 }
 
+SpanTarget GamePlayTarget() {
+    BackBuffer& buffer = g_graphics.buffer;
+    // The ring covers the whole buffer; drawers are kept to the play window's columns.
+    const std::int32_t width = std::min(g_graphics.playWidth, buffer.pitch);
+    return SpanTarget(plat::Surface16{width, buffer.height, buffer.pitch, buffer.pixels}, buffer.ringOffset);
+}
+
 void GraphicManager::DrawFrame() {
-    if (!Connections::CurrentConnection()) return;
+    if (!g_hooks.connectionExists || !g_hooks.connectionExists()) return;
     if (g_graphics.deathFadeStep != 0) {
         DarkenGameViewArea();
         ++g_graphics.deathFadeStep;
@@ -392,11 +372,10 @@ void GraphicManager::DrawFrame() {
             g_hooks.showDeathText("You are dead.", g_graphics.playWidth, g_graphics.playHeight);
         if (g_graphics.deathFadeStep >= kDeathFadeEndStep) {
             g_graphics.deathFadeStep = 0;
-            DirtyFullScreen();
-            SendDeathStatus();
+            if (g_hooks.deathFadeEnded) g_hooks.deathFadeEnded();
         }
-    } else {
-        RenderDirtyRects();
+    } else if (g_hooks.renderWorld) {
+        g_hooks.renderWorld();
     }
     const ClipRect whole{0, 0, g_graphics.buffer.pitch, g_graphics.buffer.height};
     if (g_hooks.drawAllGumps)
@@ -428,29 +407,6 @@ velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::
         return velmor::MakeError("art claims " + std::to_string(size) + " bytes but " +
                                  std::to_string(data.size()) + " arrived");
     return std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
-}
-
-void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::int32_t flag,
-                   std::int32_t version) {
-    if (artId < 0 || artId > 65535) {
-        ShowMessageBox("Tried to update art less than 0 or greater then 65535.", "damn art bug", false);
-        return;
-    }
-    if (flag == -1) {
-        CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version, {});
-    } else {
-        auto stored = ServerArtToStore(data, artId);
-        if (!stored) {
-            QZReport::warning("UpdateArtItem: art 0x%X is not stored: %s\n", artId,
-                              stored.error().message.c_str());
-            return;
-        }
-        CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, artId, version, *stored);
-    }
-    if (artId < static_cast<std::int32_t>(kItemArtBase))
-        DirtyLandTilesWithGraphic(artId);
-    else
-        RefileObjectsWithGraphic(artId - static_cast<std::int32_t>(kItemArtBase));
 }
 
 void SpanPartialHue(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source,

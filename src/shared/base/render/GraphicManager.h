@@ -1,6 +1,7 @@
-// GraphicManager: the display facts (palette, grey table, animation info, the game play window,
-// the isometric transform), the back buffer and its save buffer, full screen, presenting the
-// ring to the display, the drawn frame with the death fade, and art stored from the server.
+// GraphicManager: the display facts (palette, grey table, animation info, the game play window),
+// the back buffer with its ring offset and its save buffer, full screen, presenting the ring
+// to the display, and the drawn frame with the death fade. What the frame needs of the world,
+// the gumps and the connection it asks through GraphicHooks.
 #pragma once
 
 #include <array>
@@ -15,18 +16,23 @@
 #include "shared/base/render/SpanTarget.h"
 
 // The 16-bit back buffer, plain memory of pitch x height pixels, and the gump manager's save
-// buffer of the same size (grown, never shrunk).
+// buffer of the same size (grown, never shrunk). The buffer is a ring: window pixel (c, r)
+// lies at index (r * pitch + c + S) mod (pitch * height), S being the ring offset that the
+// world's scrolling moves; a new buffer keeps it.
 struct BackBuffer {
     std::vector<std::uint16_t> pixels;
     std::int32_t pitch = 0;
     std::int32_t height = 0;
+    std::uint32_t ringOffset = 0;  // S
     std::vector<std::uint16_t> saveBuffer;
 
     bool Exists() const { return !pixels.empty(); }
     plat::Surface16 Surface() { return {pitch, height, pitch, pixels}; }
 };
 
-// What presenting and the drawn frame ask of other subsystems; empty hooks do nothing.
+// What presenting, the drawn frame and a new back buffer ask of other subsystems; empty hooks
+// do nothing (a frame without connectionExists is not drawn, without inWorld full screen
+// takes 640 x 480).
 struct GraphicHooks {
     std::function<void()> drawCursor;               // MouseManager::DrawCursor
     std::function<void()> restoreCursorBackground;  // MouseManager::RestoreCursorBackground
@@ -35,8 +41,14 @@ struct GraphicHooks {
     // The overhead-text gump with `text` centred on the play window.
     std::function<void(const char* text, std::int32_t playWidth, std::int32_t playHeight)> showDeathText;
     std::function<void()> redrawInputWindow;  // RedrawInputWindow
-    std::function<void()> createMapGump;   // the world view gump, made invisible
-    std::function<void()> createMainMenu;  // the main menu gump, put in front
+    std::function<void()> createMapGump;      // the world view gump, made invisible
+    std::function<void()> createMainMenu;     // the main menu gump, put in front
+    // The world's parts, installed by InstallWorldFrame.
+    std::function<bool()> connectionExists;  // the client connection object exists
+    std::function<void()> renderWorld;       // RenderDirtyRects
+    std::function<void()> deathFadeEnded;    // DirtyFullScreen and the death status report
+    std::function<void()> backBufferMade;    // the full invalidation that ends CreateBackBufferDIB
+    std::function<bool()> inWorld;           // the in-game flag (the client has entered the world)
     // CGumpManager::CreateDrawDC: the back buffer and the drawing surface at a new size.
     std::function<void(std::int32_t width, std::int32_t height)> createDrawDC;
 };
@@ -69,7 +81,6 @@ public:
     static std::int32_t GetGamePlayCenterX();
     static std::int32_t GetGamePlayCenterY();
     static void SetGamePlayWindowSize(std::int32_t width, std::int32_t height);
-    static void TileToScreen(std::int32_t x, std::int32_t y, std::int32_t& windowX, std::int32_t& windowY);
 
     static void CreateInitialGumps();
     static void DrawFrame();
@@ -103,6 +114,10 @@ void CreateFullScreenSurfaces();
 void ReleaseFullScreenSurfaces();
 void PresentBackBuffer();
 
+// The span target of the game play window in the ring (a target that draws nothing when
+// there is no back buffer).
+SpanTarget GamePlayTarget();
+
 // One block copy of the windowed present: window (x, y) from ring (sourceX, sourceY).
 struct BlockCopy {
     std::int32_t x, y, sourceX, sourceY, width, height;
@@ -116,9 +131,6 @@ std::vector<BlockCopy> PresentBlockCopies(std::int32_t pitch, std::int32_t heigh
 // cut to the size its header gives; an error when fewer bytes arrived than that needs.
 velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
                                                            std::int32_t artId);
-// Stores art the server sent: `flag` -1 stores an empty item. Ids outside 0..65535 are refused.
-void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::int32_t flag,
-                   std::int32_t version);
 // Bitmap-font drawing: grey source pixels take the hue's colour of their level, other
 // non-zero pixels are copied, zero pixels leave the destination.
 void SpanPartialHue(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source,

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "shared/base/app/CApp.h"
-#include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/Random.h"
 #include "shared/base/foundation/UnicodeFunctions.h"
-#include "shared/base/resources/LoginState.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/render/hue.h"
 
 namespace {
 

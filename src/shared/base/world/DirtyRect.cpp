@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/resources/ConfigSettings.h"
-#include "shared/base/world/DrawManager.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/world/DrawManager.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool Outside(const ClipRect& r) {
 }
 
 void SetRingOffset(std::int64_t offset) {
-    g_render.ringOffset = static_cast<std::uint32_t>(offset);
+    GraphicManager::Buffer().ringOffset = static_cast<std::uint32_t>(offset);
     const std::int32_t pitch = GraphicManager::Buffer().pitch;
     g_render.scrollColumn = pitch > 0 ? static_cast<std::int32_t>(offset % pitch) : 0;
     g_render.scrollRow = pitch > 0 ? static_cast<std::int32_t>(offset / pitch) : 0;
@@ -53,17 +53,10 @@ RenderState& Render() {
 }
 void ResetRenderState() {
     g_render = RenderState{};
+    GraphicManager::Buffer().ringOffset = 0;
 }
 RenderHooks& RenderDriverHooks() {
     return g_hooks;
-}
-
-SpanTarget GamePlayTarget() {
-    BackBuffer& buffer = GraphicManager::Buffer();
-    // The ring covers the whole buffer; drawers are kept to the play window's columns.
-    const std::int32_t width = std::min(PlayWidth(), buffer.pitch);
-    return SpanTarget(plat::Surface16{width, buffer.height, buffer.pitch, buffer.pixels},
-                      g_render.ringOffset);
 }
 
 void DirtyRect(const ClipRect* r) {
@@ -78,7 +71,7 @@ void DirtyRect(const ClipRect* r) {
     if (c.right <= c.left || c.bottom <= c.top) return;
 
     const std::int64_t pitch = GraphicManager::Buffer().pitch;
-    const std::int64_t seam = RingSize() - g_render.ringOffset;
+    const std::int64_t seam = RingSize() - GraphicManager::Buffer().ringOffset;
     const std::int64_t first = std::int64_t{c.top} * pitch + c.left;
     const std::int64_t last = std::int64_t{c.bottom - 1} * pitch + c.right - 1;
     if (pitch <= 0 || (first < seam) == (last < seam)) {
@@ -154,8 +147,8 @@ void ScrollBackBuffer(std::int32_t dx, std::int32_t dy) {
     const std::int64_t total = RingSize();
     if (total <= 0) return;
 
-    std::int64_t s =
-        std::int64_t{g_render.ringOffset} - (std::int64_t{dy} * GraphicManager::Buffer().pitch + dx);
+    std::int64_t s = std::int64_t{GraphicManager::Buffer().ringOffset} -
+                     (std::int64_t{dy} * GraphicManager::Buffer().pitch + dx);
     s %= total;
     if (s < 0) s += total;
     SetRingOffset(s);

@@ -1,5 +1,5 @@
-// Dirty rectangles of the game play window, the ring offset of the back buffer and the render
-// driver that repaints exactly the dirty rectangles once per drawn frame.
+// Dirty rectangles of the game play window, scrolling by moving the back buffer's ring offset
+// and the render driver that repaints exactly the dirty rectangles once per drawn frame.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +7,16 @@
 #include <span>
 #include <vector>
 
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SpanTarget.h"
 
 constexpr std::size_t kDirtyListLimit = 256;
 // In force while the placement preview takes its pieces out of the draw list.
 constexpr std::size_t kDirtyListPreviewLimit = 1024;
 
-// The ring: window pixel (c, r) lies at buffer index (r * pitch + c + S) mod (pitch * height).
+// The ring offset S itself is the back buffer's (BackBuffer::ringOffset); the scroll position
+// is S split into column and row.
 struct RenderState {
-    std::uint32_t ringOffset = 0;  // S
     std::int32_t scrollColumn = 0, scrollRow = 0;
     std::vector<ClipRect> dirtyList;  // pairwise disjoint, in the order added
     std::vector<ClipRect> blitList;   // the dirty list of the last rendered frame
@@ -45,7 +46,3 @@ void DirtyFullScreen();
 void ForceDirtyFullScreen();
 void ScrollBackBuffer(std::int32_t dx, std::int32_t dy);
 void RenderDirtyRects();
-
-// The span target of the game play window in the ring (a target that draws nothing when
-// there is no back buffer).
-SpanTarget GamePlayTarget();

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/base/app/CApp.h"
+#include "shared/base/foundation/GodClient.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/world/DirtyRect.h"
 #include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/world/DirtyRect.h"
+#include "shared/base/world/WorldFrame.h"
 
 std::array<std::array<CDrawItem*, kDrawMapSize>, kDrawMapSize> DrawMapThingie::table{};
 std::int32_t DrawMapThingie::windowX = -128;
@@ -97,9 +98,15 @@ DrawListHooks& DrawHooks() {
     return g_hooks;
 }
 
+void TileToScreen(std::int32_t x, std::int32_t y, std::int32_t& windowX, std::int32_t& windowY) {
+    windowX = (g_world.mapWidth + x - y) * 22 - g_world.viewX;
+    windowY = (x + y) * 22 - g_world.viewY + 20;
+}
+
 void DrawManager::startup() {
     QZReport::message("DrawManager::startup: begin.\n");
     g_world.caveMode = false;
+    InstallWorldFrame();
 }
 
 void DrawManager::shutdown() {
@@ -107,6 +114,7 @@ void DrawManager::shutdown() {
     ClearDrawMap();
     g_world = DrawWorld{};
     g_hooks = DrawListHooks{};
+    ResetRenderState();
 }
 
 void ClearDrawMap() {

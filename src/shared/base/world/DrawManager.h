@@ -48,6 +48,10 @@ struct DrawWorld {
 };
 DrawWorld& World();
 
+// The isometric transform: the window position of tile (x, y), from the map width and the
+// view offset.
+void TileToScreen(std::int32_t x, std::int32_t y, std::int32_t& windowX, std::int32_t& windowY);
+
 // What the draw list asks of other subsystems; empty hooks answer the neutral value.
 struct DrawListHooks {
     std::function<bool(const CDrawItem&)> isPartyMember;  // CParty::IsMember of a mobile
@@ -63,8 +67,10 @@ DrawListHooks& DrawHooks();
 
 class DrawManager {
 public:
+    // Also gives the drawn frame its world parts (InstallWorldFrame).
     static void startup();
-    // Clears the world facts and hooks and empties the table (tests start afresh).
+    // Clears the world facts, hooks and dirty rectangles and empties the table (tests start
+    // afresh).
     static void shutdown();
 };
 
