@@ -12,6 +12,7 @@
 
 #include "core/Result.h"
 #include "platform/Display.h"
+#include "shared/base/render/AnimInfo.h"
 #include "shared/base/render/SpanTarget.h"
 
 // The 16-bit back buffer, plain memory of pitch x height pixels, and the gump manager's save
@@ -40,7 +41,6 @@ struct GraphicHooks {
 };
 GraphicHooks& GraphicManagerHooks();
 
-constexpr std::int32_t kAnimInfoCount = 1000;
 constexpr std::int32_t kDeathFadeTextStep = 16;
 constexpr std::int32_t kDeathFadeEndStep = 32;
 
@@ -110,10 +110,6 @@ struct BlockCopy {
 // together they cover the window exactly once.
 std::vector<BlockCopy> PresentBlockCopies(std::int32_t pitch, std::int32_t height, std::uint32_t d);
 
-// The bytes to store for art the server sent: land art padded to its 2048-byte item, item art
-// cut to the size its header gives; an error when fewer bytes arrived than that needs.
-velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
-                                                           std::int32_t artId);
 // Stores art the server sent: `flag` -1 stores an empty item. Ids outside 0..65535 are refused.
 void UpdateArtItem(std::span<const std::uint8_t> data, std::int32_t artId, std::int32_t flag,
                    std::int32_t version);
