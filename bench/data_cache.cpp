@@ -80,9 +80,8 @@ void CompareWithCopy(benchmark::State& state, bool maxInstall, Pick pick) {
     for (auto _ : state) {
         const std::int32_t item = pick();
         const auto t0 = Clock::now();
-        std::int32_t length = 0, extra = 0;
-        const std::uint8_t* p = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item, length, extra);
-        benchmark::DoNotOptimize(p);
+        const CDHDCache::CacheItem got = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item);
+        benchmark::DoNotOptimize(got);
         const auto t1 = Clock::now();
         std::memcpy(install.target.data(), source.data(), static_cast<std::size_t>(install.lengths[item]));
         benchmark::DoNotOptimize(install.target.data());

@@ -55,10 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadVersionFile();
     std::uint32_t sum = 0;
     for (std::int32_t n = -1; n < 80; ++n) {
-        std::int32_t length = 0, extra = 0;
-        if (const std::uint8_t* p = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, n, length, extra))
-            for (std::int32_t i = 0; i < length; ++i) sum += p[i];
-        if (const std::uint8_t* r = CDHDCache::GetCacheRecord(kFileArtIdx, n)) sum += r[11];
+        for (std::uint8_t byte : CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, n).bytes) sum += byte;
+        for (std::uint8_t byte : CDHDCache::GetCacheRecord(kFileArtIdx, n)) sum += byte;
     }
     CDHDCache::shutdown();
     FileManager::shutdown();

@@ -1,9 +1,6 @@
 // Iff: the IFF walk with its block stack, bounded strings and integers, and its error lines.
 #include "Iff.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "shared/base/foundation/QZReport.h"
 
 namespace {
@@ -21,15 +18,11 @@ constexpr const char* kNotEnoughData = "At end of CHUNK. Not enough data ?";
 // reallocates, and the vector doubles beyond that.
 constexpr std::size_t kInitialStack = 64;
 
-IffTag TagAt(std::span<const std::uint8_t> data, std::size_t at, std::size_t limit) {
-    if (at > limit || limit - at < 4) return 0;
-    return (static_cast<IffTag>(data[at]) << 24) | (static_cast<IffTag>(data[at + 1]) << 16) |
-           (static_cast<IffTag>(data[at + 2]) << 8) | static_cast<IffTag>(data[at + 3]);
-}
-
-std::uint32_t BigEndian32(std::span<const std::uint8_t> data, std::size_t at) {
-    return (static_cast<std::uint32_t>(data[at]) << 24) | (static_cast<std::uint32_t>(data[at + 1]) << 16) |
-           (static_cast<std::uint32_t>(data[at + 2]) << 8) | static_cast<std::uint32_t>(data[at + 3]);
+// The tag at the reader's cursor without moving it; 0 when fewer than four bytes are left.
+IffTag PeekTag(velmor::ByteReader reader, std::size_t skip = 0) {
+    if (reader.remaining() < skip + 4) return 0;
+    (void)reader.skip(skip);
+    return reader.readU32BE().valueOr(0);
 }
 
 }  // namespace
@@ -43,7 +36,7 @@ std::string IffTagText(IffTag tag) {
     return text;
 }
 
-Iff::Iff(std::span<const std::uint8_t> data) : m_data(data) {
+Iff::Iff(std::span<const std::uint8_t> data) : m_data(data), m_top(data) {
     m_stack.reserve(kInitialStack);
 }
 
@@ -51,12 +44,12 @@ void Iff::setFileName(std::string_view name) {
     m_fileName = name;
 }
 
-std::size_t Iff::limit() const {
-    return m_stack.empty() ? m_data.size() : blockEnd(m_stack.back());
+std::size_t Iff::position() const {
+    return m_stack.empty() ? m_top.offset() : m_stack.back().contentStart + m_stack.back().reader.offset();
 }
 
 IffTag Iff::getCurrentTag() const {
-    return TagAt(m_data, m_position, limit());
+    return PeekTag(current());
 }
 
 bool Iff::isForm(IffTag tag) const {
@@ -65,7 +58,7 @@ bool Iff::isForm(IffTag tag) const {
         return false;
     }
     if (getCurrentTag() != kIffTagForm) return false;
-    return tag == 0 || TagAt(m_data, m_position + 8, limit()) == tag;
+    return tag == 0 || PeekTag(current(), 8) == tag;
 }
 
 bool Iff::isChunk(IffTag tag) const {
@@ -73,22 +66,26 @@ bool Iff::isChunk(IffTag tag) const {
 }
 
 velmor::Status Iff::enterBlock(std::string_view function, const std::string& failure, bool form) {
-    const std::size_t end = limit();
+    velmor::ByteReader& parent = current();
     const std::size_t header = form ? 12 : 8;
-    if (m_position > end || end - m_position < header) return reportError(function, failure, true);
-    const std::uint32_t length = BigEndian32(m_data, m_position + 4);
+    if (parent.remaining() < header) return reportError(function, failure, true);
+    velmor::ByteReader peek = parent;
+    const IffTag blockTag = *peek.readU32BE();
+    const std::uint32_t length = *peek.readU32BE();
+    const std::size_t left = parent.remaining() - 8;
     // The length decides where the next block starts; one that runs past its parent would
     // send every later read outside the block, so it is refused here, once, for the walk.
-    if (length > end - m_position - 8 || (form && length < 4)) {
+    if (length > left || (form && length < 4)) {
         return reportError(function,
                            failure + ". Its length " + std::to_string(length) +
-                               " does not fit the enclosing block (" + std::to_string(end - m_position - 8) +
-                               " bytes left)",
+                               " does not fit the enclosing block (" + std::to_string(left) + " bytes left)",
                            true);
     }
-    const IffTag tag = TagAt(m_data, m_position + (form ? 8 : 0), end);
-    m_stack.push_back(Entry{m_position, length, tag});
-    m_position += header;
+    const std::size_t contentStart = position() + 8;
+    (void)parent.skip(8);
+    velmor::ByteReader contents = *parent.sub(length);  // the parent is now past the block
+    const IffTag tag = form ? *contents.readU32BE() : blockTag;
+    m_stack.push_back(Entry{contents, contentStart, length, tag});
     return {};
 }
 
@@ -112,12 +109,12 @@ velmor::Status Iff::exitChunk(IffTag tag, bool exact) {
                            true);
     }
     velmor::Status status;
-    if (exact && m_position != limit()) status = reportError(kExitChunk, "extra data in CHUNK", true);
-    const Entry entry = m_stack.back();
+    if (exact && !current().atEnd()) status = reportError(kExitChunk, "extra data in CHUNK", true);
+    const std::uint32_t length = m_stack.back().length;
     m_stack.pop_back();
     // An odd chunk is followed by its pad byte. A parent whose length forgot to count the
     // pad of its last chunk still ends the walk at its own end, never past it.
-    m_position = std::min(blockEnd(entry) + (entry.length & 1u), limit());
+    if ((length & 1u) != 0 && !current().atEnd()) (void)current().skip(1);
     return status;
 }
 
@@ -128,7 +125,6 @@ velmor::Status Iff::exitForm(IffTag tag) {
                                     : "depth <= 0. Cannot exit FORM '" + IffTagText(tag) + "'",
                            true);
     }
-    m_position = blockEnd(m_stack.back());
     m_stack.pop_back();
     return {};
 }
@@ -145,7 +141,7 @@ velmor::Status Iff::skipBlock(std::string_view function, std::string_view messag
 }
 
 bool Iff::atEndOfChunk() const {
-    return !m_stack.empty() && m_position >= limit();
+    return !m_stack.empty() && current().atEnd();
 }
 
 std::uint32_t Iff::charsLeft() const {
@@ -153,40 +149,32 @@ std::uint32_t Iff::charsLeft() const {
         reportError(kCharsLeft, "depth <= 0", true);
         return 0;
     }
-    const std::size_t end = limit();
-    return m_position < end ? static_cast<std::uint32_t>(end - m_position) : 0;
+    // A block's length is a u32, so what is left of it fits one.
+    return static_cast<std::uint32_t>(current().remaining());
 }
 
 velmor::Result<std::string> Iff::readString(std::size_t maxLength) {
-    const std::uint32_t left = charsLeft();
-    if (left < 4) return reportError(kReadString, kNotEnoughData, true);
-    const std::uint8_t* begin = m_data.data() + m_position;
-    const void* zero = std::memchr(begin, 0, left);
-    if (zero == nullptr) return reportError(kReadString, "String without terminator in CHUNK", true);
-    const std::size_t length = static_cast<const std::uint8_t*>(zero) - begin;
-    if (length > maxLength) {
-        return reportError(
-            kReadString,
-            "String of " + std::to_string(length) + " bytes is longer than " + std::to_string(maxLength),
-            true);
+    if (charsLeft() < 4) return reportError(kReadString, kNotEnoughData, true);
+    velmor::ByteReader peek = current();
+    auto text = peek.readCString();
+    if (!text) return reportError(kReadString, "String without terminator in CHUNK", true);
+    if (text->size() > maxLength) {
+        return reportError(kReadString,
+                           "String of " + std::to_string(text->size()) + " bytes is longer than " +
+                               std::to_string(maxLength),
+                           true);
     }
-    std::string text(reinterpret_cast<const char*>(begin), length);
-    m_position += length + 1;
-    return text;
+    current() = peek;
+    return std::move(text).value();
 }
 
 velmor::Result<std::int32_t> Iff::readInt32(bool bigEndian) {
     if (charsLeft() < 4) return reportError(kReadInt32, kNotEnoughData, true);
-    std::uint32_t value = BigEndian32(m_data, m_position);
-    if (!bigEndian) value = __builtin_bswap32(value);
-    m_position += 4;
-    return static_cast<std::int32_t>(value);
+    return bigEndian ? *current().readI32BE() : *current().readI32LE();
 }
 
 std::span<const std::uint8_t> Iff::getCurrentData() const {
-    const std::size_t end = limit();
-    if (m_position >= end) return {};
-    return m_data.subspan(m_position, end - m_position);
+    return current().rest();
 }
 
 velmor::Error Iff::reportError(std::string_view function, std::string_view message, bool fatal) const {
@@ -194,7 +182,9 @@ velmor::Error Iff::reportError(std::string_view function, std::string_view messa
     for (const Entry& entry : m_stack) line += "/" + IffTagText(entry.tag);
     line += ": ";
     line += message;
-    line += " Tag at current position = '" + IffTagText(TagAt(m_data, m_position, m_data.size())) + "'.";
+    velmor::ByteReader atPosition(m_data);
+    (void)atPosition.seek(position());
+    line += " Tag at current position = '" + IffTagText(PeekTag(atPosition)) + "'.";
     const std::string functionText(function);
     if (fatal) {
         QZReport::error("%s %s\n", functionText.c_str(), line.c_str());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ByteReader.h"
 #include "core/Result.h"
 
 // A four-letter tag as a number whose most significant byte is the first letter
@@ -27,11 +28,12 @@ constexpr IffTag kIffTagForm = MakeIffTag("FORM");
 //   FORM:  "FORM" u32 length, 4-byte form type, nested blocks   (length counts type + nested blocks)
 //   chunk: tag    u32 length, length data bytes, a pad byte when the length is odd
 //
-// The reader keeps a stack of the entered blocks. Every block is checked when it is entered:
-// its header and its whole length must lie inside the enclosing block (or the data at the top),
-// so nothing below can read past the buffer whatever the file says. Structural errors are
-// logged with the file name, the tag path and the tag at the current position, and come back
-// as errors; the caller decides what a broken file means for it.
+// The walk keeps a stack of the entered blocks, each with its own bounded reader over the
+// block's contents. Every block is checked when it is entered: its header and its whole length
+// must lie inside the enclosing block's reader (or the data at the top), so nothing below can
+// read past the block whatever the file says, and the parent moves past the block whatever the
+// child reads. Structural errors are logged with the file name, the tag path and the tag at the
+// current position, and come back as errors; the caller decides what a broken file means for it.
 class Iff {
 public:
     // Longest string readString accepts unless told otherwise.
@@ -83,18 +85,21 @@ public:
 
 private:
     struct Entry {
-        std::size_t start = 0;
+        velmor::ByteReader reader;     // the block's contents after its header; its cursor is the walk's
+        std::size_t contentStart = 0;  // offset of the contents in the whole file, for messages
         std::uint32_t length = 0;
         IffTag tag = 0;  // for a FORM, its form type
     };
 
-    // End of the innermost block, or of the data at depth 0.
-    std::size_t limit() const;
-    static std::size_t blockEnd(const Entry& entry) { return entry.start + 8 + entry.length; }
+    // The reader of the innermost block, or of the whole data at depth 0.
+    velmor::ByteReader& current() { return m_stack.empty() ? m_top : m_stack.back().reader; }
+    const velmor::ByteReader& current() const { return m_stack.empty() ? m_top : m_stack.back().reader; }
+    // The walk's position in the whole file.
+    std::size_t position() const;
     velmor::Status enterBlock(std::string_view function, const std::string& failure, bool form);
 
     std::span<const std::uint8_t> m_data;
-    std::size_t m_position = 0;
+    velmor::ByteReader m_top;
     std::string m_fileName;
     std::vector<Entry> m_stack;
 };

@@ -214,3 +214,60 @@ TEST_F(SkipDrawHandlerTest, InvalidTargetDrawsNothing) {
 }
 
 }  // namespace
+
+// On a CD install an item's bytes lie in a block of the cache file, and the next request may
+// evict that block and fill it with another item. Two items this large cannot both stay in a
+// one-unit cache, so fetching the second takes the first one's block; the first item, fetched
+// before, must still draw its own pixels, and a land tile likewise.
+TEST_F(SkipDrawHandlerTest, ArtFetchedBeforeAnotherRequestKeepsItsPixelsOnACdInstall) {
+    constexpr std::size_t kLarge = 450000;  // more than half of the cache's data area
+    const datagen::Picture grey = datagen::GreyRampShape(20, 12);
+    datagen::Picture red = grey;
+    for (auto& p : red.pixels)
+        if (p != 0) p |= datagen::Rgb555(31, 0, 0);
+    auto padded = [&](std::vector<std::uint8_t> bytes) {
+        bytes.resize(kLarge, 0xEE);  // bytes after the runs are carried along, never drawn
+        return bytes;
+    };
+    const auto land = datagen::LandPattern(0x7FFF, 0x4210);
+    const std::vector<datagen::Item> items{
+        {3, padded(datagen::EncodeLandArt(land)), 0},
+        {static_cast<std::int32_t>(kRamp), padded(datagen::EncodeRleArt(grey)), 0},
+        {static_cast<std::int32_t>(kRamp + 1), padded(datagen::EncodeRleArt(red)), 0},
+    };
+    datagen::TempInstall hd{"art-cd-hd"}, cd{"art-cd"};
+    const datagen::Install client{cd.root() / "client"};
+    datagen::WriteSampleDataFiles(client);
+    datagen::WriteArt(client, items);
+    CDHDCache::shutdown();
+    FileManager::shutdown();
+    plat::setCommandLineInstall(hd.folder(), cd.folder());
+    FileManager::startup();
+    CDHDCache::SetSettings({false, 1, false});
+    CDHDCache::startup();
+    CDHDCache::Init();
+    ASSERT_FALSE(CDHDCache::IsOnHD(kFileArt));
+
+    const LandArt tile = GetLandArt(3);
+    const ArtItem first = GetArtItem(kRamp);
+    const ArtItem second = GetArtItem(kRamp + 1);
+    ASSERT_FALSE(tile.IsNull());
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    for (const CDHDCache::BlockInfo& block : CDHDCache::UsedBlocks())
+        EXPECT_FALSE(block.fileId == kFileArt && block.blockNumber == static_cast<std::int32_t>(kRamp))
+            << "the first item's block was kept: the test no longer shows reuse";
+
+    DrawArt(SpanCopy, first, 2, 3);
+    ExpectDrawn(grey, {0, 0, kWidth, kHeight}, 2, 3);
+    DrawArt(SpanCopy, second, 30, 20);
+    ExpectDrawn(red, {0, 0, kWidth, kHeight}, 30, 20);
+    EXPECT_TRUE(MatchesModel());
+    for (std::int32_t r = 0; r < LandArt::kSize; ++r)
+        for (std::int32_t i = 0; i < LandArt::RowWidth(r); ++i)
+            ASSERT_EQ(tile.Pixel(static_cast<std::size_t>(LandArt::RowFirstPixel(r) + i)),
+                      land.at(LandArt::RowFirstColumn(r) + i, r))
+                << "row " << r;
+    CDHDCache::shutdown();
+    FileManager::shutdown();
+}

@@ -7,9 +7,9 @@
 #include <functional>
 #include <random>
 
-#include "resources/LogCapture.h"
 #include "core/ByteReader.h"
 #include "platform/InstallConfig.h"
+#include "resources/LogCapture.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "support/datagen/IndexedFiles.h"
@@ -27,10 +27,8 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed) {
 }
 
 std::vector<std::uint8_t> ItemBytes(std::int32_t index, std::int32_t data, std::int32_t item) {
-    std::int32_t length = -1, extra = 0;
-    const std::uint8_t* p = CDHDCache::GetCacheItem(index, data, item, length, extra);
-    if (p == nullptr) return {};
-    return {p, p + length};
+    const auto bytes = CDHDCache::GetCacheItem(index, data, item).bytes;
+    return {bytes.begin(), bytes.end()};
 }
 
 class CDHDCacheTest : public ::testing::Test {
@@ -70,21 +68,15 @@ std::vector<Item> ArtItems() {
 
 void ExpectArtItems(const std::vector<Item>& items) {
     for (const Item& item : items) {
-        std::int32_t length = -1, extra = -1;
-        const std::uint8_t* p = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item.number, length, extra);
-        ASSERT_NE(p, nullptr) << item.number;
-        ASSERT_EQ(length, static_cast<std::int32_t>(item.data.size())) << item.number;
-        EXPECT_EQ(extra, item.extra);
-        EXPECT_TRUE(std::equal(item.data.begin(), item.data.end(), p)) << item.number;
+        const CDHDCache::CacheItem got = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item.number);
+        ASSERT_EQ(got.bytes.size(), item.data.size()) << item.number;
+        EXPECT_EQ(got.extra, item.extra);
+        EXPECT_TRUE(std::equal(item.data.begin(), item.data.end(), got.bytes.begin())) << item.number;
     }
     std::int32_t absent = 0;
     for (const Item& item : items) absent = item.number == absent ? absent + 1 : absent;
-    std::int32_t length = -1, extra = 0;
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, absent, length, extra),
-              nullptr);  // never written
-    EXPECT_EQ(length, 0);
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 100000, length, extra),
-              nullptr);  // past the index
+    EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, absent).bytes.empty());  // never written
+    EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 100000).bytes.empty());  // past the index
 }
 
 TEST_F(CDHDCacheTest, MaximumInstallServesItemsFromTheInstallFolder) {
@@ -143,17 +135,16 @@ TEST_F(CDHDCacheTest, IndexRecordsAreCachedInBlocksOf4096) {
     for (std::int32_t n = 0; n < 5100; n += 50) items.push_back({n, {static_cast<std::uint8_t>(n)}, n});
     datagen::WriteIndexed(cdClient, kFileStaIdx0, items, 5100);  // the last block is partial
     start(false);
-    const std::uint8_t* r5000 = CDHDCache::GetCacheRecord(kFileStaIdx0, 5000);
-    ASSERT_NE(r5000, nullptr);
+    const auto r5000 = CDHDCache::GetCacheRecord(kFileStaIdx0, 5000);
+    ASSERT_EQ(r5000.size(), 12u);
     const auto used = CDHDCache::UsedBlocks();
     ASSERT_EQ(used.size(), 1u);
     EXPECT_EQ(used[0].blockNumber, 4096);
     EXPECT_EQ(used[0].size, 4096 * 12);
-    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileStaIdx0, 4096) + 904 * 12, r5000);
-    velmor::ByteReader record(r5000, 12);
-    ASSERT_TRUE(record.skip(8));
-    EXPECT_EQ(record.readI32LE().valueOr(-1), 5000);                    // the extra of item 5000
-    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileStaIdx0, 5100), nullptr);  // inside the block, past the file
+    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileStaIdx0, 4096).data() + 904 * 12, r5000.data());
+    EXPECT_EQ(CDHDCache::ReadIndexRecord(r5000)->extra, 5000);  // the extra of item 5000
+    EXPECT_FALSE(CDHDCache::ReadIndexRecord(r5000.first(11)).ok());
+    EXPECT_TRUE(CDHDCache::GetCacheRecord(kFileStaIdx0, 5100).empty());  // inside the block, past the file
     EXPECT_EQ(CDHDCache::UsedBlocks().size(), 1u);
     EXPECT_EQ(ItemBytes(kFileStaIdx0, kFileStatics0, 5050),
               (std::vector<std::uint8_t>{static_cast<std::uint8_t>(5050)}));
@@ -248,19 +239,16 @@ TEST_F(CDHDCacheTest, LaterVerdataRecordWinsAndLengthZeroHides) {
     datagen::WriteVerdata(hd, patches);
     LogCapture log;
     start(true);
-    std::int32_t length = 0, extra = 0;
-    const std::uint8_t* p = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 1, length, extra);
-    ASSERT_EQ(length, 3);
-    EXPECT_EQ(extra, 6);
-    EXPECT_EQ(std::vector<std::uint8_t>(p, p + 3), (std::vector<std::uint8_t>{11, 11, 11}));
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 2, length, extra), nullptr);
-    EXPECT_EQ(length, 0);
+    const CDHDCache::CacheItem patched = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 1);
+    EXPECT_EQ(patched.extra, 6);
+    EXPECT_EQ(std::vector<std::uint8_t>(patched.bytes.begin(), patched.bytes.end()),
+              (std::vector<std::uint8_t>{11, 11, 11}));
+    EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 2).bytes.empty());
     EXPECT_EQ(ItemBytes(kFileArtIdx, kFileArt, 3), (std::vector<std::uint8_t>{3}));
     EXPECT_EQ(ItemBytes(kFileArtIdx, kFileArt, 9), (std::vector<std::uint8_t>{99}));
-    const std::uint8_t* block = CDHDCache::GetCacheRecord(kFileMap0, 0);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::vector<std::uint8_t>(block, block + 196), Bytes(196, 50));
-    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileMap0, 1), nullptr);
+    const auto block = CDHDCache::GetCacheRecord(kFileMap0, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), Bytes(196, 50));
+    EXPECT_TRUE(CDHDCache::GetCacheRecord(kFileMap0, 1).empty());
     EXPECT_EQ(log.count("patch of record 1 of 'map0.mul' is 2 bytes, not 196"), 1);
 
     CDHDCache::shutdown();
@@ -304,9 +292,7 @@ TEST_F(CDHDCacheTest, RefusesItemsOnceTheProgramExits) {
     start(true);
     CDHDCache::SetExiting(true);
     LogCapture log;
-    std::int32_t length = 5, extra = 0;
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 1, length, extra), nullptr);
-    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 1).bytes.empty());
     EXPECT_EQ(log.count("'shutdownSequenceStarted'", LogCapture::Kind::Error), 1);
     CDHDCache::SetExiting(false);
 }
@@ -388,14 +374,12 @@ TEST_F(CDHDCacheTest, BadFilesGiveAbsentItemsAndALogLine) {
                 hd.writeFile("verdata.mul", cdClient.readFile("verdata.mul"));
             LogCapture log;
             start(maxInstall);
-            std::int32_t length = -1, extra = 0;
-            EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item, length, extra), nullptr);
-            EXPECT_EQ(length, 0);
+            EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item).bytes.empty());
             EXPECT_GE(log.count(c.logged), 1);
             // Asked again, as for an item drawn every frame: still absent, but not reported again.
             log.clear();
             for (int frame = 0; frame < 3; ++frame)
-                EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item, length, extra), nullptr);
+                EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, c.item).bytes.empty());
             EXPECT_EQ(log.warnings(), 0);
             CDHDCache::shutdown();
             FileManager::shutdown();
@@ -412,15 +396,14 @@ TEST_F(CDHDCacheTest, ReportsOfBrokenItemsStopAtABound) {
     writeSample(cdClient);
     start(false);
     LogCapture log;
-    std::int32_t length = 0, extra = 0;
     for (std::int32_t item = 100000; item < 106000; ++item)
-        EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item, length, extra), nullptr);
+        EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, item).bytes.empty());
     EXPECT_EQ(log.count("GetCacheItem(2)"), 4096);
     EXPECT_EQ(log.count("no more are reported until restart"), 1);
     CDHDCache::shutdown();
     start(false);
     log.clear();
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 100000, length, extra), nullptr);
+    EXPECT_TRUE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 100000).bytes.empty());
     EXPECT_EQ(log.count("GetCacheItem(2)"), 1);  // a restart reports afresh
 }
 
@@ -429,10 +412,11 @@ TEST_F(CDHDCacheTest, LengthZeroAtAValidOffsetIsAnEmptyItem) {
     cdClient.writeFile("artidx.mul", RawIndex({{3, 0, 9}}));
     cdClient.writeFile("art.mul", Bytes(8, 0));
     start(false);
-    std::int32_t length = -1, extra = 0;
-    EXPECT_NE(CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 0, length, extra), nullptr);
-    EXPECT_EQ(length, 0);
-    EXPECT_EQ(extra, 9);
+    LogCapture log;
+    const CDHDCache::CacheItem item = CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, 0);
+    EXPECT_TRUE(item.bytes.empty());
+    EXPECT_EQ(item.extra, 9);
+    EXPECT_EQ(log.warnings(), 0);  // an empty item is not a broken one
 }
 
 // --- the sample install ---------------------------------------------------------------------
@@ -452,11 +436,11 @@ TEST_F(CDHDCacheTest, MapBlocksOfASparseMapFile) {
     const datagen::Install::Piece pieces[] = {{196 * 1000, Bytes(196, 9)}};
     hd.writeSparse("map0.mul", blocks * 196, pieces);
     start(true);
-    const std::uint8_t* block = CDHDCache::GetCacheRecord(kFileMap0, 1000);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::vector<std::uint8_t>(block, block + 196), Bytes(196, 9));
-    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileMap0, 999)[0], 0);
-    EXPECT_EQ(CDHDCache::GetCacheRecord(kFileMap0, static_cast<std::int32_t>(blocks)), nullptr);
+    const auto block = CDHDCache::GetCacheRecord(kFileMap0, 1000);
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), Bytes(196, 9));
+    const auto zeros = CDHDCache::GetCacheRecord(kFileMap0, 999);
+    EXPECT_EQ(std::vector<std::uint8_t>(zeros.begin(), zeros.end()), std::vector<std::uint8_t>(196, 0));
+    EXPECT_TRUE(CDHDCache::GetCacheRecord(kFileMap0, static_cast<std::int32_t>(blocks)).empty());
 }
 
 TEST(VelmorDatagen, WritesASampleInstallIntoTheFolderGiven) {
@@ -483,15 +467,14 @@ TEST_F(CDHDCacheTest, VersionedItemsAreWrittenIntoTheInstallFiles) {
     CDHDCache::AddVersionedItem(kFileMultiIdx, kFileMulti, 3, 13, longer);   // was absent: appended
     CDHDCache::AddVersionedItem(kFileMultiIdx, kFileMulti, 2, 14, {});       // removed
 
-    std::int32_t length = 0, extra = 0;
-    const std::uint8_t* p = CDHDCache::GetCacheItem(kFileMultiIdx, kFileMulti, 0, length, extra);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::vector<std::uint8_t>(p, p + length), shorter);
-    EXPECT_EQ(extra, 11);
+    const CDHDCache::CacheItem rewritten = CDHDCache::GetCacheItem(kFileMultiIdx, kFileMulti, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(rewritten.bytes.begin(), rewritten.bytes.end()), shorter);
+    EXPECT_EQ(rewritten.extra, 11);
     EXPECT_EQ(ItemBytes(kFileMultiIdx, kFileMulti, 1), longer);
     EXPECT_EQ(ItemBytes(kFileMultiIdx, kFileMulti, 3), longer);
-    EXPECT_EQ(CDHDCache::GetCacheItem(kFileMultiIdx, kFileMulti, 2, length, extra), nullptr);
-    EXPECT_EQ(extra, 14);
+    const CDHDCache::CacheItem removed = CDHDCache::GetCacheItem(kFileMultiIdx, kFileMulti, 2);
+    EXPECT_TRUE(removed.bytes.empty());
+    EXPECT_EQ(removed.extra, 14);
 
     LogCapture log;
     CDHDCache::AddVersionedItem(kFileMultiIdx, kFileMulti, 4, 0, longer);  // past the index

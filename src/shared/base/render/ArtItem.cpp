@@ -38,7 +38,7 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
         }
     }
     ArtItem item;
-    item.m_bytes = bytes;
+    item.m_bytes.assign(bytes.begin(), bytes.end());
     item.m_width = *width;
     item.m_height = *height;
     return item;

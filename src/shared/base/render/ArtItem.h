@@ -1,4 +1,4 @@
-// ArtItem: a checked view of one run-length art item (the item and static graphics of art.mul).
+// ArtItem: a checked copy of one run-length art item (the item and static graphics of art.mul).
 #pragma once
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "core/Result.h"
 
@@ -17,6 +18,9 @@
 // run of count 0; the first skip counts from the left edge, later ones from the end of the run
 // before. Parse walks every run once, so drawing never meets a run outside the item's bytes or
 // outside its width.
+//
+// The item keeps its own copy of the bytes: the cache reuses the block an item was read from
+// for the next request on a CD install, and a caller may fetch several items before it draws.
 class ArtItem {
 public:
     ArtItem() = default;  // the null item: draws nothing, every pixel transparent
@@ -39,7 +43,7 @@ public:
             const std::uint16_t skip = WordAt(at), count = WordAt(at + 2);
             if (count == 0) return;
             column += skip;
-            visit(static_cast<std::int32_t>(column), m_bytes.subspan(at + 4, 2 * std::size_t{count}));
+            visit(static_cast<std::int32_t>(column), Bytes().subspan(at + 4, 2 * std::size_t{count}));
             column += count;
             at += 4 + 2 * std::size_t{count};
         }
@@ -58,7 +62,7 @@ private:
                2 * std::size_t{WordAt(table + 2 * static_cast<std::size_t>(row))};
     }
 
-    std::span<const std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_bytes;
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
 };

@@ -15,6 +15,8 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DataFileTable.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/render/Palette.h"
+#include "shared/base/render/ServerArt.h"
 
 namespace {
 
@@ -34,9 +36,6 @@ struct GraphicState {
 
 GraphicState g_graphics;
 GraphicHooks g_hooks;
-
-constexpr std::int32_t kLandArtStored = 2048;
-constexpr std::size_t kLandArtBytes = 2024;  // 1012 pixels
 
 plat::Display* CurrentDisplay() {
     if (DisplayWindow().window) return &DisplayWindow().window->display();
@@ -154,21 +153,24 @@ void GraphicManager::shutdown() {
 void GraphicManager::LoadPalette(std::optional<std::span<const std::uint8_t>> file) {
     g_graphics.palette.fill(0);
     if (!file) return;  // a missing palette stays black
-    if (file->size() < g_graphics.palette.size())
+    const auto palette = ReadPalette(*file);
+    const std::size_t read = palette ? palette->bytesRead : 0;
+    if (read < g_graphics.palette.size())
         QZReport::warning("GraphicManager::startup: palette.mul holds %zu of 768 bytes; the rest stays 0.\n",
-                          file->size());
-    std::copy_n(file->begin(), std::min(file->size(), g_graphics.palette.size()), g_graphics.palette.begin());
+                          read);
+    if (palette) g_graphics.palette = palette->rgb;
 }
 
 void GraphicManager::LoadAnimInfo(std::optional<std::span<const std::uint8_t>> file) {
     for (auto& entry : g_graphics.animInfo) entry = {4, 2};
     if (!file) return;
-    const std::size_t entries = std::min<std::size_t>(file->size() / 2, kAnimInfoCount);
+    const auto table = ReadAnimInfo(*file);
+    const std::size_t entries = table ? table->entriesRead : 0;
     if (entries < kAnimInfoCount)
         QZReport::warning(
             "GraphicManager::startup: animinfo.mul holds %zu of 1000 entries; the rest are (4, 2).\n",
             entries);
-    for (std::size_t i = 0; i < entries; ++i) g_graphics.animInfo[i] = {(*file)[2 * i], (*file)[2 * i + 1]};
+    if (table) g_graphics.animInfo = table->entries;
 }
 
 const std::array<std::uint8_t, 768>& GraphicManager::Palette() {
@@ -383,30 +385,6 @@ void GraphicManager::DrawFrame() {
     else
         PresentBackBuffer();  // no gumps yet: the world alone is the frame
     if (g_hooks.redrawInputWindow) g_hooks.redrawInputWindow();
-}
-
-velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
-                                                           std::int32_t artId) {
-    if (artId < static_cast<std::int32_t>(kItemArtBase)) {
-        // Land art is 1012 pixels; it is stored in a 2048-byte item, the rest zero.
-        if (data.size() < kLandArtBytes)
-            return velmor::MakeError("land art of " + std::to_string(data.size()) +
-                                     " bytes, fewer than 2024");
-        std::vector<std::uint8_t> stored(kLandArtStored, 0);
-        std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kLandArtStored), stored.begin());
-        return stored;
-    }
-    // The size comes from the item's own header, so it is held against what arrived.
-    if (data.size() < 8)
-        return velmor::MakeError("art of " + std::to_string(data.size()) + " bytes has no header");
-    const std::uint64_t first = std::uint64_t{data[0]} | std::uint64_t{data[1]} << 8 |
-                                std::uint64_t{data[2]} << 16 | std::uint64_t{data[3]} << 24;
-    const std::uint64_t height = std::uint64_t{data[6]} | std::uint64_t{data[7]} << 8;
-    const std::uint64_t size = first + 2 * height + 8;
-    if (size > data.size())
-        return velmor::MakeError("art claims " + std::to_string(size) + " bytes but " +
-                                 std::to_string(data.size()) + " arrived");
-    return std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
 void SpanPartialHue(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source,

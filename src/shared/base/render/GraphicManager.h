@@ -13,6 +13,7 @@
 
 #include "core/Result.h"
 #include "platform/Display.h"
+#include "shared/base/render/AnimInfo.h"
 #include "shared/base/render/SpanTarget.h"
 
 // The 16-bit back buffer, plain memory of pitch x height pixels, and the gump manager's save
@@ -54,7 +55,6 @@ struct GraphicHooks {
 };
 GraphicHooks& GraphicManagerHooks();
 
-constexpr std::int32_t kAnimInfoCount = 1000;
 constexpr std::int32_t kDeathFadeTextStep = 16;
 constexpr std::int32_t kDeathFadeEndStep = 32;
 
@@ -127,10 +127,6 @@ struct BlockCopy {
 // together they cover the window exactly once.
 std::vector<BlockCopy> PresentBlockCopies(std::int32_t pitch, std::int32_t height, std::uint32_t d);
 
-// The bytes to store for art the server sent: land art padded to its 2048-byte item, item art
-// cut to the size its header gives; an error when fewer bytes arrived than that needs.
-velmor::Result<std::vector<std::uint8_t>> ServerArtToStore(std::span<const std::uint8_t> data,
-                                                           std::int32_t artId);
 // Bitmap-font drawing: grey source pixels take the hue's colour of their level, other
 // non-zero pixels are copied, zero pixels leave the destination.
 void SpanPartialHue(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source,

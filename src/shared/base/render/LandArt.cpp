@@ -12,6 +12,6 @@ velmor::Result<LandArt> LandArt::Parse(std::span<const std::uint8_t> bytes) {
         return velmor::MakeError("land art of " + std::to_string(bytes.size()) + " bytes, " +
                                  std::to_string(2 * kPixelCount) + " needed");
     LandArt art;
-    art.m_bytes = bytes.first(2 * kPixelCount);
+    art.m_bytes.assign(bytes.begin(), bytes.begin() + 2 * kPixelCount);
     return art;
 }

@@ -1,10 +1,11 @@
-// LandArt: a checked view of one land tile's art, the 44 x 44 diamond of art ids 0..0x3FFF.
+// LandArt: a checked copy of one land tile's art, the 44 x 44 diamond of art ids 0..0x3FFF.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/Result.h"
 
@@ -19,6 +20,7 @@ public:
     LandArt() = default;  // the null tile: draws nothing
 
     // Bytes past the 1012 pixels are ignored (stored tiles may be padded); fewer is an error.
+    // The tile keeps its own copy of the pixels, as an ArtItem does.
     static velmor::Result<LandArt> Parse(std::span<const std::uint8_t> bytes);
 
     bool IsNull() const { return m_bytes.empty(); }
@@ -34,8 +36,8 @@ public:
 
     // The stored pixels of row r (0..43) as little-endian bytes.
     std::span<const std::uint8_t> RowBytes(std::int32_t r) const {
-        return m_bytes.subspan(2 * static_cast<std::size_t>(RowFirstPixel(r)),
-                               2 * static_cast<std::size_t>(RowWidth(r)));
+        return std::span<const std::uint8_t>(m_bytes).subspan(2 * static_cast<std::size_t>(RowFirstPixel(r)),
+                                                              2 * static_cast<std::size_t>(RowWidth(r)));
     }
     std::uint16_t Pixel(std::size_t index) const {
         return index < kPixelCount
@@ -44,5 +46,5 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_bytes;
 };

@@ -28,15 +28,12 @@ void SkipDrawHandler::startup() {
 
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId) {
     if (artId > INT32_MAX) return {};
-    std::int32_t length = 0, extra = 0;
-    const std::uint8_t* item =
-        CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, static_cast<std::int32_t>(artId), length, extra);
-    if (item == nullptr || length <= 0) return {};
-    return {item, static_cast<std::size_t>(length)};
+    return CDHDCache::GetCacheItem(kFileArtIdx, kFileArt, static_cast<std::int32_t>(artId)).bytes;
 }
 
 namespace {
-// The checked art of an id; null when missing, and when malformed (reported once, as `what`).
+// The checked art of an id, copied out of the cache; null when missing, and when malformed
+// (reported once, as `what`).
 template <typename Art>
 Art CheckedArt(std::uint32_t artId, const char* what) {
     const auto bytes = GetArtBytes(artId);
@@ -48,7 +45,7 @@ Art CheckedArt(std::uint32_t artId, const char* what) {
                               art.error().message.c_str());
         return {};
     }
-    return *art;
+    return std::move(art).value();
 }
 }  // namespace
 

@@ -23,10 +23,12 @@ public:
 // The stored bytes of an art item ("art.mul" through "artidx.mul"), borrowed from the data-file
 // cache until its next request; empty when it holds none.
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId);
-// The run-length item of an art id of kItemArtBase or more. A missing item is the null item; a
-// malformed one is too, and is reported once.
+// The run-length item of an art id of kItemArtBase or more, with its own copy of the bytes (it
+// stays right after later requests). A missing item is the null item; a malformed one is too,
+// and is reported once.
 ArtItem GetArtItem(std::uint32_t artId);
-// The land tile art of an id below kItemArtBase; null when missing or too short (reported once).
+// The land tile art of an id below kItemArtBase, copied as items are; null when missing or too
+// short (reported once).
 LandArt GetLandArt(std::uint32_t artId);
 
 // The pixel at (x, y) of an item, 0 where transparent or outside; used for picking.

@@ -12,40 +12,10 @@
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/UnicodeFunctions.h"
+#include "shared/base/render/SpanOp.h"
 #include "shared/base/resources/CMMF.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
-#include "shared/base/render/SpanOp.h"
-
-std::optional<UnicodeFontFile::Glyph> UnicodeFontFile::Find(char16_t c) const {
-    if (!HasTable()) return std::nullopt;
-    const std::size_t entry = 4 * std::size_t{c};
-    const std::size_t offset = std::size_t{m_bytes[entry]} | std::size_t{m_bytes[entry + 1]} << 8 |
-                               std::size_t{m_bytes[entry + 2]} << 16 | std::size_t{m_bytes[entry + 3]} << 24;
-    if (offset == 0 || offset > m_bytes.size() || m_bytes.size() - offset < 4) return std::nullopt;
-    Glyph glyph;
-    glyph.xOffset = static_cast<std::int8_t>(m_bytes[offset]);
-    glyph.yOffset = static_cast<std::int8_t>(m_bytes[offset + 1]);
-    glyph.width = static_cast<std::int8_t>(m_bytes[offset + 2]);
-    glyph.height = static_cast<std::int8_t>(m_bytes[offset + 3]);
-    if (glyph.width < 1 || glyph.height < 1) return std::nullopt;
-    const std::size_t size = glyph.RowBytes() * static_cast<std::size_t>(glyph.height);
-    if (m_bytes.size() - offset - 4 < size) return std::nullopt;
-    glyph.rows = m_bytes.subspan(offset + 4, size);
-    return glyph;
-}
-
-std::int32_t UnicodeFontFile::CountBrokenGlyphs() const {
-    if (!HasTable()) return 0;
-    std::int32_t broken = 0;
-    for (std::size_t c = 0; c < kCharCount; ++c) {
-        const std::size_t entry = 4 * c;
-        const bool named =
-            (m_bytes[entry] | m_bytes[entry + 1] | m_bytes[entry + 2] | m_bytes[entry + 3]) != 0;
-        if (named && !Find(static_cast<char16_t>(c))) ++broken;
-    }
-    return broken;
-}
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -127,8 +126,10 @@ void SetBlock(std::int32_t block, BlockField field, std::int32_t value) {
     StoreI32(CacheBase() + kHeaderSize + static_cast<std::int64_t>(block) * kBlockHeaderSize + 4 * field,
              value);
 }
-std::uint8_t* BlockData(std::int32_t block) {
-    return CacheBase() + Block(block, kDataOffset);
+// A block's bytes in the cache file's data area.
+std::span<std::uint8_t> BlockBytes(std::int32_t block) {
+    return g_state.cache->data().subspan(static_cast<std::size_t>(Block(block, kDataOffset)),
+                                         static_cast<std::size_t>(Block(block, kSize)));
 }
 
 // --- doubly linked lists of block headers -------------------------------------------------
@@ -254,6 +255,11 @@ const std::uint8_t* FileView(std::int32_t file) {
     return map == nullptr ? nullptr : map->view();
 }
 
+std::span<const std::uint8_t> FileBytes(std::int32_t file) {
+    const CMMF* map = g_state.files[file].map.get();
+    return map == nullptr ? std::span<const std::uint8_t>() : map->data();
+}
+
 const PatchNode* FindPatch(std::int32_t file, std::int32_t item) {
     if (!g_state.settings.useVerData || !g_state.verdata) return nullptr;
     const auto& map = g_state.patches[file];
@@ -261,8 +267,10 @@ const PatchNode* FindPatch(std::int32_t file, std::int32_t item) {
     return it == map.end() ? nullptr : &it->second;
 }
 
-const std::uint8_t* PatchData(const PatchNode& patch) {
-    return patch.length == 0 ? nullptr : g_state.verdata->view() + patch.offset;
+// Offset and length were held against the file when it was loaded.
+std::span<const std::uint8_t> PatchBytes(const PatchNode& patch) {
+    return g_state.verdata->data().subspan(static_cast<std::size_t>(patch.offset),
+                                           static_cast<std::size_t>(patch.length));
 }
 
 // Whether record `record` of `file` lies wholly inside the file. A file whose length is not a
@@ -276,10 +284,6 @@ bool RecordInsideFile(std::int32_t file, std::int32_t record) {
         QZReport::warning("CDHDCache: record %d of '%s' is cut short by the end of the file (%lld bytes).\n",
                           record, kDataFileTable[file].name, static_cast<long long>(size));
     return false;
-}
-
-IndexRecord ParseIndexRecord(const std::uint8_t* p) {
-    return {LoadI32(p), LoadI32(p + 4), LoadI32(p + 8)};
 }
 
 // The record's item when it lies inside the data file: offset + length in 64 bits, no negative
@@ -478,111 +482,123 @@ void shutdown() {
     QZReport::print("CDHDCache::shutdown: shut down\n");
 }
 
-const std::uint8_t* GetCacheRecord(std::int32_t file, std::int32_t record) {
-    if (!ValidFixedRecordFile(file) || record < 0) return nullptr;
+std::span<const std::uint8_t> GetCacheRecord(std::int32_t file, std::int32_t record) {
+    if (!ValidFixedRecordFile(file) || record < 0) return {};
     const std::int32_t recordSize = kDataFileTable[file].recordSize;
+    const auto size = static_cast<std::size_t>(recordSize);
     if (const PatchNode* patch = FindPatch(file, record)) {
         if (patch->length != 0 && patch->length < recordSize) {
             if (FirstReport(Fault::ShortPatch, file, record))
                 QZReport::warning(
                     "CDHDCache::GetCacheRecord: patch of record %d of '%s' is %d bytes, not %d.\n", record,
                     kDataFileTable[file].name, patch->length, recordSize);
-            return nullptr;
+            return {};
         }
-        return PatchData(*patch);
+        // A patch of length 0 hides the record.
+        return patch->length == 0 ? std::span<const std::uint8_t>() : PatchBytes(*patch).first(size);
     }
-    if (!RecordInsideFile(file, record)) return nullptr;
-    if (g_state.files[file].onHD) return FileView(file) + static_cast<std::int64_t>(record) * recordSize;
+    if (!RecordInsideFile(file, record)) return {};
+    if (g_state.files[file].onHD)
+        return FileBytes(file).subspan(static_cast<std::size_t>(record) * size, size);
 
     const std::int32_t blockNumber = record - record % kDataFileTable[file].recordsPerBlock;
     if (CacheMapped()) {
         if (auto block = FindCached(file, blockNumber)) {
             MoveToFront(*block);
-            return BlockData(*block) + static_cast<std::int64_t>(record - blockNumber) * recordSize;
+            return BlockBytes(*block).subspan(static_cast<std::size_t>(record - blockNumber) * size, size);
         }
     }
     return CacheIn(file, record);
 }
 
-const std::uint8_t* CacheIn(std::int32_t file, std::int32_t record) {
+std::span<const std::uint8_t> CacheIn(std::int32_t file, std::int32_t record) {
     if (!CacheMapped()) {
         QZReport::warning("CDHDCache::CacheIn: code would have crashed. returning 0 instead.\n");
-        return nullptr;
+        return {};
     }
-    if (!ValidFixedRecordFile(file) || record < 0) return nullptr;
+    if (!ValidFixedRecordFile(file) || record < 0) return {};
     const std::int32_t recordSize = kDataFileTable[file].recordSize;
     const std::int32_t blockNumber = record - record % kDataFileTable[file].recordsPerBlock;
     const std::int32_t blockBytes = kDataFileTable[file].recordsPerBlock * recordSize;
     const std::int64_t start = static_cast<std::int64_t>(blockNumber) * recordSize;
-    if (!RecordInsideFile(file, record)) return nullptr;
+    if (!RecordInsideFile(file, record)) return {};
 
     const std::int32_t block = GetCacheSpace(file, blockNumber, blockBytes);
-    std::uint8_t* data = BlockData(block);
+    const std::span<std::uint8_t> data = BlockBytes(block);
     // The last block of a file is usually partial: copy what the file has, zero the rest.
-    const std::int32_t copied = g_state.files[file].map->Read(start, blockBytes, data);
-    std::memset(data + copied, 0, static_cast<std::size_t>(blockBytes - copied));
+    const std::int32_t copied = g_state.files[file].map->Read(start, blockBytes, data.data());
+    std::fill(data.begin() + copied, data.end(), std::uint8_t{0});
     g_state.lookup[file][blockNumber] = block;
-    return data + static_cast<std::int64_t>(record - blockNumber) * recordSize;
+    return data.subspan(static_cast<std::size_t>(record - blockNumber) * static_cast<std::size_t>(recordSize),
+                        static_cast<std::size_t>(recordSize));
 }
 
-const std::uint8_t* GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_t item,
-                                 std::int32_t& length, std::int32_t& extra) {
-    length = 0;
+velmor::Result<IndexRecord> ReadIndexRecord(std::span<const std::uint8_t> bytes) {
+    velmor::ByteReader reader(bytes);
+    IndexRecord record;
+    record.offset = TRY(reader.readI32LE());
+    record.length = TRY(reader.readI32LE());
+    record.extra = TRY(reader.readI32LE());
+    return record;
+}
+
+CacheItem GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_t item) {
     if (g_state.exiting) {
         QZReport::error(
             "CDHDCache::GetCacheItem: 'shutdownSequenceStarted'. program would probably crash if we did not "
             "set "
             "'*size = 0' and 'return NULL'!");
-        return nullptr;
+        return {};
     }
     if (!ValidFixedRecordFile(indexFile) || kDataFileTable[indexFile].recordSize != kIndexRecordSize ||
         !IsDataFileId(dataFile) || item < 0)
-        return nullptr;
+        return {};
 
-    if (const PatchNode* patch = FindPatch(indexFile, item)) {
-        length = patch->length;
-        extra = patch->extra;
-        return PatchData(*patch);
-    }
+    if (const PatchNode* patch = FindPatch(indexFile, item)) return {PatchBytes(*patch), patch->extra};
 
-    IndexRecord record;
+    std::span<const std::uint8_t> raw;
     if (g_state.files[indexFile].onHD && g_state.files[dataFile].onHD) {
-        const std::uint8_t* index = FileView(indexFile);
-        if (index == nullptr || FileView(dataFile) == nullptr) {
+        if (FileView(indexFile) == nullptr || FileView(dataFile) == nullptr) {
             QZReport::warning("CDHDCache::GetCacheItem(1): code would have crashed. returning 0 instead.\n");
-            return nullptr;
+            return {};
         }
-        if (!RecordInsideFile(indexFile, item)) return nullptr;
-        record = ParseIndexRecord(index + static_cast<std::int64_t>(item) * kIndexRecordSize);
+        if (!RecordInsideFile(indexFile, item)) return {};
+        raw =
+            FileBytes(indexFile).subspan(static_cast<std::size_t>(item) * kIndexRecordSize, kIndexRecordSize);
     } else {
-        const std::uint8_t* raw = GetCacheRecord(indexFile, item);
-        if (raw == nullptr) {
+        raw = GetCacheRecord(indexFile, item);
+        if (raw.empty()) {
             if (FirstReport(Fault::NoRecord, indexFile, item))
                 QZReport::warning(
                     "CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
-            return nullptr;
+            return {};
         }
-        record = ParseIndexRecord(raw);  // copied now: caching the item may evict the record's block
     }
-    extra = record.extra;
-    if (record.offset < 0 || !ItemInsideFile(record, dataFile, item)) return nullptr;
-    length = record.length;
-    if (g_state.files[dataFile].onHD || record.length == 0) return FileView(dataFile) + record.offset;
+    // Read now: caching the item may evict the record's block.
+    const auto parsed = ReadIndexRecord(raw);
+    if (!parsed) return {};
+    const IndexRecord record = *parsed;
+    const CacheItem none{{}, record.extra};
+    if (record.offset < 0 || !ItemInsideFile(record, dataFile, item)) return none;
+    const auto offset = static_cast<std::size_t>(record.offset);
+    const auto length = static_cast<std::size_t>(record.length);
+    if (g_state.files[dataFile].onHD || length == 0)
+        return {FileBytes(dataFile).subspan(offset, length), record.extra};
 
     if (!CacheMapped()) {
         QZReport::warning("CDHDCache::GetCacheSpace: code would have crashed. returning 0 instead.\n");
-        length = 0;
-        return nullptr;
+        return none;
     }
     if (auto block = FindCached(dataFile, item)) {
         MoveToFront(*block);
-        return BlockData(*block);
+        const auto bytes = BlockBytes(*block);
+        return {bytes.first(std::min(bytes.size(), length)), record.extra};
     }
     const std::int32_t block = GetCacheSpace(dataFile, item, record.length);
-    std::uint8_t* data = BlockData(block);
-    g_state.files[dataFile].map->Read(record.offset, record.length, data);
+    const std::span<std::uint8_t> data = BlockBytes(block);
+    g_state.files[dataFile].map->Read(record.offset, record.length, data.data());
     g_state.lookup[dataFile][item] = block;
-    return data;
+    return {data, record.extra};
 }
 
 std::int32_t GetCacheSpace(std::int32_t file, std::int32_t blockNumber, std::int32_t size) {
@@ -663,7 +679,7 @@ void AddVersionedItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_
     std::uint8_t old[kIndexRecordSize] = {};
     FileManager::seek(index, static_cast<std::int64_t>(item) * kIndexRecordSize, SEEK_SET);
     FileManager::read(old, 1, sizeof old, index);
-    const IndexRecord previous = ParseIndexRecord(old);
+    const IndexRecord previous = ReadIndexRecord(old).valueOr(IndexRecord{});
     const std::int32_t oldLength = std::max(previous.length, 0);
     const auto newLength = static_cast<std::int32_t>(data.size());
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
 #include "shared/base/resources/DataFileTable.h"
 
 namespace CDHDCache {
@@ -36,14 +37,24 @@ void Init();
 // Releases every mapping and deletes the cache file; safe to call twice.
 void shutdown();
 
-// A fixed-size record (of an index file or "map0.mul"), or null.
-const std::uint8_t* GetCacheRecord(std::int32_t file, std::int32_t record);
-// Copies the block of records holding `record` into the cache; the record's bytes, or null.
-const std::uint8_t* CacheIn(std::int32_t file, std::int32_t record);
-// Item `item` of data file `dataFile` as indexed by `indexFile`: its bytes, or null with
-// `length` 0 when it is absent. The pointer is borrowed: use it before the next request.
-const std::uint8_t* GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_t item,
-                                 std::int32_t& length, std::int32_t& extra);
+// A fixed-size record (of an index file or "map0.mul"): its recordSize bytes, or empty. On a
+// CD install the bytes lie in the cache file: borrowed, valid until the next request.
+std::span<const std::uint8_t> GetCacheRecord(std::int32_t file, std::int32_t record);
+// Copies the block of records holding `record` into the cache; the record's bytes, or empty.
+std::span<const std::uint8_t> CacheIn(std::int32_t file, std::int32_t record);
+
+// One item of a data file as the cache hands it out. The bytes are borrowed: on a CD install
+// they lie in a cache block that the next request may evict and fill with another item, so a
+// caller that keeps an item past its next request copies it first.
+struct CacheItem {
+    std::span<const std::uint8_t> bytes;  // empty when the item is absent or holds nothing
+    std::int32_t extra = 0;               // the index record's third field, as the data kind means it
+};
+// Item `item` of data file `dataFile` as indexed by `indexFile`.
+CacheItem GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_t item);
+// One 12-byte index record: s32 offset | s32 length | s32 extra, little-endian.
+velmor::Result<IndexRecord> ReadIndexRecord(std::span<const std::uint8_t> bytes);
+
 // The index of a cache block of `size` bytes, taken for `file`'s block `blockNumber`, evicting
 // the least recently used blocks as needed.
 std::int32_t GetCacheSpace(std::int32_t file, std::int32_t blockNumber, std::int32_t size);

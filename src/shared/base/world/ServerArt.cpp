@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/ServerArt.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/DataFileTable.h"
