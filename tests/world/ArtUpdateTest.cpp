@@ -1,14 +1,14 @@
 // Art the server sends: refused ids, short art, and the sizes it is stored at.
-#include "shared/base/world/ServerArt.h"
+#include "shared/base/world/ArtUpdate.h"
 
 #include "platform/MessageBox.h"
 #include "support/DisplayFixture.h"
 
 namespace {
 
-using ServerArt = DisplayFixture;
+using ArtUpdate = DisplayFixture;
 
-TEST_F(ServerArt, IsCheckedBeforeItIsStored) {
+TEST_F(ArtUpdate, IsCheckedBeforeItIsStored) {
     plat::clearRecordedBoxes();
     UpdateArtItem({}, 70000, 0, 1);
     UpdateArtItem({}, -1, 0, 1);

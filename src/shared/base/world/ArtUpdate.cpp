@@ -1,5 +1,5 @@
 // Art the server sends: checked and cut by the display code, stored in the cache, redrawn here.
-#include "shared/base/world/ServerArt.h"
+#include "shared/base/world/ArtUpdate.h"
 
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
