@@ -21,6 +21,7 @@
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/SettingsFile.h"
@@ -30,7 +31,6 @@
 namespace {
 
 std::mutex g_timerExclusionLock;
-thread_local std::uint32_t t_randomState = 1;
 
 constexpr std::uint32_t kFastStepMs = 32;   // the fast step runs when more than this passed
 constexpr std::uint32_t kWorldStepMs = 76;  // the world step runs when at least this passed
@@ -101,6 +101,25 @@ std::string CharDataPath(bool perCharacter) {
     return perCharacter ? PerCharacterPath("chardata.mul") : SettingsPath("chardata.mul");
 }
 
+// The options window reads and sets the current character's hues and saves them.
+CharacterDataLink CharacterDataLinkOf() {
+    return {
+        .hue = [](CharacterHue which) -> std::int32_t {
+            return which == CharacterHue::Speech ? CApp::state().speechHue : CApp::state().emoteHue;
+        },
+        .setHue =
+            [](CharacterHue which, std::uint16_t hue) {
+                CAppState& app = CApp::state();
+                const auto slot = static_cast<std::size_t>(std::clamp(LoginState().characterSlot, 0, 4));
+                if (which == CharacterHue::Speech)
+                    app.speechHue = app.charSpeechHues[slot] = hue;
+                else
+                    app.emoteHue = app.charEmoteHues[slot] = hue;
+            },
+        .save = [] { CApp::SaveCharData(); },
+    };
+}
+
 }  // namespace
 
 CAppState& CApp::state() {
@@ -120,7 +139,9 @@ void CApp::startup() {
     if (app.started) return;
     std::set_new_handler(OutOfMemory);
     app = CAppState{};
+    ResetPlayerSettings();
     SetDefaultCharData(app);
+    LinkCharacterData(CharacterDataLinkOf());
 
     const plat::InstallConfig install = plat::loadInstallConfig();
     if (!install.installPath || install.installPath->empty()) {
@@ -133,12 +154,12 @@ void CApp::startup() {
     }
     app.installPath = *install.installPath;
     if (app.installPath.back() != '/') app.installPath += '/';
-    if (install.cdPath) app.cdromDataPath = *install.cdPath;
+    if (install.cdPath) Config().cdromDataPath = *install.cdPath;
 
     Config().nextLoginKey = 0;
     LoginState().characterSlot = 0;
     readConfig("qz.cfg", true);
-    readConfig(app.loginServerFile.empty() ? "login.cfg" : app.loginServerFile, false);
+    readConfig(Config().loginServerFile.empty() ? "login.cfg" : Config().loginServerFile, false);
 
     LoadCharData();
     LoadSpeechKeywords();
@@ -175,7 +196,9 @@ void CApp::shutdown() {
     }
     std::set_new_handler(nullptr);
     GraphicManagerHooks().redrawInputWindow = nullptr;
+    LinkCharacterData({});
     app = CAppState{};
+    ResetPlayerSettings();
     SetDefaultCharData(app);
 }
 
@@ -272,10 +295,6 @@ void CApp::SaveCharData() {
     if (WriteSettingsFile(CharDataPath(false), bytes) == WriteOutcome::Failed)
         QZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul",
                           "wb");
-}
-
-bool HaveCharacterNames() {
-    return !CApp::state().accountName.empty() && !CApp::state().name.empty();
 }
 
 void EnterTargetingMode() {
@@ -401,16 +420,6 @@ void HandleTypedKey(int code) {
 void RedrawInputWindow() {
     if (!Config().frameCounter) return;
     CallHook(Hooks().redrawInputGump, CApp::state().speechHue, CApp::state().speechFont);
-}
-
-void SeedRandom(std::uint32_t seed) {
-    t_randomState = seed;
-}
-
-int RandomInt(int n) {
-    t_randomState = t_randomState * 214013u + 2531011u;
-    const int value = static_cast<int>((t_randomState >> 16) & 0x7FFF);
-    return n == 0 ? 0 : value % n;
 }
 
 bool IsGodClient() {

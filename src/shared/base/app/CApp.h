@@ -8,15 +8,14 @@
 #include <mutex>
 #include <string>
 
+#include "shared/base/foundation/Random.h"
+
 struct CAppState {
     bool started = false;
     std::uint32_t frameInterval = 50;
     std::string installPath;  // ends in '/'
 
-    std::string name = "QZ Player";  // "PlayerName"
-    std::string password, filterPassword, accountName, accountLastName, accountPassword;
-    std::string cdromDataPath;
-    std::string loginServerFile;  // "LoginServerFile"; empty means "login.cfg"
+    // The player's and account's names and passwords are settings (ConfigSettings).
 
     std::uint16_t speechHue = 995, emoteHue = 995, speechFont = 3, emoteFont = 3;
     std::array<std::uint16_t, 5> charSpeechHues{};
@@ -92,9 +91,6 @@ bool TargetedCommandPending();
 void HandleTypedKey(int code);
 // Redraws the speech entry line in the speech hue and font while "FrameCounter" is on.
 void RedrawInputWindow();
-// The shared pseudo-random generator: a value in 0..n-1 (signed remainder); state per thread.
-int RandomInt(int n);
-void SeedRandom(std::uint32_t seed);
 bool IsGodClient();
 
 // The timer-exclusion flag: song starts and sound refills hold it; the cursor timer's tick
@@ -102,6 +98,3 @@ bool IsGodClient();
 void LockCursorTimer();
 void UnlockCursorTimer();
 bool IsCursorTimerLocked();
-
-// True when the per-character copies are in use (account and player name set).
-bool HaveCharacterNames();

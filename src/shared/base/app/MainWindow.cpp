@@ -21,6 +21,7 @@
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/SettingWatchers.h"
 
 namespace {
 
@@ -223,13 +224,16 @@ void CreateMainWindow(plat::Window& window) {
 
     window.setClientSize({main.clientWidth, main.clientHeight});
     window.setMinimumSize({GamePlayWidth(), GamePlayHeight()});
-    const CAppState& app = CApp::state();
-    if (!app.accountName.empty() && !app.accountLastName.empty())
-        SetMainWindowTitle((app.accountName + " " + app.accountLastName).c_str());
+    const ConfigSettings& c = Config();
+    if (!c.accountName.empty() && !c.accountLastName.empty())
+        SetMainWindowTitle((c.accountName + " " + c.accountLastName).c_str());
     else
         SetMainWindowTitle(nullptr);
     if (Config().mouseThread) StartCursorTimer();
     if (Config().fullScreen) OnCommand(Command::ToggleFullScreen);
+    // The options window switches full screen at once.
+    WatchSetting("FullScreen", SettingSource::Options, "MainWindow",
+                 [](const SettingValue& value) { SetFullScreen(value.flag); });
 }
 
 void DisableWindowResizeOnSmallScreens(plat::Size screen) {
@@ -244,6 +248,7 @@ void DisableWindowResizeOnSmallScreens(plat::Size screen) {
 }
 
 void DestroyMainWindowState() {
+    ForgetSettingWatchers("MainWindow");
     KillCursorTimer();
     g_windowLock.reset();
     MainWindow() = MainWindowState{};

@@ -19,6 +19,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DataFileTable.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/SettingWatchers.h"
 #include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
@@ -162,9 +163,17 @@ void GraphicManager::startup() {
     // Until the gump manager makes its drawing surface, the back buffer is made here.
     if (!hooks.createDrawDC) hooks.createDrawDC = [](int w, int h) { GraphicManager::CreateDrawDC(w, h); };
     GetLoginLink().drawFrame = [] { GraphicManager::DrawFrame(); };
+    // The game-play size comes from the settings file; a change in the options waits for the
+    // next start.
+    WatchSetting("GamePlayWindowSize", SettingSource::File, "GraphicManager", [](const SettingValue& value) {
+        int width = 0, height = 0;
+        if (std::sscanf(std::string(value.text).c_str(), "%dx%d", &width, &height) == 2)
+            GraphicManager::SetGamePlayWindowSize(width, height);
+    });
 }
 
 void GraphicManager::shutdown() {
+    ForgetSettingWatchers("GraphicManager");
     g_graphics = GraphicState{};
     g_hooks = GraphicHooks{};
     ResetRenderState();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "shared/base/app/CApp.h"
 #include "shared/base/foundation/ExitList.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/Random.h"
 #include "shared/base/resources/FileManager.h"
 
 namespace {
