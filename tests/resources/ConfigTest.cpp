@@ -81,6 +81,24 @@ TEST(ConfigTable, EveryDirectiveIsFoundByItsNameInAnyCaseAndHoldsWhatItsKindNeed
     EXPECT_EQ(FindDirective("NoSuchKey"), nullptr);
     EXPECT_EQ(FindDirective(""), nullptr);
     EXPECT_TRUE(OptionsWithoutAField().empty());
+
+    // Which rows a per-character copy leaves alone, which are passwords, which the no-password
+    // rule drops, and which only "login.cfg" sets.
+    const auto named = [](DirectiveTrait trait) {
+        std::set<std::string> names;
+        for (const DirectiveRow& row : Directives())
+            if (row.Has(trait)) names.insert(std::string(row.name));
+        return names;
+    };
+    EXPECT_EQ(named(kAccountWide),
+              (std::set<std::string>{"FullScreen", "RememberAcctPW", "GlobalQueue", "AcctPassword",
+                                     "NextLoginKey", "TranslationServer", "TranslationServerIPAddress",
+                                     "TranslationServerTranslatorName", "TranslationServerEngineNFWMarker",
+                                     "TranslationServerEngineTopicalGlossaries",
+                                     "TranslationServerEngineDocumentType", "NumPassTries", "ClientLogin"}));
+    EXPECT_EQ(named(kPassword), (std::set<std::string>{"Password", "FilterPassword", "AcctPassword"}));
+    EXPECT_EQ(named(kRemember), (std::set<std::string>{"RememberAcctPW", "AcctPassword", "NumPassTries"}));
+    EXPECT_EQ(named(kLoginFile), (std::set<std::string>{"LoginServer", "BackupLoginServer"}));
 }
 
 TEST(ConfigReadLine, EveryLineEndFormEndsOneLine) {
