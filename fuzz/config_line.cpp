@@ -9,11 +9,11 @@
 #include "platform/InstallConfig.h"
 #include "platform/Platform.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/resources/LoginState.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/render/hue.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FileManager::startup();
     readConfig("login.cfg", false);
     readConfig("qz.cfg", true);
-    saveMainConfigDirective(5, "on");
+    saveMainConfigDirective("Sound", "on");
     std::string value;
-    getQZCfgDirective(19, &value);
+    getQZCfgDirective("UserLanguageCodeString", &value);
     FileManager::shutdown();
     ResetConfig();
     ResetLoginState();

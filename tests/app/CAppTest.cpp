@@ -30,8 +30,8 @@ protected:
 TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
     install.writeText("qz.cfg", "PlayerName=Ayla\r\nAcctID=acct\r\nFrameSkipping=on\r\nClientLogin=3\r\n");
     StartApp();
-    EXPECT_EQ(CApp::state().name, "Ayla");
-    EXPECT_EQ(CApp::state().accountName, "acct");
+    EXPECT_EQ(Config().playerName, "Ayla");
+    EXPECT_EQ(Config().accountName, "acct");
     EXPECT_TRUE(Config().frameSkipping);
     ASSERT_EQ(LoginState().loginServers.size(), 1u);  // from the sample "login.cfg"
     EXPECT_EQ(LoginState().loginServers[0].address, 0x7F000001u);
@@ -40,7 +40,7 @@ TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
     CApp::shutdown();
     CApp::shutdown();
     EXPECT_FALSE(CApp::state().started);
-    EXPECT_EQ(CApp::state().name, "QZ Player");
+    EXPECT_EQ(Config().playerName, "QZ Player");
     EXPECT_TRUE(LoginState().loginServers.empty());
 }
 
@@ -52,7 +52,7 @@ TEST_F(CAppTest, MissingInstallFolderShowsTheBoxAndKeepsDefaults) {
     EXPECT_FALSE(CApp::state().started);
     ASSERT_EQ(plat::recordedBoxes().size(), 1u);
     EXPECT_EQ(plat::recordedBoxes()[0].caption, "ERROR");
-    EXPECT_EQ(CApp::state().name, "QZ Player");
+    EXPECT_EQ(Config().playerName, "QZ Player");
 }
 
 TEST_F(CAppTest, FastStepRunsAfterMoreThan32MsAndWorldStepAfter76) {

@@ -71,8 +71,8 @@ TEST_F(MainWindowTest, ScreenSizeSetsTheFirstClientAreaAndWhetherTheWindowResize
 }
 
 TEST_F(MainWindowTest, TitleNamesTheAccountWhenBothNamesAreSetAndIsCappedAt500) {
-    CApp::state().accountName = "acct";
-    CApp::state().accountLastName = "Smith";
+    Config().accountName = "acct";
+    Config().accountLastName = "Smith";
     plat::HeadlessWindow& w = OpenWindow();
     EXPECT_EQ(w.title(), "Velmor Online - acct Smith");
     SetMainWindowTitle(std::string(600, 'x').c_str());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/base/net/CStreamCipher.h"
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 
 namespace {
 std::string Hex(const std::uint8_t* bytes, std::size_t count) {

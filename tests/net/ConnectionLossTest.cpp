@@ -13,7 +13,7 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/CGMSSock.h"
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/socklib.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/MessageBox.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketFields.h"
 #include "shared/base/net/socklib.h"

@@ -183,14 +183,14 @@ TEST_F(HueManagerTest, ClosestHueTakesTheEarliestOfEquallyNearEntries) {
 
 TEST_F(HueManagerTest, PendingHighlightColoursBecomeNotorietyHues) {
     datagen::HueRow teal = datagen::HueRamp(0, 20, 20, "teal");
-    g_pendingHighlightColors[1] = -42;
-    g_pendingHighlightColors[6] = teal.tableEnd;
+    Config().pendingHighlightColors[1] = -42;
+    Config().pendingHighlightColors[6] = teal.tableEnd;
     Load(datagen::BuildHuesFile(375, {{77, teal}}));
     EXPECT_EQ(NotorietyHue(1), 42);
     EXPECT_EQ(NotorietyHue(6), 77);
     EXPECT_EQ(NotorietyHue(2), 63);  // untouched start value
-    EXPECT_EQ(g_pendingHighlightColors[1], 0);
-    EXPECT_EQ(g_pendingHighlightColors[6], 0);
+    EXPECT_EQ(Config().pendingHighlightColors[1], 0);
+    EXPECT_EQ(Config().pendingHighlightColors[6], 0);
     EXPECT_EQ(NotorietyHue(7), 0);
     EXPECT_EQ(NotorietyHue(-1), 0);
     HueManager::shutdown();

@@ -1,10 +1,14 @@
 // The option tables: access by wide name, the per-character overrides and restart flag, the
-// choice consistency rule, and the option block that the two savers write.
+// choice consistency rule, the option block that the two savers write, and the owners that
+// act on a choice at once.
 #include "shared/base/resources/ConfigOptions.h"
 
 #include "resources/LogCapture.h"
-#include "support/ClientFixture.h"
 #include "shared/base/foundation/CUnicodeString.h"
+#include "shared/base/media/MusicManager.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/resources/SettingWatchers.h"
+#include "support/ClientFixture.h"
 
 namespace {
 
@@ -53,7 +57,7 @@ TEST_F(ConfigOptionsTest, ColourNumberFontAndPseudoNames) {
     EXPECT_GE(random, 1);
     EXPECT_LE(random, 1000);
     SetSavedColorConfigOption(Name("HighlightColorEnemy"), 200);
-    EXPECT_EQ(g_notorietyHues[5], 200);
+    EXPECT_EQ(Config().notorietyHues[5], 200);
     SetSavedNumberConfigOption(Name("SoundVol"), 10);
     EXPECT_EQ(GetSavedNumberConfigOption(Name("SoundVol")), 10);
     EXPECT_EQ(GetDefaultNumberConfigOption(Name("Nothing")), 0);
@@ -73,7 +77,7 @@ TEST_F(ConfigOptionsTest, LargeGamePlaySizeRaisesTheFullScreenResolution) {
 TEST_F(ConfigOptionsTest, OptionBlockFollowsTheUsersLinesAndRoundTripsByteForByte) {
     install.writeText("qz.cfg", "; my notes\r\nSound=off\r\nClientLogin=5\r\n\r\n\r\n");
     Config().chatColorInput = 0x7FFF;
-    g_notorietyHues[1] = 90;
+    Config().notorietyHues[1] = 90;
     Config().soundVol = 100;
     Config().gamePlayWindowSize = "800x600";
     SetSavedOnOffConfigOption(Name("Use565$"), true);
@@ -99,7 +103,7 @@ TEST_F(ConfigOptionsTest, OptionBlockFollowsTheUsersLinesAndRoundTripsByteForByt
 
 TEST_F(ConfigOptionsTest, PerCharacterCopyIsWrittenOnlyWhenItExistsAndWithoutPasswordLines) {
     install.writeText("qz.cfg", "ClientLogin=5\r\n");
-    CApp::state().accountName = "acct";
+    Config().accountName = "acct";
     LoginState().shardName = "shard";
     SaveConfigOptions();
     const std::string copy = install.path("Desktop/acct/shard/QZ Player/qz.cfg");
@@ -113,6 +117,49 @@ TEST_F(ConfigOptionsTest, PerCharacterCopyIsWrittenOnlyWhenItExistsAndWithoutPas
     EXPECT_EQ(text.find("NumPassTries"), std::string::npos);
     EXPECT_EQ(install.readFile("Desktop/acct/shard/QZ Player/chardata.mul").size(), kCharDataSize)
         << "character data saved too";
+}
+
+TEST_F(ConfigOptionsTest, WatchersHearTheNewValueBeforeItIsStoredAndOnlyFromTheirSource) {
+    std::vector<std::string> heard;
+    WatchSetting("SoundVol", SettingSource::Options, "test", [&](const SettingValue& value) {
+        heard.push_back("options " + std::to_string(value.number) + " over " +
+                        std::to_string(Config().soundVol));
+    });
+    WatchSetting("SoundVol", SettingSource::File, "test",
+                 [&](const SettingValue& value) { heard.push_back("file " + std::to_string(value.number)); });
+    SetSavedNumberConfigOption(Name("SoundVol"), 10);
+    setConfigDirective("SoundVol", "300", false);
+    ForgetSettingWatchers("test");
+    SetSavedNumberConfigOption(Name("SoundVol"), 20);
+    EXPECT_EQ(heard, (std::vector<std::string>{"options 10 over 255", "file 255"}));
+    EXPECT_EQ(Config().soundVol, 20);
+}
+
+TEST_F(ConfigOptionsTest, TheWindowAndThePlayersActAtOnceOnTheOptions) {
+    plat::HeadlessWindow& w = OpenWindow();
+    // In the world, where full screen takes the "FullScreenRes" size.
+    GraphicManagerHooks().inWorld = [] { return true; };
+    SetSavedOnOffConfigOption(Name("FullScreen"), true);
+    EXPECT_TRUE(w.display().mode().fullScreen);
+    EXPECT_TRUE(Config().fullScreen);
+    // A new resolution while in full screen leaves it and enters it again at that size.
+    SetSavedRadioConfigOption(Name("FullScreenRes"), Name("800x600"));
+    EXPECT_TRUE(w.display().mode().fullScreen);
+    EXPECT_EQ(w.display().mode().width, 800);
+    SetSavedOnOffConfigOption(Name("FullScreen"), false);
+    EXPECT_FALSE(w.display().mode().fullScreen);
+
+    SoundManager::CSoundManager();
+    MusicManager::CMusicManager();
+    SetSavedOnOffConfigOption(Name("Sound"), false);
+    SetSavedOnOffConfigOption(Name("Music"), false);
+    EXPECT_FALSE(SoundManager::IsEnabled());
+    EXPECT_FALSE(MusicManager::IsEnabled());
+    SoundManager::shutdown();
+    MusicManager::shutdown();
+    SetSavedOnOffConfigOption(Name("Sound"), true);
+    EXPECT_FALSE(SoundManager::IsEnabled()) << "a player that shut down watches nothing";
+    EXPECT_TRUE(Config().sound);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
-// The configuration file: the directive table, line reading and splitting, the setter's
-// groups, the writers and their safe rewrites, the per-character folders and passwords.
+// The configuration file: the directive table, line reading and splitting, what each kind
+// of directive reads, the writers and their safe rewrites, the per-character folders and passwords.
 #include "shared/base/resources/config.h"
 
+#include <cctype>
+#include <climits>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "resources/LogCapture.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/resources/Directives.h"
+#include "shared/base/resources/NetSettings.h"
 #include "support/ClientFixture.h"
-#include "shared/base/net/NetSettings.h"
 
 namespace {
 
@@ -21,9 +27,9 @@ protected:
     }
     std::string MainFile() { return ReadSettingsFile(install.path("qz.cfg")).value_or("<missing>"); }
     void SetCharacter(const std::string& account, const std::string& shard, const std::string& player) {
-        CApp::state().accountName = account;
+        Config().accountName = account;
         LoginState().shardName = shard;
-        CApp::state().name = player;
+        Config().playerName = player;
     }
     // Every file under the install folder that holds `text`.
     std::vector<std::string> FilesHolding(const std::string& text) {
@@ -37,26 +43,62 @@ protected:
     }
 };
 
-TEST(ConfigTable, IdsFollowPositionsExceptTheFourSwappedPairs) {
-    const ConfigDirective* table = DirectiveTable();
-    int count = 0;
-    for (const ConfigDirective* d = table; d->keyword; ++d) ++count;
-    ASSERT_EQ(count, 142);
-    EXPECT_EQ(table[142].id, kDirectiveEnd);
-    const std::pair<int, int> swapped[] = {{28, 29}, {29, 28}, {40, 41},   {41, 40},
-                                           {98, 99}, {99, 98}, {118, 119}, {119, 118}};
-    for (int position = 0; position < 142; ++position) {
-        int want = position;
-        for (auto [at, id] : swapped)
-            if (at == position) want = id;
-        EXPECT_EQ(table[position].id, want) << table[position].keyword;
+TEST(ConfigTable, EveryDirectiveIsFoundByItsNameInAnyCaseAndHoldsWhatItsKindNeeds) {
+    std::set<std::string> seen;
+    for (const DirectiveRow& row : Directives()) {
+        const std::string name(row.name);
+        EXPECT_TRUE(seen.insert(name).second) << "twice: " << name;
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(FindSetting(upper), &row) << name;
+        switch (row.kind) {
+            case DirectiveKind::Flag:
+            case DirectiveKind::TFlag:
+            case DirectiveKind::T1Flag:
+                EXPECT_NE(row.flag, nullptr) << name;
+                break;
+            case DirectiveKind::Number:
+            case DirectiveKind::Color:
+                EXPECT_NE(row.number, nullptr) << name;
+                EXPECT_LE(row.low, row.high) << name;
+                break;
+            case DirectiveKind::Text:
+                EXPECT_NE(row.text, nullptr) << name;
+                break;
+            case DirectiveKind::Custom:
+                break;
+        }
+        if (row.Has(kPassword)) {
+            EXPECT_NE(row.text, nullptr) << name;
+        }
     }
-    EXPECT_EQ(FindDirective("mousethread"), 40);
-    EXPECT_EQ(FindDirective("ORDERCACHE"), 29);
-    EXPECT_EQ(FindDirective("NoSuchKey"), -1);
-    EXPECT_EQ(FindDirective(""), -1);
-    EXPECT_STREQ(DirectiveKeyword(118), "SpamLimit");
-    EXPECT_STREQ(DirectiveKeyword(125), "ClientFirstLaunch");
+    // The 141 keywords of the file and the scrambler constants; the language choice is the
+    // options' alone.
+    EXPECT_EQ(seen.size(), 143u);
+    EXPECT_EQ(FindDirective("mousethread"), FindSetting("MouseThread"));
+    EXPECT_EQ(FindDirective("Language"), nullptr);
+    EXPECT_NE(FindSetting("Language"), nullptr);
+    EXPECT_EQ(FindDirective("NoSuchKey"), nullptr);
+    EXPECT_EQ(FindDirective(""), nullptr);
+    EXPECT_TRUE(OptionsWithoutAField().empty());
+
+    // Which rows a per-character copy leaves alone, which are passwords, which the no-password
+    // rule drops, and which only "login.cfg" sets.
+    const auto named = [](DirectiveTrait trait) {
+        std::set<std::string> names;
+        for (const DirectiveRow& row : Directives())
+            if (row.Has(trait)) names.insert(std::string(row.name));
+        return names;
+    };
+    EXPECT_EQ(named(kAccountWide),
+              (std::set<std::string>{"FullScreen", "RememberAcctPW", "GlobalQueue", "AcctPassword",
+                                     "NextLoginKey", "TranslationServer", "TranslationServerIPAddress",
+                                     "TranslationServerTranslatorName", "TranslationServerEngineNFWMarker",
+                                     "TranslationServerEngineTopicalGlossaries",
+                                     "TranslationServerEngineDocumentType", "NumPassTries", "ClientLogin"}));
+    EXPECT_EQ(named(kPassword), (std::set<std::string>{"Password", "FilterPassword", "AcctPassword"}));
+    EXPECT_EQ(named(kRemember), (std::set<std::string>{"RememberAcctPW", "AcctPassword", "NumPassTries"}));
+    EXPECT_EQ(named(kLoginFile), (std::set<std::string>{"LoginServer", "BackupLoginServer"}));
 }
 
 TEST(ConfigReadLine, EveryLineEndFormEndsOneLine) {
@@ -201,8 +243,8 @@ TEST_F(ConfigTest, ReadsDirectivesOfEveryGroup) {
     EXPECT_EQ(LoginState().characterSlot, 0);
     EXPECT_EQ(c.chatColorText, 0x7C00);
     EXPECT_EQ(c.profileColor1, -33);
-    EXPECT_EQ(g_notorietyHues[5], 150);
-    EXPECT_EQ(CApp::state().name, "Ayla");
+    EXPECT_EQ(Config().notorietyHues[5], 150);
+    EXPECT_EQ(Config().playerName, "Ayla");
     EXPECT_TRUE(c.hdUsage);
     EXPECT_FALSE(c.mouseThread);
     EXPECT_TRUE(c.orderCacheOnStartup);
@@ -219,16 +261,72 @@ TEST_F(ConfigTest, ReadsDirectivesOfEveryGroup) {
     EXPECT_EQ(LoginState().backupLoginServers[0].port, 12345);
 }
 
-TEST_F(ConfigTest, BadValuesKeepTheirDefaultWithALogLine) {
+// One directive line each: what the setting holds after it. Numbers read the leading digits
+// (0 when there are none) and are then held to their range.
+TEST_F(ConfigTest, EachKindReadsItsValueAndNumbersKeepToTheirRange) {
+    struct Case {
+        const char* line;
+        std::function<std::int64_t()> setting;
+        std::int64_t expected;
+    };
+    const auto& c = Config();
+    const Case cases[] = {
+        {"Sound=ON", [&] { return c.sound; }, 1},
+        {"Sound=true", [&] { return c.sound; }, 0},  // a plain flag takes no "true"
+        {"EnableMessenger=True", [&] { return c.enableMessenger; }, 1},
+        {"EnableMessenger=1", [&] { return c.enableMessenger; }, 0},
+        {"PopupHelpSticky=1", [&] { return c.popupHelpSticky; }, 1},
+        {"SoundVol=128", [&] { return c.soundVol; }, 128},
+        {"SoundVol=12abc", [&] { return c.soundVol; }, 12},
+        {"SoundVol=loud", [&] { return c.soundVol; }, 0},
+        {"SoundVol=-4", [&] { return c.soundVol; }, 0},
+        {"MusicVol=999", [&] { return c.musicVol; }, 255},
+        {"LastTip=99999999999", [&] { return c.lastTip; }, INT32_MAX},
+        {"BarkTimeModifier=none", [&] { return c.barkTimeModifier; }, 0},
+        {"ToolTipPreDelay=20", [&] { return c.toolTipPreDelay; }, 100},
+        {"ToolTipPreDelay=soon", [&] { return c.toolTipPreDelay; }, 100},
+        {"ToolTipFont=7", [&] { return c.toolTipFont; }, 2},
+        {"ToolTipFont=-3", [&] { return c.toolTipFont; }, 0},
+        {"PopupHelpTextFont=1", [&] { return c.popupHelpTextFont; }, 1},
+        {"LastServerID=-9", [&] { return c.lastServerID; }, 0},
+        {"CacheSize=500", [&] { return c.cacheSize; }, 500},
+        {"CacheSize=999999", [&] { return c.cacheSize; }, 0},  // refused: it stays
+        {"CacheSize=big", [&] { return c.cacheSize; }, 0},
+        {"NextLoginKey=258", [&] { return c.nextLoginKey; }, 2},  // one byte
+        {"NextLoginKey=x", [&] { return c.nextLoginKey; }, 0},
+        {"DefaultChar=3", [] { return LoginState().characterSlot; }, 3},
+        {"DefaultChar=9", [] { return LoginState().characterSlot; }, 0},  // out of range: the slot stays
+        {"ClientLogin=seven", [&] { return c.clientLogin; }, 0},
+        {"ChatColorText=#ff0000", [&] { return c.chatColorText; }, 0x7C00},
+        {"ChatColorText=#12", [&] { return c.chatColorText; }, 32736},  // not a colour: it stays
+        {"ProfileColor1=-33", [&] { return c.profileColor1; }, -33},
+        {"ProfileColor1=red", [&] { return c.profileColor1; }, 2144},
+        {"FullScreenRes=800x600", [&] { return c.fullScreenRes == "800x600"; }, 1},
+        {"AcctLastName=", [&] { return c.accountLastName.empty(); }, 1},
+    };
+    for (const Case& test : cases) {
+        ResetConfig();
+        ResetLoginState();
+        const DirectiveLine line = SplitDirectiveLine(test.line);
+        setConfigDirective(line.keyword, line.value.c_str(), false);
+        EXPECT_EQ(test.setting(), test.expected) << test.line;
+    }
+}
+
+TEST_F(ConfigTest, BadValuesGetALogLineAndASafeValue) {
     LogCapture log;
     struct Case {
-        int id;
+        const char* name;
         const char* value;
     };
-    const Case cases[] = {
-        {6, "loud"}, {1, "-5"}, {1, "999999"}, {67, "#12"}, {20, "10.0.0.1,70000"}, {112, "10.0.0.1,99999"}};
-    for (const Case& c : cases) setConfigDirective(c.id, c.value, false);
-    EXPECT_EQ(Config().soundVol, 255);
+    const Case cases[] = {{"SoundVol", "loud"},
+                          {"CacheSize", "-5"},
+                          {"CacheSize", "999999"},
+                          {"ChatColorSelfText", "#12"},
+                          {"EditServer", "10.0.0.1,70000"},
+                          {"TranslationServerIPAddress", "10.0.0.1,99999"}};
+    for (const Case& c : cases) setConfigDirective(c.name, c.value, false);
+    EXPECT_EQ(Config().soundVol, 0) << "no digits read as 0";
     EXPECT_EQ(Config().cacheSize, 0);
     EXPECT_EQ(Config().chatColorSelfText, 32767);
     EXPECT_EQ(Config().editServerPort, 0);
@@ -236,25 +334,30 @@ TEST_F(ConfigTest, BadValuesKeepTheirDefaultWithALogLine) {
     EXPECT_GE(log.warnings(), 6);
     // A ninth login server and a port above 65535 are refused, not wrapped.
     for (int i = 0; i < 10; ++i)
-        setConfigDirective(33, ("10.0.0." + std::to_string(i) + ",2593").c_str(), false);
-    setConfigDirective(34, "host.example,65536", false);
+        setConfigDirective("LoginServer", ("10.0.0." + std::to_string(i) + ",2593").c_str(), false);
+    setConfigDirective("BackupLoginServer", "host.example,65536", false);
     EXPECT_EQ(LoginState().loginServers.size(), kMaxLoginServers);
     EXPECT_TRUE(LoginState().backupLoginServers.empty());
+    // A name that is no directive changes nothing and says so.
+    const int errors = log.count("", LogCapture::Kind::Error);
+    setConfigDirective("NoSuchKey", "1", false);
+    saveConfigDirective("NoSuchKey", "1");
+    EXPECT_EQ(log.count("", LogCapture::Kind::Error), errors + 2);
 }
 
 TEST_F(ConfigTest, SavingAppendsThenRewritesInPlaceKeepingEveryOtherLine) {
     install.writeText("qz.cfg", "; my notes\r\nSound=on\nClientLogin=5\r\n");
-    saveConfigDirective(58, "on");
+    saveConfigDirective("FrameSkipping", "on");
     EXPECT_EQ(MainFile(), "; my notes\r\nSound=on\nClientLogin=5\r\nFrameSkipping=on\r\n");
-    saveConfigDirective(58, "off");
+    saveConfigDirective("FrameSkipping", "off");
     EXPECT_EQ(MainFile(), "; my notes\r\nSound=on\nClientLogin=5\r\nFrameSkipping=off\r\n");
-    saveMainConfigDirective(5, "off");
+    saveMainConfigDirective("Sound", "off");
     EXPECT_EQ(MainFile(), "; my notes\r\nSound=off\r\nClientLogin=5\r\nFrameSkipping=off\r\n");
 }
 
 TEST_F(ConfigTest, DirectiveAppendedAfterALastLineWithoutItsEnd) {
     install.writeText("qz.cfg", "Sound=off");
-    saveConfigDirective(7, "on");
+    saveConfigDirective("Music", "on");
     EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
     CApp::shutdown();
     StartApp();
@@ -265,9 +368,9 @@ TEST_F(ConfigTest, DirectiveAppendedAfterALastLineWithoutItsEnd) {
 TEST_F(ConfigTest, InterruptedSaveLeavesTheOldFileWhole) {
     install.writeText("qz.cfg", "Sound=on\r\nMusic=on\r\n");
     FailNextSettingsRenameForTest();
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     EXPECT_EQ(MainFile(), "Sound=on\r\nMusic=on\r\n");
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
 }
 
@@ -276,16 +379,16 @@ TEST_F(ConfigTest, SaveWithoutATemporaryFileLeavesTheOldFileWhole) {
     install.writeText("qz.cfg", "Sound=on\r\nMusic=on\r\n");
     // No temporary file can be made there: the save fails and the file stays as it was.
     fs::create_directory(temporary);
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     EXPECT_EQ(MainFile(), "Sound=on\r\nMusic=on\r\n");
     fs::remove(temporary);
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     EXPECT_EQ(MainFile(), "Sound=off\r\nMusic=on\r\n");
 }
 
 TEST_F(ConfigTest, ValueWithALineEndCannotAddDirectives) {
     install.writeText("qz.cfg", "Sound=on\r\n");
-    saveMainConfigDirective(3, "Evil\r\nFileManagerAddSearchPath=/tmp\nSound=off");
+    saveMainConfigDirective("PlayerName", "Evil\r\nFileManagerAddSearchPath=/tmp\nSound=off");
     EXPECT_EQ(MainFile(), "Sound=on\r\nPlayerName=EvilFileManagerAddSearchPath=/tmpSound=off\r\n");
     CApp::shutdown();
     StartApp();
@@ -295,20 +398,20 @@ TEST_F(ConfigTest, ValueWithALineEndCannotAddDirectives) {
 TEST_F(ConfigTest, PerCharacterCopyGetsItsFolderMadeOrFallsBackToTheMainFile) {
     install.writeText("qz.cfg", "Sound=on\r\nClientLogin=5\r\n");
     SetCharacter("acct", "Shard One", "Ayla.Moon");
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     const std::string copy = install.path("Desktop/acct/Shard One/Ayla_Moon_/qz.cfg");
     EXPECT_EQ(ReadSettingsFile(copy).value_or("<missing>"), "Sound=off\r\nClientLogin=5\r\n");
     EXPECT_EQ(MainFile(), "Sound=on\r\nClientLogin=5\r\n");
     // A file where the shard's folder should be: the save goes to "qz.cfg" instead.
     install.writeText("Desktop/acct/Blocked", "not a folder");
     LoginState().shardName = "Blocked";
-    saveConfigDirective(7, "off");
+    saveConfigDirective("Music", "off");
     EXPECT_NE(MainFile().find("Music=off\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigTest, ShardNameFromTheServerCannotLeaveTheDesktopFolder) {
     SetCharacter("..", "../../..", "../../x");
-    saveConfigDirective(5, "off");
+    saveConfigDirective("Sound", "off");
     const fs::path desktop = install.root() / "Desktop";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(install.root())) {
@@ -354,9 +457,9 @@ TEST_F(ConfigTest, FirstReadOfARunSwitchesTheFilterOffForNewPlayersOnce) {
 TEST_F(ConfigTest, GetQZCfgDirectiveTakesTheLastValueUpToABlank) {
     install.writeText("qz.cfg", "UserLanguageCodeString=deu extra\r\nUserLanguageCodeString=fra x\r\n");
     std::string value;
-    EXPECT_TRUE(getQZCfgDirective(19, &value));
+    EXPECT_TRUE(getQZCfgDirective("UserLanguageCodeString", &value));
     EXPECT_EQ(value, "fra");
-    EXPECT_FALSE(getQZCfgDirective(20, &value));
+    EXPECT_FALSE(getQZCfgDirective("EditServer", &value));
 }
 
 TEST_F(ConfigTest, ResolveHostAddressTakesThePortAndRefusesLargeOnes) {
@@ -374,11 +477,11 @@ TEST_F(ConfigTest, PasswordsGoToTheSecretStoreAndNeverIntoAFile) {
     install.writeText("qz.cfg", "ClientLogin=5\r\nAcctID=acct\r\n");
     CApp::shutdown();
     StartApp();
-    saveConfigDirective(37, scrambled.c_str());
-    saveMainConfigDirective(4, scrambled.c_str());
-    saveConfigDirective(11, scrambled.c_str());
-    CApp::state().name = "Ayla";  // per-character copy from here on
-    saveConfigDirective(37, scrambled.c_str());
+    saveConfigDirective("AcctPassword", scrambled.c_str());
+    saveMainConfigDirective("Password", scrambled.c_str());
+    saveConfigDirective("FilterPassword", scrambled.c_str());
+    Config().playerName = "Ayla";  // per-character copy from here on
+    saveConfigDirective("AcctPassword", scrambled.c_str());
     SaveConfigOptions();
     EXPECT_TRUE(FilesHolding(password).empty());
     EXPECT_TRUE(FilesHolding(scrambled).empty());
@@ -388,7 +491,7 @@ TEST_F(ConfigTest, PasswordsGoToTheSecretStoreAndNeverIntoAFile) {
     CApp::shutdown();
     ResetConfigRunMarks();
     StartApp();
-    EXPECT_EQ(CApp::state().accountPassword, password);
+    EXPECT_EQ(Config().accountPassword, password);
 }
 
 TEST_F(ConfigTest, OldFileWithAPasswordIsReadOnceAndRewrittenWithoutIt) {
@@ -397,7 +500,7 @@ TEST_F(ConfigTest, OldFileWithAPasswordIsReadOnceAndRewrittenWithoutIt) {
     install.writeText("qz.cfg", "AcctID=acct\r\nAcctPassword=" + scrambled + "\r\nClientLogin=5\r\n");
     CApp::shutdown();
     StartApp();
-    EXPECT_EQ(CApp::state().accountPassword, "OldSecret");
+    EXPECT_EQ(Config().accountPassword, "OldSecret");
     EXPECT_EQ(secrets.lookup("AcctPassword@acct"), "OldSecret");
     EXPECT_EQ(MainFile(), "AcctID=acct\r\nClientLogin=5\r\n");
 }
@@ -407,9 +510,9 @@ TEST_F(ConfigTest, WithoutASecretStoreOnlyTheAccountNameIsRememberedAndTheLogSay
     InstallSecretStore(&none);
     LogCapture log;
     install.writeText("qz.cfg", "ClientLogin=5\r\n");
-    saveConfigDirective(35, "acct");
-    saveConfigDirective(37, "x");
-    saveConfigDirective(37, "y");
+    saveConfigDirective("AcctID", "acct");
+    saveConfigDirective("AcctPassword", "x");
+    saveConfigDirective("AcctPassword", "y");
     EXPECT_EQ(MainFile(), "ClientLogin=5\r\nAcctID=acct\r\n");
     EXPECT_EQ(log.count("no secret store"), 1);
 }
@@ -417,9 +520,21 @@ TEST_F(ConfigTest, WithoutASecretStoreOnlyTheAccountNameIsRememberedAndTheLogSay
 TEST_F(ConfigTest, NoPasswordFlagKeepsTheRememberDirectivesOutOfTheFile) {
     install.writeText("qz.cfg", "RememberAcctPW=on\r\nClientLogin=5\r\n");
     LoginState().noPassword = true;
-    saveConfigDirective(30, "on");
-    saveConfigDirective(137, "3");
+    saveConfigDirective("RememberAcctPW", "on");
+    saveConfigDirective("NumPassTries", "3");
     EXPECT_EQ(MainFile(), "ClientLogin=5\r\n");
+}
+
+TEST_F(ConfigTest, GamePlaySizeFromTheFileReachesTheDisplay) {
+    GraphicManager::startup();
+    setConfigDirective("GamePlayWindowSize", "800x600", false);
+    EXPECT_EQ(GraphicManager::GetGamePlayWidth(), 800);
+    setConfigDirective("GamePlayWindowSize", "wide", false);  // no size: the display keeps its own
+    EXPECT_EQ(GraphicManager::GetGamePlayHeight(), 600);
+    EXPECT_EQ(Config().gamePlayWindowSize, "wide");
+    GraphicManager::shutdown();
+    setConfigDirective("GamePlayWindowSize", "800x600", false);
+    EXPECT_EQ(GraphicManager::GetGamePlayWidth(), 640) << "the display that shut down watches nothing";
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ bool PlayIntro() {
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
         PlayIntroMovie();
         if (Config().clientFirstLaunch) {
-            saveConfigDirective(125, "no");
+            saveConfigDirective("ClientFirstLaunch", "no");
             Config().clientFirstLaunch = false;
         }
     }

@@ -14,7 +14,7 @@
 #include "core/Result.h"
 #include "platform/Net.h"
 #include "shared/base/net/CStreamCipher.h"
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 
 namespace testshard {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 #include "support/testshard/TestShard.h"
 
 namespace {

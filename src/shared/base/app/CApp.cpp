@@ -22,6 +22,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LoginState.h"
@@ -107,6 +108,25 @@ std::string CharDataPath(bool perCharacter) {
     return perCharacter ? PerCharacterPath("chardata.mul") : SettingsPath("chardata.mul");
 }
 
+// The options window reads and sets the current character's hues and saves them.
+CharacterDataLink CharacterDataLinkOf() {
+    return {
+        .hue = [](CharacterHue which) -> std::int32_t {
+            return which == CharacterHue::Speech ? CApp::state().speechHue : CApp::state().emoteHue;
+        },
+        .setHue =
+            [](CharacterHue which, std::uint16_t hue) {
+                CAppState& app = CApp::state();
+                const auto slot = static_cast<std::size_t>(std::clamp(LoginState().characterSlot, 0, 4));
+                if (which == CharacterHue::Speech)
+                    app.speechHue = app.charSpeechHues[slot] = hue;
+                else
+                    app.emoteHue = app.charEmoteHues[slot] = hue;
+            },
+        .save = [] { CApp::SaveCharData(); },
+    };
+}
+
 }  // namespace
 
 CAppState& CApp::state() {
@@ -126,8 +146,10 @@ void CApp::startup() {
     if (app.started) return;
     std::set_new_handler(OutOfMemory);
     app = CAppState{};
+    ResetPlayerSettings();
     SetDefaultCharData(app);
     UnlockCursorTimer();  // a fresh client starts with the cursor timer free
+    LinkCharacterData(CharacterDataLinkOf());
 
     const plat::InstallConfig install = plat::loadInstallConfig();
     if (!install.installPath || install.installPath->empty()) {
@@ -140,12 +162,12 @@ void CApp::startup() {
     }
     app.installPath = *install.installPath;
     if (app.installPath.back() != '/') app.installPath += '/';
-    if (install.cdPath) app.cdromDataPath = *install.cdPath;
+    if (install.cdPath) Config().cdromDataPath = *install.cdPath;
 
     Config().nextLoginKey = 0;
     LoginState().characterSlot = 0;
     readConfig("qz.cfg", true);
-    readConfig(app.loginServerFile.empty() ? "login.cfg" : app.loginServerFile, false);
+    readConfig(Config().loginServerFile.empty() ? "login.cfg" : Config().loginServerFile, false);
 
     LoadCharData();
     LoadSpeechKeywords();
@@ -187,7 +209,9 @@ void CApp::shutdown() {
     std::set_new_handler(nullptr);
     GraphicManagerHooks().redrawInputWindow = nullptr;
     GraphicManagerHooks().createDrawDC = nullptr;
+    LinkCharacterData({});
     app = CAppState{};
+    ResetPlayerSettings();
     SetDefaultCharData(app);
     UnlockCursorTimer();
 }
@@ -285,10 +309,6 @@ void CApp::SaveCharData() {
     if (WriteSettingsFile(CharDataPath(false), bytes) == WriteOutcome::Failed)
         QZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul",
                           "wb");
-}
-
-bool HaveCharacterNames() {
-    return !CApp::state().accountName.empty() && !CApp::state().name.empty();
 }
 
 void EnterTargetingMode() {

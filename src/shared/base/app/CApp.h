@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <string>
 
+
 struct CAppState {
     bool started = false;
     std::uint32_t frameInterval = 50;
     std::string installPath;  // ends in '/'
 
-    std::string name = "QZ Player";  // "PlayerName"
-    std::string password, filterPassword, accountName, accountLastName, accountPassword;
-    std::string cdromDataPath;
-    std::string loginServerFile;  // "LoginServerFile"; empty means "login.cfg"
+    // The player's and account's names and passwords are settings (ConfigSettings).
 
     std::uint16_t speechHue = 995, emoteHue = 995, speechFont = 3, emoteFont = 3;
     std::array<std::uint16_t, 5> charSpeechHues{};
@@ -92,5 +90,3 @@ bool TargetedCommandPending();
 void HandleTypedKey(int code);
 // Redraws the speech entry line in the speech hue and font while "FrameCounter" is on.
 void RedrawInputWindow();
-// True when the per-character copies are in use (account and player name set).
-bool HaveCharacterNames();

@@ -27,6 +27,7 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/resources/SettingWatchers.h"
 
 namespace {
 
@@ -229,13 +230,16 @@ void CreateMainWindow(plat::Window& window) {
 
     window.setClientSize({screen.clientWidth, screen.clientHeight});
     window.setMinimumSize({GamePlayWidth(), GamePlayHeight()});
-    const CAppState& app = CApp::state();
-    if (!app.accountName.empty() && !app.accountLastName.empty())
-        SetMainWindowTitle((app.accountName + " " + app.accountLastName).c_str());
+    const ConfigSettings& c = Config();
+    if (!c.accountName.empty() && !c.accountLastName.empty())
+        SetMainWindowTitle((c.accountName + " " + c.accountLastName).c_str());
     else
         SetMainWindowTitle(nullptr);
     if (Config().mouseThread) StartCursorTimer();
     if (Config().fullScreen) OnCommand(Command::ToggleFullScreen);
+    // The options window switches full screen at once.
+    WatchSetting("FullScreen", SettingSource::Options, "MainWindow",
+                 [](const SettingValue& value) { SetFullScreen(value.flag); });
 }
 
 void DisableWindowResizeOnSmallScreens(plat::Size screen) {
@@ -250,6 +254,7 @@ void DisableWindowResizeOnSmallScreens(plat::Size screen) {
 }
 
 void DestroyMainWindowState() {
+    ForgetSettingWatchers("MainWindow");
     KillCursorTimer();
     g_windowLock.reset();
     MainWindow() = MainWindowState{};

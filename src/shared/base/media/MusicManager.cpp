@@ -3,6 +3,8 @@
 
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/SettingWatchers.h"
 
 namespace {
 constexpr int kLastSong = 48;
@@ -15,13 +17,19 @@ namespace MusicManager {
 
 void CMusicManager() {
     QZReport::message("MusicManager::startup: begin.\n");
-    g_enabled = true;
-    g_volume = 255;
+    g_enabled = Config().music;
+    g_volume = Config().musicVol;
     g_song = -1;
+    // The options window switches the player and sets its volume at once.
+    WatchSetting("Music", SettingSource::Options, "MusicManager",
+                 [](const SettingValue& value) { Enable(value.flag); });
+    WatchSetting("MusicVol", SettingSource::Options, "MusicManager",
+                 [](const SettingValue& value) { SetVolume(value.number); });
 }
 
 void shutdown() {
     QZReport::message("MusicManager::shutdown: begin.\n");
+    ForgetSettingWatchers("MusicManager");
     g_song = -1;
 }
 

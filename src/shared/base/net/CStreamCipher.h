@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 
 // Keystream: the bytes 00..FF encrypted with Twofish-128 in ECB mode under the seed's four
 // wire bytes repeated four times; each used-up block is encrypted again in place.

@@ -17,6 +17,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/render/Palette.h"
 #include "shared/base/render/ServerArt.h"
+#include "shared/base/resources/SettingWatchers.h"
 
 namespace {
 
@@ -143,9 +144,17 @@ void GraphicManager::startup() {
     const auto animInfo = ReadWholeFile("animinfo.mul", 2 * kAnimInfoCount);
     LoadAnimInfo(animInfo ? std::optional(std::span<const std::uint8_t>(*animInfo)) : std::nullopt);
 
+    // The game-play size comes from the settings file; a change in the options waits for the
+    // next start.
+    WatchSetting("GamePlayWindowSize", SettingSource::File, "GraphicManager", [](const SettingValue& value) {
+        int width = 0, height = 0;
+        if (std::sscanf(std::string(value.text).c_str(), "%dx%d", &width, &height) == 2)
+            GraphicManager::SetGamePlayWindowSize(width, height);
+    });
 }
 
 void GraphicManager::shutdown() {
+    ForgetSettingWatchers("GraphicManager");
     g_graphics = GraphicState{};
     g_hooks = GraphicHooks{};
 }

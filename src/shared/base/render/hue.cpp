@@ -11,8 +11,6 @@
 #include "shared/base/resources/FileManager.h"
 
 std::array<HueEntry, kHueCount> g_hueTable{};
-std::array<std::int32_t, kNotorietyCount> g_notorietyHues = kNotorietyHueDefaults;
-std::array<std::int32_t, kNotorietyCount> g_pendingHighlightColors{};
 
 std::array<BlendTable, 8> g_blendTables{};
 std::array<std::uint8_t, 65536> g_greyLevels{};
@@ -87,7 +85,7 @@ std::uint16_t ApplyHueWord(std::uint16_t hueWord, std::uint16_t c, std::uint16_t
 
 std::int32_t NotorietyHue(std::int32_t notoriety) {
     if (notoriety < 0 || notoriety >= kNotorietyCount) return 0;
-    return g_notorietyHues[static_cast<std::size_t>(notoriety)];
+    return Config().notorietyHues[static_cast<std::size_t>(notoriety)];
 }
 
 std::uint16_t FindClosestHue(std::uint32_t color) {
@@ -107,45 +105,6 @@ std::uint16_t FindClosestHue(std::uint32_t color) {
         }
     }
     return bestHue;
-}
-
-namespace {
-std::uint32_t HexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-    return 0;
-}
-
-// The leading decimal integer of a text, as the C library reads one, held inside 32 bits.
-std::int64_t LeadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{1} << 32);
-    return negative ? -value : value;
-}
-
-std::int32_t PackColor(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    return static_cast<std::int32_t>(((red & 0xF8) << 7) | ((green & 0xF8) << 2) | ((blue & 0xFF) >> 3));
-}
-}  // namespace
-
-std::int32_t ParseColorString(std::string_view text) {
-    if (!text.empty() && text[0] == '#') {
-        std::array<std::uint32_t, 6> digits{};
-        for (std::size_t i = 0; i < digits.size() && i + 1 < text.size(); ++i)
-            digits[i] = HexDigit(text[i + 1]);
-        return PackColor(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]);
-    }
-    const std::int64_t value = LeadingInteger(text);
-    if (!text.empty() && text[0] == '-')
-        return static_cast<std::int32_t>(std::max<std::int64_t>(value, INT32_MIN));
-    const auto n = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    return PackColor((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
 }
 
 namespace {
@@ -224,20 +183,21 @@ void HueManager::startup() {
 }
 
 void HueManager::ConvertPendingHighlightColors() {
-    for (std::size_t i = 0; i < g_pendingHighlightColors.size(); ++i) {
-        const std::int32_t pending = g_pendingHighlightColors[i];
+    ConfigSettings& c = Config();
+    for (std::size_t i = 0; i < c.pendingHighlightColors.size(); ++i) {
+        const std::int32_t pending = c.pendingHighlightColors[i];
         if (pending == 0) continue;
         if (pending < 0)
-            g_notorietyHues[i] = static_cast<std::int32_t>(-static_cast<std::int64_t>(pending) & 0xFFFF);
+            c.notorietyHues[i] = static_cast<std::int32_t>(-static_cast<std::int64_t>(pending) & 0xFFFF);
         else
-            g_notorietyHues[i] = FindClosestHue(static_cast<std::uint32_t>(pending));
-        g_pendingHighlightColors[i] = 0;
+            c.notorietyHues[i] = FindClosestHue(static_cast<std::uint32_t>(pending));
+        c.pendingHighlightColors[i] = 0;
     }
 }
 
 void HueManager::shutdown() {
     CDHDCache::SetVersionPatchTarget(kVerdataHues, {});
     g_hueTable = {};
-    g_notorietyHues = kNotorietyHueDefaults;
-    g_pendingHighlightColors = {};
+    Config().notorietyHues = kNotorietyHueDefaults;
+    Config().pendingHighlightColors = {};
 }

@@ -1,5 +1,5 @@
 // Hues and the renderer's fixed colour tables: the hue table from "hues.mul", the notoriety hues,
-// the blend, grey-level and channel-scale tables, and the colour texts of the configuration.
+// the blend, grey-level and channel-scale tables.
 #pragma once
 
 #include <array>
@@ -7,6 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/ValueText.h"
 
 // One row of the hue table, laid out as one 88-byte entry of "hues.mul".
 struct HueEntry {
@@ -20,7 +23,6 @@ constexpr std::int32_t kHueCount = 3000;
 constexpr std::int32_t kHueGroupCount = kHueCount / 8;
 constexpr std::size_t kHueEntryBytes = 88;
 constexpr std::size_t kHueGroupBytes = 4 + 8 * kHueEntryBytes;
-constexpr std::int32_t kNotorietyCount = 7;
 
 // Hue words: bits 0-13 the hue number (0 = not hued, h names entry h - 1), bit 14 asks for
 // darkening, bit 15 for partial hueing.
@@ -36,11 +38,8 @@ using PlacedScaleTable = std::array<std::array<std::uint32_t, 32>, 32>;
 // bound every index: hue words and hue indexes come from data files and the server.
 extern std::array<HueEntry, kHueCount> g_hueTable;
 
-// Notoriety 0..6 to hue number; the configuration's highlight keys overwrite entries 1..6 and
-// leave their raw value in the pending slot that HueManager converts.
-extern std::array<std::int32_t, kNotorietyCount> g_notorietyHues;
-extern std::array<std::int32_t, kNotorietyCount> g_pendingHighlightColors;
-constexpr std::array<std::int32_t, kNotorietyCount> kNotorietyHueDefaults = {0, 89, 63, 946, 946, 144, 34};
+// The notoriety hues and the pending highlight colours are settings (ConfigSettings):
+// HueManager converts the pending colours into hues when the hue table is there.
 
 // Fixed tables, built before main by BuildBlendTables and BuildColorTables.
 extern std::array<BlendTable, 8> g_blendTables;       // by render mode; table 0 stays zero
@@ -81,10 +80,6 @@ std::int32_t NotorietyHue(std::int32_t notoriety);
 
 // The hue number (2..1001) whose table end is nearest to a 15-bit colour; 0 when none qualifies.
 std::uint16_t FindClosestHue(std::uint32_t color);
-
-// A colour text of the configuration: "#RRGGBB" or a decimal 0xRRGGBB number become a 15-bit
-// colour; "-n" stays the negative hue number -n.
-std::int32_t ParseColorString(std::string_view text);
 
 class HueManager {
 public:

@@ -7,17 +7,14 @@
 #include <sstream>
 #include <vector>
 
-#include "shared/base/app/CApp.h"
-#include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/foundation/UnicodeFunctions.h"
-#include "shared/base/media/MusicManager.h"
-#include "shared/base/media/SoundManager.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/Directives.h"
 #include "shared/base/resources/LoginState.h"
+#include "shared/base/resources/SettingWatchers.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
 
@@ -25,66 +22,58 @@ namespace {
 
 constexpr const char* kDivider = ";------------------------------";
 
+// Each option names its directive, whose row holds the field; the default is the option's own
+// (a few differ from the start value of the setting).
 struct OnOffRow {
     const char* name;
-    bool ConfigSettings::*setting;
     bool defaultValue;
 };
 
-#define ON_OFF(name, member, value) \
-    { name, &ConfigSettings::member, value }
 const OnOffRow kOnOff[] = {
-    ON_OFF("Sound", sound, true),
-    ON_OFF("Music", music, true),
-    ON_OFF("Footsteps", footsteps, true),
-    ON_OFF("AllowPathfind", allowPathfind, true),
-    ON_OFF("HoldTabForCombat", holdTabForCombat, true),
-    ON_OFF("OffsetGumps", offsetGumps, true),
-    ON_OFF("AutoArrangeMinimized", autoArrangeMinimized, true),
-    ON_OFF("AssumePlayAsGhost", assumePlayAsGhost, false),
-    ON_OFF("UseCircleTrans", useCircleTrans, false),
-    ON_OFF("ScaleBarkTimes", scaleBarkTimes, true),
-    ON_OFF("FrameSkipping", frameSkipping, false),
-    ON_OFF("NotorietyQuery", notorietyQuery, true),
-    ON_OFF("ShowIntroAnim", showIntroAnim, false),
-    ON_OFF("OrderCacheOnStartup", orderCacheOnStartup, false),
-    ON_OFF("SaveJournal", saveJournal, false),
-    ON_OFF("JournalSaveUnicode", journalSaveUnicode, false),
-    ON_OFF("RememberAcctPW", rememberAcctPW, false),
-    ON_OFF("GlobalQueue", globalQueue, false),
-    ON_OFF("FilterPWOn", filterPWOn, false),
-    ON_OFF("ObscenityFilter", obscenityFilter, true),
-    ON_OFF("FullScreen", fullScreen, false),
-    ON_OFF("UseToolTips", useToolTips, true),
-    ON_OFF("PopupHelpEnabled", popupHelpEnabled, true),
-    ON_OFF("PopupHelpSticky", popupHelpSticky, false),
-    ON_OFF("PopupHelpPersistant", popupHelpPersistant, true),
-    ON_OFF("TranslationServer", translationServer, false),
-    ON_OFF("TranslationServerAutomatic", translationServerAutomatic, true),
-    ON_OFF("ColoredLighting", coloredLighting, true),
-    ON_OFF("ShadedFonts", shadedFonts, false),
-    ON_OFF("ShowIncomingNames", showIncomingNames, true),
-    ON_OFF("StatReport", statReport, true),
-    ON_OFF("DarkNights", darkNights, false),
-    ON_OFF("AlwaysRun", alwaysRun, false),
-    ON_OFF("NewbieDesktop", newbieDesktop, false),
-    ON_OFF("TreeCanopies", treeCanopies, false),
-    ON_OFF("Desolation", desolation, true),
-    ON_OFF("CombatMusic", combatMusic, true),
+    {"Sound", true},
+    {"Music", true},
+    {"Footsteps", true},
+    {"AllowPathfind", true},
+    {"HoldTabForCombat", true},
+    {"OffsetGumps", true},
+    {"AutoArrangeMinimized", true},
+    {"AssumePlayAsGhost", false},
+    {"UseCircleTrans", false},
+    {"ScaleBarkTimes", true},
+    {"FrameSkipping", false},
+    {"NotorietyQuery", true},
+    {"ShowIntroAnim", false},
+    {"OrderCacheOnStartup", false},
+    {"SaveJournal", false},
+    {"JournalSaveUnicode", false},
+    {"RememberAcctPW", false},
+    {"GlobalQueue", false},
+    {"FilterPWOn", false},
+    {"ObscenityFilter", true},
+    {"FullScreen", false},
+    {"UseToolTips", true},
+    {"PopupHelpEnabled", true},
+    {"PopupHelpSticky", false},
+    {"PopupHelpPersistant", true},
+    {"TranslationServer", false},
+    {"TranslationServerAutomatic", true},
+    {"ColoredLighting", true},
+    {"ShadedFonts", false},
+    {"ShowIncomingNames", true},
+    {"StatReport", true},
+    {"DarkNights", false},
+    {"AlwaysRun", false},
+    {"NewbieDesktop", false},
+    {"TreeCanopies", false},
+    {"Desolation", true},
+    {"CombatMusic", true},
 };
 
 const OnOffRow kCharacterOnOff[] = {
-    ON_OFF("Sound8Bit", sound8Bit, false),
-    ON_OFF("ReverseSpeakers", reverseSpeakers, false),
-    ON_OFF("UnicodeSpeech", unicodeSpeech, false),
-    ON_OFF("MouseThread", mouseThread, true),
-    ON_OFF("PageFlip", pageFlip, true),
-    ON_OFF("GDIFullScreen", gdiFullScreen, false),
-    ON_OFF("Use565", use565, false),
-    ON_OFF("EnableMessenger", enableMessenger, true),
-    ON_OFF("QZMessengerPing", qzMessengerPing, true),
+    {"Sound8Bit", false},  {"ReverseSpeakers", false}, {"UnicodeSpeech", false},
+    {"MouseThread", true}, {"PageFlip", true},         {"GDIFullScreen", false},
+    {"Use565", false},     {"EnableMessenger", true},  {"QZMessengerPing", true},
 };
-#undef ON_OFF
 constexpr std::size_t kCharacterRows = std::size(kCharacterOnOff);
 
 // The per-character overrides: set, and their values.
@@ -97,77 +86,87 @@ bool g_restartNeeded = false;
 
 struct ValueRow {
     const char* name;
-    std::int32_t& (*setting)();
     std::int32_t defaultValue;
-    bool hue;  // a hue number rather than a 15-bit colour
+    bool hue = false;  // a hue number rather than a 15-bit colour
 };
 
-#define VALUE(name, expr, value, hue)                                     \
-    {                                                                     \
-        name, []() -> std::int32_t& { return Config().expr; }, value, hue \
-    }
-#define NOTORIETY(name, n, value)                                               \
-    {                                                                           \
-        name, []() -> std::int32_t& { return g_notorietyHues[n]; }, value, true \
-    }
 const ValueRow kColors[] = {
-    VALUE("ChatColorInput", chatColorInput, 31710, false),
-    VALUE("ChatColorMenuOption", chatColorMenuOption, 32736, false),
-    VALUE("ChatColorName", chatColorName, 15840, false),
-    VALUE("ChatColorText", chatColorText, 32736, false),
-    VALUE("ChatColorMutedName", chatColorMutedName, 15, false),
-    VALUE("ChatColorMutedText", chatColorMutedText, 31, false),
-    VALUE("ChatColorOpsName", chatColorOpsName, 15375, false),
-    VALUE("ChatColorOpsText", chatColorOpsText, 31775, false),
-    VALUE("ChatColorSelfName", chatColorSelfName, 15855, false),
-    VALUE("ChatColorSelfText", chatColorSelfText, 32767, false),
-    VALUE("ChatColorSystemMessage", chatColorSystemMessage, 992, false),
-    VALUE("ChatColorTextBackground", chatColorTextBackground, 0, false),
-    VALUE("ChatColorInputBackground", chatColorInputBackground, 0, false),
-    VALUE("ChatColorUserListBackground", chatColorUserListBackground, 0, false),
-    VALUE("ChatColorConferenceMenuBackground", chatColorConferenceMenuBackground, 3171, false),
-    VALUE("ChatColorCommandMenuBackground", chatColorCommandMenuBackground, 3171, false),
-    VALUE("ChatColorDialogBackground", chatColorDialogBackground, 0, false),
-    VALUE("ToolTipTextColor", toolTipTextColor, 32767, false),
-    NOTORIETY("HighlightColorInnocent", 1, 89),
-    NOTORIETY("HighlightColorFriend", 2, 63),
-    NOTORIETY("HighlightColorCanAttack", 3, 946),
-    NOTORIETY("HighlightColorCriminal", 4, 946),
-    NOTORIETY("HighlightColorEnemy", 5, 144),
-    NOTORIETY("HighlightColorMurderer", 6, 34),
-    VALUE("PopupHelpTextColor", popupHelpTextColor, 32767, false),
-    VALUE("PartyMessageColor", partyMessageColor, 144, true),
+    {"ChatColorInput", 31710},
+    {"ChatColorMenuOption", 32736},
+    {"ChatColorName", 15840},
+    {"ChatColorText", 32736},
+    {"ChatColorMutedName", 15},
+    {"ChatColorMutedText", 31},
+    {"ChatColorOpsName", 15375},
+    {"ChatColorOpsText", 31775},
+    {"ChatColorSelfName", 15855},
+    {"ChatColorSelfText", 32767},
+    {"ChatColorSystemMessage", 992},
+    {"ChatColorTextBackground", 0},
+    {"ChatColorInputBackground", 0},
+    {"ChatColorUserListBackground", 0},
+    {"ChatColorConferenceMenuBackground", 3171},
+    {"ChatColorCommandMenuBackground", 3171},
+    {"ChatColorDialogBackground", 0},
+    {"ToolTipTextColor", 32767},
+    {"HighlightColorInnocent", 89, true},
+    {"HighlightColorFriend", 63, true},
+    {"HighlightColorCanAttack", 946, true},
+    {"HighlightColorCriminal", 946, true},
+    {"HighlightColorEnemy", 144, true},
+    {"HighlightColorMurderer", 34, true},
+    {"PopupHelpTextColor", 32767},
+    {"PartyMessageColor", 144, true},
 };
 
 const ValueRow kNumbers[] = {
-    VALUE("SkillReportDiff", skillReportDiff, 1, false),
-    VALUE("SoundVol", soundVol, 255, false),
-    VALUE("MusicVol", musicVol, 255, false),
-    VALUE("BarkTimeModifier", barkTimeModifier, 100, false),
-    VALUE("CircleTransRadius", circleTransRadius, 64, false),
-    VALUE("ToolTipPreDelay", toolTipPreDelay, 1000, false),
-    VALUE("PopupHelpPreDelay", popupHelpPreDelay, 1000, false),
+    {"SkillReportDiff", 1},      {"SoundVol", 255},         {"MusicVol", 255},
+    {"BarkTimeModifier", 100},   {"CircleTransRadius", 64}, {"ToolTipPreDelay", 1000},
+    {"PopupHelpPreDelay", 1000},
 };
 
 const ValueRow kFonts[] = {
-    VALUE("ChatFontNumber", chatFontNumber, 2, false),
-    VALUE("BarkFontNumber", barkFontNumber, 0, false),
-    VALUE("PopupHelpTextFont", popupHelpTextFont, 1, false),
-    VALUE("ToolTipFont", toolTipFont, 1, false),
+    {"ChatFontNumber", 2},
+    {"BarkFontNumber", 0},
+    {"PopupHelpTextFont", 1},
+    {"ToolTipFont", 1},
 };
-#undef VALUE
-#undef NOTORIETY
 
 struct ChoiceRow {
     const char* name;
-    std::string ConfigSettings::*setting;
     const char* defaultValue;
 };
 const ChoiceRow kChoices[] = {
-    {"FullScreenRes", &ConfigSettings::fullScreenRes, "640x480"},
-    {"GamePlayWindowSize", &ConfigSettings::gamePlayWindowSize, "640x480"},
-    {"Language", &ConfigSettings::language, "English"},
+    {"FullScreenRes", "640x480"},
+    {"GamePlayWindowSize", "640x480"},
+    {"Language", "English"},
 };
+
+// The settings behind the rows, through the directive table (a test holds every row to a
+// field there). A name without one reads a spare value that nothing else sees.
+bool& FlagOf(const char* name) {
+    static bool spare;
+    const DirectiveRow* row = FindSetting(name);
+    if (row && row->flag) return Config().*row->flag;
+    spare = false;
+    return spare;
+}
+std::int32_t& NumberOf(const char* name) {
+    static std::int32_t spare;
+    const DirectiveRow* row = FindSetting(name);
+    if (std::int32_t* number = row ? NumberSetting(*row) : nullptr) return *number;
+    spare = 0;
+    return spare;
+}
+std::string& TextOf(const char* name) {
+    static std::string spare;
+    const DirectiveRow* row = FindSetting(name);
+    if (row && row->text) return Config().*row->text;
+    spare.clear();
+    return spare;
+}
+
+CharacterDataLink g_characterData;
 
 const char* const kPseudoColors[] = {"%SpeechHue", "%EmoteHue", "%PartyMessageColor"};
 
@@ -217,28 +216,29 @@ std::string Line(const char* name, const std::string& value) {
 
 // The option block that follows the divider.
 std::string OptionBlock(bool leaveOutRemember) {
-    const ConfigSettings& c = Config();
     std::string block = std::string(kDivider) + "\r\n";
     for (const OnOffRow& row : kOnOff) {
         if (leaveOutRemember && std::string(row.name) == "RememberAcctPW") continue;
-        block += Line(row.name, c.*row.setting ? "on" : "off");
+        block += Line(row.name, FlagOf(row.name) ? "on" : "off");
     }
     for (std::size_t i = 0; i < kCharacterRows; ++i) {
         const OnOffRow& row = kCharacterOnOff[i];
-        const bool value = g_overrides[i].set ? g_overrides[i].value : c.*row.setting;
+        const bool value = g_overrides[i].set ? g_overrides[i].value : FlagOf(row.name);
         if (value != row.defaultValue) block += Line(row.name, value ? "on" : "off");
     }
     for (const ValueRow& row : kColors) {
-        const std::int32_t value = row.setting();
+        const std::int32_t value = NumberOf(row.name);
         if (value == row.defaultValue) continue;
         block += Line(row.name, row.hue ? std::to_string(value) : ColorText(value));
     }
     for (const ValueRow& row : kNumbers)
-        if (row.setting() != row.defaultValue) block += Line(row.name, std::to_string(row.setting()));
+        if (NumberOf(row.name) != row.defaultValue)
+            block += Line(row.name, std::to_string(NumberOf(row.name)));
     for (const ValueRow& row : kFonts)
-        if (row.setting() != row.defaultValue) block += Line(row.name, std::to_string(row.setting()));
+        if (NumberOf(row.name) != row.defaultValue)
+            block += Line(row.name, std::to_string(NumberOf(row.name)));
     for (const ChoiceRow& row : kChoices)
-        if (c.*row.setting != row.defaultValue) block += Line(row.name, c.*row.setting);
+        if (TextOf(row.name) != row.defaultValue) block += Line(row.name, TextOf(row.name));
     return block;
 }
 
@@ -258,8 +258,8 @@ bool RewriteWithOptions(const std::string& path, bool leaveOutRemember, const ch
         const std::string keyword = SplitDirectiveLine(*line).keyword;
         if (IsOptionLineKeyword(keyword)) continue;
         // Passwords never go back into a file.
-        const std::int32_t id = FindDirective(keyword);
-        if (id == 4 || id == 11 || id == 37) continue;
+        const DirectiveRow* row = FindDirective(keyword);
+        if (row && row->Has(kPassword)) continue;
         if (leaveOutRemember && (StartsWith(*line, "AcctPassword") || StartsWith(*line, "RememberAcctPW") ||
                                  StartsWith(*line, "NumPassTries")))
             continue;
@@ -277,7 +277,18 @@ bool RewriteWithOptions(const std::string& path, bool leaveOutRemember, const ch
     return true;
 }
 
+// The player's choice reaches the owners that act on it at once (the window, the players)
+// before it is stored.
+void TellOwners(const char* name, const SettingValue& value) {
+    const DirectiveRow* row = FindSetting(name);
+    NotifySettingWatchers(row ? row->name : std::string_view(name), SettingSource::Options, value);
+}
+
 }  // namespace
+
+void LinkCharacterData(CharacterDataLink link) {
+    g_characterData = std::move(link);
+}
 
 bool IsOptionLineKeyword(const std::string& keyword) {
     const CUnicodeString name(keyword.c_str());
@@ -292,10 +303,10 @@ bool IsSavedOnOffConfigOption(const CUnicodeString& name) {
 }
 
 bool GetSavedOnOffConfigOption(const CUnicodeString& name) {
-    if (const OnOffRow* row = Match(kOnOff, name)) return Config().*row->setting;
+    if (const OnOffRow* row = Match(kOnOff, name)) return FlagOf(row->name);
     std::size_t index = 0;
     if (const OnOffRow* row = MatchCharacter(name, &index))
-        return g_overrides[index].set ? g_overrides[index].value : Config().*row->setting;
+        return g_overrides[index].set ? g_overrides[index].value : FlagOf(row->name);
     return false;
 }
 
@@ -307,16 +318,13 @@ bool GetDefaultOnOffConfigOption(const CUnicodeString& name) {
 
 void SetSavedOnOffConfigOption(const CUnicodeString& name, bool value) {
     if (const OnOffRow* row = Match(kOnOff, name)) {
-        const std::string rowName = row->name;
-        if (rowName == "FullScreen") SetFullScreen(value);
-        if (rowName == "Sound") SoundManager::Enable(value);
-        if (rowName == "Music") MusicManager::Enable(value);
-        Config().*row->setting = value;
+        TellOwners(row->name, {.flag = value});
+        FlagOf(row->name) = value;
         return;
     }
     std::size_t index = 0;
     if (const OnOffRow* row = MatchCharacter(name, &index)) {
-        const bool current = g_overrides[index].set ? g_overrides[index].value : Config().*row->setting;
+        const bool current = g_overrides[index].set ? g_overrides[index].value : FlagOf(row->name);
         if (value != current) g_restartNeeded = true;
         g_overrides[index] = {true, value};
     }
@@ -327,12 +335,12 @@ bool IsSavedColorConfigOption(const CUnicodeString& name) {
 }
 
 std::int32_t GetSavedColorConfigOption(const CUnicodeString& name) {
-    if (const ValueRow* row = Match(kColors, name)) return row->setting();
+    if (const ValueRow* row = Match(kColors, name)) return NumberOf(row->name);
     switch (PseudoColor(name)) {
         case 0:
-            return CApp::state().speechHue;
+            return g_characterData.hue ? g_characterData.hue(CharacterHue::Speech) : 0;
         case 1:
-            return CApp::state().emoteHue;
+            return g_characterData.hue ? g_characterData.hue(CharacterHue::Emote) : 0;
         case 2:
             return Config().partyMessageColor;
         default:
@@ -350,23 +358,19 @@ std::int32_t GetDefaultColorConfigOption(const CUnicodeString& name) {
 void SetSavedColorConfigOption(const CUnicodeString& name, std::int32_t value) {
     if (PseudoColor(name) == 2) Config().partyMessageColor = value;
     if (const ValueRow* row = Match(kColors, name)) {
-        row->setting() = value;
+        TellOwners(row->name, {.number = value});
+        NumberOf(row->name) = value;
         return;
     }
-    CAppState& app = CApp::state();
-    const int slot = std::clamp(LoginState().characterSlot, 0, 4);
-    if (PseudoColor(name) == 0) {
-        app.speechHue = static_cast<std::uint16_t>(value);
-        app.charSpeechHues[slot] = app.speechHue;
-    } else if (PseudoColor(name) == 1) {
-        app.emoteHue = static_cast<std::uint16_t>(value);
-        app.charEmoteHues[slot] = app.emoteHue;
-    }
+    const int pseudo = PseudoColor(name);
+    if ((pseudo == 0 || pseudo == 1) && g_characterData.setHue)
+        g_characterData.setHue(pseudo == 0 ? CharacterHue::Speech : CharacterHue::Emote,
+                               static_cast<std::uint16_t>(value));
 }
 
 std::int32_t GetSavedNumberConfigOption(const CUnicodeString& name) {
     const ValueRow* row = Match(kNumbers, name);
-    return row ? row->setting() : 0;
+    return row ? NumberOf(row->name) : 0;
 }
 
 std::int32_t GetDefaultNumberConfigOption(const CUnicodeString& name) {
@@ -377,14 +381,13 @@ std::int32_t GetDefaultNumberConfigOption(const CUnicodeString& name) {
 void SetSavedNumberConfigOption(const CUnicodeString& name, std::int32_t value) {
     const ValueRow* row = Match(kNumbers, name);
     if (!row) return;
-    if (std::string(row->name) == "SoundVol") SoundManager::SetVolume(value);
-    if (std::string(row->name) == "MusicVol") MusicManager::SetVolume(value);
-    row->setting() = value;
+    TellOwners(row->name, {.number = value});
+    NumberOf(row->name) = value;
 }
 
 std::int32_t GetSavedFontConfigOption(const CUnicodeString& name) {
     const ValueRow* row = Match(kFonts, name);
-    return row ? row->setting() : 0;
+    return row ? NumberOf(row->name) : 0;
 }
 
 std::int32_t GetDefaultFontConfigOption(const CUnicodeString& name) {
@@ -393,12 +396,15 @@ std::int32_t GetDefaultFontConfigOption(const CUnicodeString& name) {
 }
 
 void SetSavedFontConfigOption(const CUnicodeString& name, std::int32_t value) {
-    if (const ValueRow* row = Match(kFonts, name)) row->setting() = value;
+    const ValueRow* row = Match(kFonts, name);
+    if (!row) return;
+    TellOwners(row->name, {.number = value});
+    NumberOf(row->name) = value;
 }
 
 std::string GetSavedRadioConfigOption(const CUnicodeString& name) {
     const ChoiceRow* row = Match(kChoices, name);
-    return row ? Config().*row->setting : std::string();
+    return row ? TextOf(row->name) : std::string();
 }
 
 std::string GetDefaultRadioConfigOption(const CUnicodeString& name) {
@@ -415,10 +421,11 @@ void SetSavedRadioConfigOption(const CUnicodeString& name, const CUnicodeString&
         name.IsPrefixOfAscii("FullScreenRes") && !EqualsNoCase(narrow, c.fullScreenRes);
     const ChoiceRow* row = Match(kChoices, name);
     if (!row) return;
-    c.*row->setting = narrow.substr(0, 511);
+    TextOf(row->name) = narrow.substr(0, 511);
     if (resolutionChanged && c.fullScreen) {
-        SetFullScreen(false);
-        SetFullScreen(true);
+        // The new resolution takes effect by leaving full screen and entering it again.
+        TellOwners("FullScreen", {.flag = false});
+        TellOwners("FullScreen", {.flag = true});
     }
     if (c.fullScreenRes == "640x480" && c.gamePlayWindowSize == "800x600") {
         QZReport::warning(
@@ -434,7 +441,7 @@ void SaveConfigOptions() {
     SaveConfigOptionsOldWay();
     QZReport::print("SaveConfigOptionsOldWay End ---.\n");
     QZReport::print("SaveConfigOptions: save character specific info.\n");
-    CApp::SaveCharData();
+    if (g_characterData.save) g_characterData.save();
     QZReport::print("SaveConfigOptions: saved character specific info.\n");
     if (!HaveCharacterNames()) {
         QZReport::print("Servername or CApp::name no good, returning.\n");
@@ -457,4 +464,19 @@ void ClearConfigRestartNeeded() {
 void ResetConfigOptions() {
     g_overrides = {};
     g_restartNeeded = false;
+}
+
+std::vector<std::string> OptionsWithoutAField() {
+    std::vector<std::string> missing;
+    const auto check = [&missing](const char* name, bool found) {
+        if (!found) missing.push_back(name);
+    };
+    const auto row = [](const char* name) { return FindSetting(name); };
+    for (const OnOffRow& r : kOnOff) check(r.name, row(r.name) && row(r.name)->flag);
+    for (const OnOffRow& r : kCharacterOnOff) check(r.name, row(r.name) && row(r.name)->flag);
+    for (const ValueRow& r : kColors) check(r.name, row(r.name) && NumberSetting(*row(r.name)));
+    for (const ValueRow& r : kNumbers) check(r.name, row(r.name) && NumberSetting(*row(r.name)));
+    for (const ValueRow& r : kFonts) check(r.name, row(r.name) && NumberSetting(*row(r.name)));
+    for (const ChoiceRow& r : kChoices) check(r.name, row(r.name) && row(r.name)->text);
+    return missing;
 }

@@ -3,9 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CUnicodeString;
+
+// The current character's speech and emote hues and the file that keeps them belong to the
+// application object, which links them here at start-up. Unlinked, they read 0 and nothing
+// is kept or saved.
+enum class CharacterHue { Speech, Emote };
+struct CharacterDataLink {
+    std::function<std::int32_t(CharacterHue)> hue;
+    // The current hue and the current slot's entry of the character data.
+    std::function<void(CharacterHue, std::uint16_t)> setHue;
+    std::function<void()> save;  // writes the character data
+};
+void LinkCharacterData(CharacterDataLink link);
 
 bool IsSavedOnOffConfigOption(const CUnicodeString& name);
 bool GetSavedOnOffConfigOption(const CUnicodeString& name);
@@ -42,3 +56,6 @@ void ClearConfigRestartNeeded();
 void ResetConfigOptions();
 // True when a line with this keyword belongs to the option block.
 bool IsOptionLineKeyword(const std::string& keyword);
+// The option rows whose name finds no field of its kind in the directive table (none, unless
+// a name is misspelt).
+std::vector<std::string> OptionsWithoutAField();

@@ -1,7 +1,7 @@
 // The live settings.
 #include "shared/base/resources/ConfigSettings.h"
 
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 
 ConfigSettings& Config() {
     static ConfigSettings settings;
@@ -13,4 +13,21 @@ void ResetConfig() {
     // The connection's copies of "EditServer" and "LoginScrambleKeys" go with the file's values.
     GetNetSettings().editServer = false;
     GetNetSettings().scrambleKeys = {};
+}
+
+void ResetPlayerSettings() {
+    const ConfigSettings start;
+    ConfigSettings& c = Config();
+    c.playerName = start.playerName;
+    c.accountName = start.accountName;
+    c.accountLastName = start.accountLastName;
+    c.password = start.password;
+    c.filterPassword = start.filterPassword;
+    c.accountPassword = start.accountPassword;
+    c.cdromDataPath = start.cdromDataPath;
+    c.loginServerFile = start.loginServerFile;
+}
+
+bool HaveCharacterNames() {
+    return !Config().accountName.empty() && !Config().playerName.empty();
 }

@@ -1,10 +1,14 @@
-// The live settings that "qz.cfg" and its per-character copies set, with their start values.
+// The live settings that "qz.cfg" and its per-character copies set, with their start values:
+// one plain structure that the directive table fills and every owner reads.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+constexpr std::int32_t kNotorietyCount = 7;
+constexpr std::array<std::int32_t, kNotorietyCount> kNotorietyHueDefaults = {0, 89, 63, 946, 946, 144, 34};
 
 struct ConfigSettings {
     // Flags.
@@ -42,11 +46,23 @@ struct ConfigSettings {
                  chatColorUserListBackground = 0, chatColorTextBackground = 0, chatColorInputBackground = 0,
                  chatColorDialogBackground = 0, profileColor1 = 2144, profileColor2 = 2144,
                  toolTipTextColor = 32767, popupHelpTextColor = 32767, censoredBloodColor = 992;
+    // Notoriety 0..6 to hue number; the highlight directives overwrite entries 1..6 and leave
+    // their colour in the pending entry, which the hue manager turns into a hue.
+    std::array<std::int32_t, kNotorietyCount> notorietyHues = kNotorietyHueDefaults;
+    std::array<std::int32_t, kNotorietyCount> pendingHighlightColors{};
 
     // Texts.
     std::string fullScreenRes = "640x480", gamePlayWindowSize = "640x480", language = "English";
     std::string journalSaveFile, userCentral;
-    std::array<std::string, 4> translationTexts;  // translator name, NFW marker, glossaries, document type
+    std::string translatorName, translationNfwMarker, translationGlossaries, translationDocumentType;
+
+    // The player and the account: the per-character copies are found by these names.
+    std::string playerName = "QZ Player";
+    std::string accountName, accountLastName;
+    // Held for the session only: a remembered password lives in the secret store.
+    std::string password, filterPassword, accountPassword;
+    std::string cdromDataPath;
+    std::string loginServerFile;  // "LoginServerFile"; empty means "login.cfg"
 
     // Addresses.
     std::uint32_t editServerAddress = 0;
@@ -59,3 +75,8 @@ struct ConfigSettings {
 ConfigSettings& Config();
 // Back to the start values (tests start a fresh client in one process).
 void ResetConfig();
+// The names, passwords and paths of the player back at their start values: the application
+// object's start and shutdown.
+void ResetPlayerSettings();
+// True when the per-character copies are in use (account and player name set).
+bool HaveCharacterNames();

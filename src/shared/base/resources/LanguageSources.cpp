@@ -6,10 +6,6 @@
 #include "shared/base/resources/LanguageTranslationServer.h"
 #include "shared/base/resources/config.h"
 
-namespace {
-constexpr std::int32_t kUserLanguageCodeString = 19;
-}
-
 LanguageSources DefaultLanguageSources() {
     LanguageSources sources;
     sources.loadFile = [](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
@@ -19,7 +15,7 @@ LanguageSources DefaultLanguageSources() {
     };
     sources.configuredLanguageCode = [] {
         std::string code;
-        return getQZCfgDirective(kUserLanguageCodeString, &code) ? code : std::string();
+        return getQZCfgDirective("UserLanguageCodeString", &code) ? code : std::string();
     };
     sources.systemLanguageCode = [] { return plat::systemLanguage3(); };
     sources.configureTranslationLink = [] {
@@ -28,7 +24,7 @@ LanguageSources DefaultLanguageSources() {
         LanguageTranslationServer::setAddress(c.translationServerAddress);
         LanguageTranslationServer::setPort(c.translationServerPort);
         LanguageTranslationServer::setTranslatorSettings(
-            {c.translationTexts.begin(), c.translationTexts.end()});
+            {c.translatorName, c.translationNfwMarker, c.translationGlossaries, c.translationDocumentType});
     };
     return sources;
 }

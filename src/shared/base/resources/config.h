@@ -1,6 +1,6 @@
-// The configuration file: the directive table, the reader and setter of "qz.cfg", its
-// per-character copies and "login.cfg", the writers, the line reader, the address helpers
-// and the folder-name cleaner.
+// The configuration file: the reader and setter of "qz.cfg", its per-character copies and
+// "login.cfg", the writers, the line reader, the address helpers and the folder-name cleaner.
+// Directives are named by their keyword; the table of them is in Directives.h.
 #pragma once
 
 #include <cstdint>
@@ -9,31 +9,18 @@
 #include <string>
 #include <string_view>
 
-struct ConfigDirective {
-    const char* keyword;  // null in the closing record
-    std::int32_t id;
-};
-
-constexpr std::int32_t kDirectiveEnd = 142;
-constexpr std::int32_t kMaxDirectiveId = 141;
-
-// The directive table, ordered by id except for four swapped pairs, closed by {null, 142}.
-const ConfigDirective* DirectiveTable();
-// The id of `keyword` (without regard to case), or -1.
-std::int32_t FindDirective(std::string_view keyword);
-// The keyword of the record that carries `id`, or null.
-const char* DirectiveKeyword(std::int32_t id);
-
 // Reads a configuration file and applies every known directive. With `main`, the
 // per-character copy is read when the account and player names are set.
 void readConfig(const std::string& path, bool main);
-void setConfigDirective(std::int32_t id, const char* value, bool main);
+// Applies the value of the directive `name` as a line of a file would.
+void setConfigDirective(std::string_view name, const char* value, bool main);
 // Rewrites or appends one directive in the per-character copy (when the names are set),
 // else in "qz.cfg".
-void saveConfigDirective(std::int32_t id, const char* value);
+void saveConfigDirective(std::string_view name, const char* value);
 // The same, always in "qz.cfg".
-void saveMainConfigDirective(std::int32_t id, const char* value);
-bool getQZCfgDirective(std::int32_t id, std::string* value);
+void saveMainConfigDirective(std::string_view name, const char* value);
+// The last non-empty value of the directive in the file (up to a blank).
+bool getQZCfgDirective(std::string_view name, std::string* value);
 
 // The next line without its end (CR, LF, CR LF or LF CR); none at the end of the stream.
 // Lines are cut at 255 characters; the rest of a longer line is skipped.
@@ -48,6 +35,8 @@ DirectiveLine SplitDirectiveLine(std::string_view line);
 bool IsNumericAddress(const char* text);
 // Resolves "host[,port]": a..d are the address bytes from the first; 0 when unresolved.
 void ResolveHostAddress(const char* text, int* a, int* b, int* c, int* d, int* port);
+// The port after the first comma of a host text (0 without one), or none above 65535.
+std::optional<std::uint16_t> HostTextPort(const char* value);
 
 // Replaces every piece separator (\ / : * ? " < > | .) so that the name is one folder name;
 // built as a new string.

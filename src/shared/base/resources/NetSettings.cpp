@@ -1,5 +1,5 @@
 // The settings the connection code reads: edit server, scrambler constants, time-outs.
-#include "shared/base/net/NetSettings.h"
+#include "shared/base/resources/NetSettings.h"
 
 #include <charconv>
 #include <string>
