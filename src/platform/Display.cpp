@@ -37,11 +37,11 @@ bool Display::present(const Surface16& ring, std::uint32_t start) {
 
 std::vector<DisplayMode> fullScreenTries(DisplayMode wanted) {
     std::vector<DisplayMode> tries{{wanted.width, wanted.height, true}};
-    for (DisplayMode fallback : {DisplayMode{800, 600, true}, DisplayMode{640, 480, true}}) {
-        bool smaller = fallback.width <= wanted.width && fallback.height <= wanted.height &&
-                       (fallback.width != wanted.width || fallback.height != wanted.height);
-        if (smaller) tries.push_back(fallback);
-    }
+    // A size the screen refuses falls back straight to 640x480, the size every screen has.
+    const DisplayMode fallback{640, 480, true};
+    const bool smaller = fallback.width <= wanted.width && fallback.height <= wanted.height &&
+                         (fallback.width != wanted.width || fallback.height != wanted.height);
+    if (smaller) tries.push_back(fallback);
     return tries;
 }
 

@@ -35,8 +35,8 @@ public:
     virtual int desktopBitsPerPixel() const = 0;
     // The size of the screen the window is on; 0 x 0 when the desktop does not say.
     virtual Size desktopSize() const = 0;
-    // Switches between window and full screen. Full screen tries the asked size, then the
-    // next smaller of 800x600 and 640x480; the mode that took effect is returned.
+    // Switches between window and full screen. Full screen tries the asked size, then
+    // 640x480 when that is smaller; the mode that took effect is returned.
     virtual DisplayMode setMode(DisplayMode wanted) = 0;
     virtual DisplayMode mode() const = 0;
 
@@ -54,8 +54,8 @@ public:
     bool present(const Surface16& ring, std::uint32_t start);
 };
 
-// The full-screen modes to try for `wanted`, best first: the asked size, then each of 800x600
-// and 640x480 that is smaller. A backend takes the first its screen accepts, else stays windowed.
+// The full-screen modes to try for `wanted`, best first: the asked size, then 640x480 when that
+// is smaller. A backend takes the first its screen accepts, else stays windowed.
 std::vector<DisplayMode> fullScreenTries(DisplayMode wanted);
 
 // 5-5-5 to 5-6-5: green's 5 bits become 6 by repeating the top bit.

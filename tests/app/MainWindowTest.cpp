@@ -8,6 +8,7 @@
 #include "app/ServiceFakes.h"
 #include "platform/NamedLock.h"
 #include "shared/base/foundation/CursorTimerLock.h"
+#include "shared/base/world/DirtyRect.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -250,6 +251,28 @@ TEST_F(MainWindowTest, FullScreenSwitchesAndComesBackToTheWindowSize) {
     EXPECT_EQ(w.clientSize().height, 480);
     SetFullScreen(false);  // already windowed: nothing
     EXPECT_FALSE(w.display().mode().fullScreen);
+}
+
+TEST_F(MainWindowTest, SwitchesOfTheOptionsAndBeforeAWebPageRedrawEverything) {
+    plat::HeadlessWindow& w = OpenWindow();
+    struct Case {
+        const char* what;
+        void (*act)();
+        bool fullScreenAfter;
+    };
+    const Case cases[] = {{"SetFullScreen on", [] { SetFullScreen(true); }, true},
+                          {"EnsureWindowed", [] { EnsureWindowed(); }, false},
+                          {"SetFullScreen on again", [] { SetFullScreen(true); }, true},
+                          {"SetFullScreen off", [] { SetFullScreen(false); }, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRenderState();
+        DisplayWindow().viewX = 7;
+        c.act();
+        EXPECT_EQ(w.display().mode().fullScreen, c.fullScreenAfter);
+        EXPECT_TRUE(Render().whollyDirty);
+        EXPECT_EQ(DisplayWindow().viewX, 0);
+    }
 }
 
 TEST_F(MainWindowTest, BrowserOpensOnlyWebAddresses) {

@@ -223,7 +223,7 @@ TEST(HeadlessDisplay, FullScreenFallsBackToSmallerModes) {
     };
     const Case cases[] = {
         {{{1024, 768}, {800, 600}, {640, 480}}, {1024, 768, true}, {1024, 768, true}},
-        {{{800, 600}, {640, 480}}, {1024, 768, true}, {800, 600, true}},
+        {{{800, 600}, {640, 480}}, {1024, 768, true}, {640, 480, true}},  // no 800x600 step
         {{{640, 480}}, {1024, 768, true}, {640, 480, true}},
         {{{640, 480}}, {800, 600, true}, {640, 480, true}},
         {{{1024, 768}}, {800, 600, true}, {320, 240, false}},  // nothing fits: stays windowed

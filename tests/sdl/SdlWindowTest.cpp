@@ -150,7 +150,7 @@ TEST_F(SdlOnXvfb, ModesFallBackToSizesThatFit) {
     };
     const Case cases[] = {
         {{1024, 768, true}, {1024, 768, true}},  // the desktop's own size
-        {{1280, 1024, true}, {800, 600, true}},  // larger than the desktop
+        {{1280, 1024, true}, {640, 480, true}},  // larger than the desktop
         {{640, 480, true}, {640, 480, true}},
         {{800, 600, false}, {800, 600, false}},
         // Sizes no window can have: the desktop's at most, the standard one for none.

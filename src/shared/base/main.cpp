@@ -218,8 +218,12 @@ bool StartMainWindow() {
 }
 
 // The long-lived connection objects: the staff chat and the client connection.
-bool CreateConnections() {
+bool CreateStaffChatConnection() {
     GMSLink::Connection() = std::make_unique<CGMSSock>();
+    return true;
+}
+
+bool CreateClientConnection() {
     Connections::CurrentConnection() = std::make_shared<CClientSock>();
     return true;
 }
@@ -280,8 +284,9 @@ const StartStep kStartSteps[] = {
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
+    {"staff-chat connection", CreateStaffChatConnection, nullptr},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
-    {"connections", CreateConnections, nullptr},
+    {"client connection", CreateClientConnection, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},
 };
 

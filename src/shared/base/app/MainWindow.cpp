@@ -27,6 +27,7 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/world/DirtyRect.h"
 #include "shared/base/resources/SettingWatchers.h"
 
 namespace {
@@ -356,12 +357,14 @@ void EnsureWindowed() {
     if (!Config().fullScreen) return;
     OnCommand(Command::ToggleFullScreen);
     DisplayWindow().viewX = DisplayWindow().viewY = 0;
+    DirtyFullScreen();
 }
 
 void SetFullScreen(bool on) {
     if (on == Config().fullScreen) return;
     OnCommand(Command::ToggleFullScreen);
     DisplayWindow().viewX = DisplayWindow().viewY = 0;
+    DirtyFullScreen();
 }
 
 void SetMainWindowTitle(const char* text) {
