@@ -162,27 +162,51 @@ TEST(ConfigNames, SanitizeFolderNameSplitsAtSeparators) {
         const char* folder;
     };
     const Case cases[] = {
-        {"Ayla.Moon", "Ayla_Moon_"}, {"Ayla ", "Ayla_"}, {"Ayla", "Ayla"}, {"..", ""}, {"a//b", "a_b_"},
-        {"../../x", "x_"},           {"c:\\x", "c_x_"},  {"?*", ""}};
+        {"Ayla.Moon", "Ayla_Moon_"}, {"Ayla ", "Ayla_"}, {"Ayla", "Ayla"}, {"a//b", "a_b_"},
+        {"../../x", "x_"},           {"c:\\x", "c_x_"},
+        // Nothing left: "_", never the shard's own folder.
+        {"..", "_"}, {".", "_"}, {"...", "_"}, {"....", "_"}, {"?*", "_"}, {"", "_"}};
     for (const Case& c : cases) EXPECT_EQ(SanitizeFolderName(c.name), c.folder) << c.name;
     // A 29-character name with a separator grows by one without overflowing anything.
     const std::string longName = std::string(14, 'a') + "." + std::string(14, 'b');
     EXPECT_EQ(SanitizeFolderName(longName), std::string(14, 'a') + "_" + std::string(14, 'b') + "_");
 }
 
-TEST(ConfigNames, AccountAndShardNamesStayInsideTheirFolder) {
+TEST(ConfigNames, AccountAndShardNamesAreUsedAsTheyAreOrRefused) {
     struct Case {
         const char* name;
-        const char* folder;
+        bool safe;
     };
-    const Case cases[] = {{"..", "_"},
-                          {".", "_"},
-                          {"../..", ".._.."},
-                          {"a/b\\c", "a_b_c"},
-                          {"x\r\ny", "xy"},
-                          {"My.Shard", "My.Shard"},
-                          {"", ""}};
-    for (const Case& c : cases) EXPECT_EQ(SafeFolderComponent(c.name), c.folder) << c.name;
+    const Case cases[] = {{"My.Shard", true}, {"acct", true}, {"...", true},    {"..", false},
+                          {".", false},       {"", false},    {"a/b", false},   {"a\\b", false},
+                          {"/abs", false},    {"x\r\ny", false}, {"tab\t", false}, {"del\x7f", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsSafeFolderComponent(c.name), c.safe) << c.name;
+}
+
+TEST_F(ConfigTest, EveryCharacterGetsItsOwnFolderAndBadNamesTheSharedFile) {
+    struct Case {
+        const char* account;
+        const char* shard;
+        const char* player;
+        const char* path;  // under the settings folder
+    };
+    const Case cases[] = {
+        {"acct", "Shard", "Hero", "Desktop/acct/Shard/Hero/qz.cfg"},
+        {"acct", "Shard", ".", "Desktop/acct/Shard/_/qz.cfg"},
+        {"acct", "Shard", "...", "Desktop/acct/Shard/_/qz.cfg"},
+        {"acct", "Shard", "....", "Desktop/acct/Shard/_/qz.cfg"},
+        {"acct", "", "Hero", "qz.cfg"},
+        {"..", "Shard", "Hero", "qz.cfg"},
+        {"acct", "../..", "Hero", "qz.cfg"},
+        {"acct", "a/b", "Hero", "qz.cfg"},
+        {"acct", "Shard", "Bad\nName", "qz.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " " + c.shard + " " + c.player);
+        SetCharacter(c.account, c.shard, c.player);
+        EXPECT_EQ(PerCharacterPath("qz.cfg"), install.path(c.path));
+        EXPECT_EQ(HaveCharacterNames(), std::string(c.path) != "qz.cfg");
+    }
 }
 
 TEST(ConfigPasswords, ScrambleReadsBackAndLeavesOtherCharactersAlone) {
@@ -422,8 +446,10 @@ TEST_F(ConfigTest, ShardNameFromTheServerCannotLeaveTheDesktopFolder) {
             EXPECT_EQ(path.rfind(fs::weakly_canonical(desktop).string(), 0), 0u) << path;
         }
     }
-    EXPECT_EQ(files, 2);
-    EXPECT_TRUE(fs::exists(install.root() / "Desktop/_/.._.._../x_/qz.cfg"));
+    // Such names are refused, not cleaned: the save goes to the shared file.
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(fs::exists(desktop));
+    EXPECT_NE(MainFile().find("Sound=off\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigTest, RepeatedWorldEntryAddsTheSearchPathOnce) {

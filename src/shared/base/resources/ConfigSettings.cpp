@@ -2,6 +2,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/resources/config.h"
 
 ConfigSettings& Config() {
     static ConfigSettings settings;
@@ -29,5 +30,6 @@ void ResetPlayerSettings() {
 }
 
 bool HaveCharacterNames() {
-    return !Config().accountName.empty() && !Config().playerName.empty();
+    // Names that cannot make a folder of their own count as none: the shared files serve.
+    return PerCharacterFolder().has_value();
 }

@@ -78,5 +78,6 @@ void ResetConfig();
 // The names, passwords and paths of the player back at their start values: the application
 // object's start and shutdown.
 void ResetPlayerSettings();
-// True when the per-character copies are in use (account and player name set).
+// True when the per-character copies are in use: account and player name set, and with the
+// shard name each can be a folder of its own (PerCharacterFolder).
 bool HaveCharacterNames();

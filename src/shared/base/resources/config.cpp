@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr int kScrambleFirst = 33, kScrambleLast = 127;
 bool g_firstReadDone = false;
 bool g_warnedNoSecretStore = false;
 std::size_t g_resolveIndex = 0;
+// The refused per-character names last reported, so a refusal is logged once, not per save.
+std::string g_refusedFolderReported;
 
 bool IsPassword(const DirectiveRow* row) {
     return row && row->Has(kPassword);
@@ -378,18 +381,17 @@ std::string SanitizeFolderName(std::string_view name) {
         }
     }
     if (!result.empty() && result.back() == ' ') result.back() = '_';
+    if (result.empty()) result.push_back('_');
     return result;
 }
 
-std::string SafeFolderComponent(std::string_view name) {
-    std::string result;
+bool IsSafeFolderComponent(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
     for (char ch : name) {
         const auto u = static_cast<unsigned char>(ch);
-        if (u < 0x20 || u == 0x7F) continue;
-        result += (ch == '/' || ch == '\\') ? '_' : ch;
+        if (u < 0x20 || u == 0x7F || ch == '/' || ch == '\\') return false;
     }
-    if (result == "." || result == "..") result = "_";
-    return result;
+    return true;
 }
 
 void ScramblePassword(std::string& text) {
@@ -415,16 +417,39 @@ std::string SettingsPath(const std::string& name) {
     return hd + "/" + name;
 }
 
-std::string PerCharacterPath(const std::string& file) {
+std::optional<std::string> PerCharacterFolder() {
     const ConfigSettings& c = Config();
-    std::string character = SafeFolderComponent(SanitizeFolderName(c.playerName));
-    return SettingsPath("Desktop/" + SafeFolderComponent(c.accountName) + "/" +
-                        SafeFolderComponent(LoginState().shardName) + "/" + character + "/" + file);
+    if (c.accountName.empty() || c.playerName.empty()) return std::nullopt;
+    const std::string& shard = LoginState().shardName;
+    const std::string character = SanitizeFolderName(c.playerName);
+    if (!IsSafeFolderComponent(c.accountName) || !IsSafeFolderComponent(shard) ||
+        !IsSafeFolderComponent(character)) {
+        const std::string key = c.accountName + '\n' + shard + '\n' + character;
+        if (key != g_refusedFolderReported) {
+            g_refusedFolderReported = key;
+            QZReport::warning(
+                "PerCharacterFolder: account, shard or character name cannot be a folder; the shared "
+                "settings are used.\n");
+        }
+        return std::nullopt;
+    }
+    std::string folder = "Desktop/" + c.accountName + "/" + shard + "/" + character + "/";
+    // Each piece is one plain folder name, so the folder cannot leave the settings folder; the
+    // check holds that whatever the pieces become.
+    const std::filesystem::path relative = std::filesystem::path(folder).lexically_normal();
+    if (relative.is_absolute() || relative.empty() || *relative.begin() == "..") return std::nullopt;
+    return folder;
+}
+
+std::string PerCharacterPath(const std::string& file) {
+    const std::optional<std::string> folder = PerCharacterFolder();
+    return SettingsPath(folder ? *folder + file : file);
 }
 
 void ResetConfigRunMarks() {
     g_firstReadDone = false;
     g_warnedNoSecretStore = false;
     g_resolveIndex = 0;
+    g_refusedFolderReported.clear();
     ResetDirectiveRunMarks();
 }

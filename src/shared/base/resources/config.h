@@ -39,18 +39,25 @@ void ResolveHostAddress(const char* text, int* a, int* b, int* c, int* d, int* p
 std::optional<std::uint16_t> HostTextPort(const char* value);
 
 // Replaces every piece separator (\ / : * ? " < > | .) so that the name is one folder name;
-// built as a new string.
+// built as a new string. A name that leaves nothing (dots or separators only, or empty)
+// becomes "_", so that no character shares the shard's folder.
 std::string SanitizeFolderName(std::string_view name);
-// Keeps an account or shard name inside its folder: "/" and "\" become "_", and a name that
-// is "." or ".." becomes "_"; control characters are dropped.
-std::string SafeFolderComponent(std::string_view name);
+// True when `name` can be one folder of a path as it stands: not empty, ".", "..", absolute,
+// and holding no "/", "\" or control character. Account and shard names are used as they
+// are, or not at all.
+bool IsSafeFolderComponent(std::string_view name);
 
 void ScramblePassword(std::string& text);
 void UnscramblePassword(std::string& text);
 
 // The path of a settings file: the install folder (or "./") followed by the name.
 std::string SettingsPath(const std::string& name);
-// "Desktop/<account>/<shard>/<character>/<file>" under the settings folder.
+// The per-character folder "Desktop/<account>/<shard>/<character>/" (relative to the settings
+// folder), or none when the account or player name is unset, or the account, shard or cleaned
+// character name cannot be a folder of its own (the shared settings are then used).
+std::optional<std::string> PerCharacterFolder();
+// "Desktop/<account>/<shard>/<character>/<file>" under the settings folder; the shared file
+// when there is no per-character folder.
 std::string PerCharacterPath(const std::string& file);
 
 // Marks that live for the run (the once-per-run obscenity rule, "GDIFullScreen" seen).
