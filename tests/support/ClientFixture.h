@@ -17,6 +17,7 @@
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/app/StateReset.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/net/ShardConnection.h"
@@ -45,7 +46,7 @@ protected:
         plat::clearRecordedBoxes();
         plat::clearRecordedUrls();
         InstallSecretStore(&secrets);
-        ResetEverything();
+        ResetAllState();
         FileManager::startup();
     }
 
@@ -54,26 +55,11 @@ protected:
         window.reset();
         CApp::shutdown();
         FileManager::shutdown();
-        ResetEverything();
+        ResetAllState();
         InstallSecretStore(nullptr);
         plat::installClock(nullptr);
         plat::shutdown();
         plat::setCommandLineInstall(std::nullopt, std::nullopt);
-    }
-
-    static void ResetEverything() {
-        ClearServiceHub();
-        // The window and the frame tick reach the display directly.
-        GraphicManager::shutdown();
-        ResetConfig();
-        ResetConfigOptions();
-        ResetConfigRunMarks();
-        ResetLoginState();
-        ResetLoginLink();
-        Connections::shutdown();
-        GMSLink::shutdown();
-        ClearExitingFlag();
-        HueManager::shutdown();  // the notoriety hues back at their start
     }
 
     // Starts the application object (reads the install's configuration).

@@ -1,0 +1,46 @@
+// The list of resets, from the highest layer down, so that nothing reset early is filled
+// again by a later reset.
+#include "shared/base/app/StateReset.h"
+
+#include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/foundation/Services.h"
+#include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LoginState.h"
+#include "shared/base/resources/config.h"
+#include "shared/base/world/DrawManager.h"
+
+namespace {
+
+struct StateReset {
+    const char* what;
+    void (*reset)();
+};
+
+const StateReset kStateResets[] = {
+    {"service hub", ClearServiceHub},
+    {"packet handlers", ResetPacketHandlers},
+    {"DrawManager", DrawManager::shutdown},
+    {"GraphicManager", GraphicManager::shutdown},
+    {"connections", Connections::shutdown},
+    {"staff chat", GMSLink::shutdown},
+    {"login link", ResetLoginLink},
+    {"login state", ResetLoginState},
+    {"HueManager", HueManager::shutdown},  // the notoriety hues back at their start
+    {"option tables", ResetConfigOptions},
+    {"config run marks", ResetConfigRunMarks},
+    {"config", ResetConfig},
+    {"exiting flag", ClearExitingFlag},
+};
+
+}  // namespace
+
+void ResetAllState() {
+    for (const StateReset& step : kStateResets) step.reset();
+}
