@@ -231,15 +231,6 @@ static_assert(RowsInIdOrder(), "the packet table and PacketId disagree");
 
 const std::array<PacketRecord, kPacketIdCount> PacketTable = kTable;
 
-bool IsVariablePacket(unsigned id) {
-    return IsKnownPacketId(id) && (PacketTable[id].length & kPacketVariable) != 0;
-}
-
-std::uint16_t FixedPacketLength(unsigned id) {
-    if (!IsKnownPacketId(id) || IsVariablePacket(id)) return 0;
-    return PacketTable[id].length;
-}
-
 const char* PacketName(unsigned id) {
     return IsKnownPacketId(id) ? PacketTable[id].name : "unknown";
 }

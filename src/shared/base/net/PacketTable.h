@@ -239,13 +239,18 @@ extern const std::array<PacketRecord, kPacketIdCount> PacketTable;
 inline bool IsKnownPacketId(unsigned id) {
     return id <= kLastPacketId;
 }
-// True when the id's packets carry their own length; false for unknown ids.
-bool IsVariablePacket(unsigned id);
+// True when the id's packets carry their own length; false for unknown ids. Inline: the
+// framing asks once or twice for every packet.
+inline bool IsVariablePacket(unsigned id) {
+    return IsKnownPacketId(id) && (PacketTable[id].length & kPacketVariable) != 0;
+}
 inline bool IsVariablePacket(PacketId id) {
     return IsVariablePacket(ToByte(id));
 }
 // The fixed length of a known fixed id, 0 for variable and unknown ids.
-std::uint16_t FixedPacketLength(unsigned id);
+inline std::uint16_t FixedPacketLength(unsigned id) {
+    return IsVariablePacket(id) || !IsKnownPacketId(id) ? 0 : PacketTable[id].length;
+}
 inline std::uint16_t FixedPacketLength(PacketId id) {
     return FixedPacketLength(ToByte(id));
 }

@@ -220,7 +220,10 @@ void CMeteredSocket::CountBytes(Direction direction, std::size_t count) {
 
 void CMeteredSocket::CountPacket(Direction direction, std::uint8_t id, std::uint32_t length) {
     m_stats[direction].Add(id, length);
-    m_counters[direction].Add(length, plat::tickMs());
+    // The counter keeps only the first packet's tick: the clock is read for that one alone,
+    // not for each of the thousands of packets of a burst.
+    TrafficCounter& counter = m_counters[direction];
+    counter.Add(length, counter.FirstTick() == 0 ? plat::tickMs() : counter.FirstTick());
 }
 
 // --- GroupedPackets ---
@@ -683,7 +686,8 @@ void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
                           .mainConnection = Connections::CurrentConnection(),
                           .retiredConnection = Connections::RetiredConnection(),
                           .login = GetLoginLink()};
-    const velmor::Status handled = handler(context, velmor::ByteReader(packet.subspan(PacketHeaderSize(id))));
+    const std::size_t header = PacketHeaderSize(id);
+    const velmor::Status handled = handler(context, velmor::ByteReader(packet.subspan(header)));
     if (!handled)
         QZReport::warning("CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: %s.\n", id,
                           PacketName(id), packet.size(), handled.error().message.c_str());
