@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/CStreamCipher.h"
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "support/testshard/HuffmanEncoder.h"
 
@@ -163,11 +163,14 @@ void BM_LoginScrambler(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginScrambler);
 
-void EmptyHandler(std::span<std::uint8_t>) {}
+velmor::Status EmptyHandler(PacketContext&, velmor::ByteReader) {
+    return {};
+}
 
 // A 64 KiB burst of small packets framed and dispatched in one poll: packets per second.
 void FrameBurst(benchmark::State& state, const Bytes& packet) {
-    for (unsigned id = 0; id < 256; ++id) SetPacketHandler(static_cast<std::uint8_t>(id), EmptyHandler);
+    for (unsigned id = 0; id <= kLastPacketId; ++id)
+        SetPacketHandler(static_cast<PacketId>(id), EmptyHandler);
     Bytes burst;
     while (burst.size() + packet.size() <= CClientSock::kBufferSize)
         burst.insert(burst.end(), packet.begin(), packet.end());

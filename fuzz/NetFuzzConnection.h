@@ -1,5 +1,5 @@
 // Shared by the network fuzz targets: one connection with a record, every handler checking
-// the length contract, fed the input in pieces as polls would receive it.
+// the body it is given, fed the input in pieces as polls would receive it.
 #pragma once
 
 #include <cstdint>
@@ -8,28 +8,38 @@
 #include <memory>
 
 #include "platform/MessageBox.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketTable.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 
 namespace netfuzz {
 
-inline void CheckPacket(std::span<std::uint8_t> packet) {
-    if (packet.empty() || !IsKnownPacketId(packet[0])) std::abort();
-    if (IsVariablePacket(packet[0])) {
-        std::uint16_t length;
-        std::memcpy(&length, packet.data() + 1, sizeof length);  // host order by now
-        if (packet.size() < 3 || length != packet.size()) std::abort();
-    } else if (packet.size() != FixedPacketLength(packet[0])) {
+// The body must be the packet after its header, exactly as long as the table or the
+// packet's own length field says. The header still lies in the working buffer just before
+// the body, untouched by the framing.
+inline velmor::Status CheckPacket(PacketContext& context, velmor::ByteReader body) {
+    if (!IsKnownPacketId(ToByte(context.id))) std::abort();
+    const std::uint8_t* start = body.data().data() - PacketHeaderSize(ToByte(context.id));
+    if (start[0] != ToByte(context.id)) std::abort();
+    const std::size_t length = body.size() + PacketHeaderSize(ToByte(context.id));
+    if (IsVariablePacket(context.id)) {
+        if ((static_cast<std::size_t>(start[1]) << 8 | start[2]) != length) std::abort();
+    } else if (length != FixedPacketLength(context.id)) {
         std::abort();
     }
+    // Reads to the end and one past it: the last must fail, never touch the next byte.
+    while (body.readU8().ok()) {
+    }
+    if (body.readU8().ok()) std::abort();
+    return {};
 }
 
 // data[0] sets the piece size; the rest is what the socket delivers.
 inline void FeedConnection(const std::uint8_t* data, std::size_t size, bool streamMode) {
     static const bool installed = [] {
-        for (unsigned id = 0; id < 256; ++id) SetPacketHandler(static_cast<std::uint8_t>(id), CheckPacket);
+        for (unsigned id = 0; id <= kLastPacketId; ++id)
+            SetPacketHandler(static_cast<PacketId>(id), CheckPacket);
         return true;
     }();
     (void)installed;

@@ -1,45 +1,48 @@
-// Fuzz target: the packet field readers on arbitrary packets, driven by a read plan taken
-// from the input. A read past the packet's end must fail without touching memory there.
+// Fuzz target: the packet writer driven by a plan taken from the input: an id, then fields
+// of every kind and size. A field that does not fit must fail the packet, never write past
+// it; a finished packet is exactly its table length, or carries its own length.
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <string_view>
 
-#include "shared/base/net/PacketFields.h"
+#include "shared/base/net/PacketWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const std::size_t planSize = std::min<std::size_t>(data[0], size - 1);
-    const std::uint8_t* plan = data + 1;
-    // An exact-size copy, so AddressSanitizer sees any read past the packet.
-    const std::vector<std::uint8_t> packet(data + 1 + planSize, data + size);
-    std::uint32_t offset = 0;
-    for (std::size_t i = 0; i < planSize; ++i) {
-        const std::uint32_t before = offset;
-        bool ok = false;
-        std::uint8_t byte;
-        std::uint16_t word;
-        std::uint32_t dword;
-        const std::uint8_t* bytes = nullptr;
-        switch (plan[i] & 3) {
+    if (size < 1 || !IsKnownPacketId(data[0])) return 0;
+    const PacketId id = static_cast<PacketId>(data[0]);
+    PacketWriter w(id);
+    for (std::size_t i = 1; i < size; ++i) {
+        // Counts up to 64 KiB, so the variable packets' limit is reached too.
+        const std::size_t count = static_cast<std::size_t>(data[i] >> 3) << (data[i] & 4 ? 11 : 0);
+        switch (data[i] & 7) {
             case 0:
-                ok = PacketReadByte(packet, offset, byte);
+                w.u8(data[i]);
                 break;
             case 1:
-                ok = PacketReadShort(packet, offset, word);
+                w.u16be(data[i]);
                 break;
             case 2:
-                ok = PacketReadLong(packet, offset, dword);
+                w.u32be(data[i]);
                 break;
             case 3:
-                ok = PacketReadBytes(packet, offset, bytes, plan[i] >> 2);
-                if (ok && (plan[i] >> 2) > 0) {
-                    volatile std::uint8_t last = bytes[(plan[i] >> 2) - 1];
-                    (void)last;
-                }
+                w.bytes(std::span(data + 1, std::min(count, size - 1)));
+                break;
+            default:
+                w.text(std::string_view(reinterpret_cast<const char*>(data + 1), std::min(count, size - 1)),
+                       count);
                 break;
         }
-        if (!ok && offset != before) std::abort();
-        if (ok && offset < before) std::abort();
+        if (w.size() > 0xFFFF) std::abort();
+    }
+    const auto packet = w.finish();
+    if (!packet) return 0;
+    const auto bytes = packet->bytes();
+    if (bytes.empty() || bytes[0] != data[0]) std::abort();
+    if (IsVariablePacket(id)) {
+        if (bytes.size() < 3 || (static_cast<std::size_t>(bytes[1]) << 8 | bytes[2]) != bytes.size())
+            std::abort();
+    } else if (bytes.size() != FixedPacketLength(id)) {
+        std::abort();
     }
     return 0;
 }

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
-#include "shared/base/net/PacketFields.h"
+#include "shared/base/net/PacketWriter.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "support/PacketRecorder.h"
 #include "support/testshard/TestShard.h"
 
 namespace {
@@ -27,46 +29,57 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 5000;
 const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
 
-std::vector<Bytes> g_handled;
-void Record(std::span<std::uint8_t> packet) {
-    g_handled.emplace_back(packet.begin(), packet.end());
+using testsupport::RecordPacket;
+std::vector<Bytes>& g_handled = testsupport::HandledPackets();
+
+Bytes WireBytes(const Packet& packet) {
+    return Bytes(packet.bytes().begin(), packet.bytes().end());
 }
 
 // 0xA8 answered with 0xA0 (server 0), as the login screens would.
-void AnswerServerList(std::span<std::uint8_t> packet) {
-    Record(packet);
-    std::uint8_t reply[3];
-    PacketBegin(reply, 0xA0);
-    PacketWriteShort(reply, 0);
-    Connections::CurrentConnection()->Send(reply);
+velmor::Status AnswerServerList(PacketContext& context, velmor::ByteReader body) {
+    TRY(RecordPacket(context, body));
+    PacketWriter w(PacketId::SelectServer);
+    w.u16be(0);
+    context.mainConnection->Send(w.finish());
+    return {};
 }
 
 // 0xA9 answered with 0x5D (slot 0).
-void AnswerCharacterList(std::span<std::uint8_t> packet) {
-    Record(packet);
-    std::uint8_t reply[73] = {};
-    PacketBegin(reply, 0x5D);
-    PacketWriteLong(reply, 0xEDEDEDED);
-    const char name[30] = "Tester";
-    PacketWriteBytes(reply, name, 30);
-    std::uint8_t block[30] = {};
-    PacketWriteBytes(reply, block, 30);
-    PacketWriteLong(reply, 0);
-    PacketWriteLong(reply, Connections::CurrentConnection()->LocalAddress());
-    Connections::CurrentConnection()->Send(reply);
+velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader body) {
+    TRY(RecordPacket(context, body));
+    PacketWriter w(PacketId::SelectCharacter);
+    w.u32be(0xEDEDEDED);
+    w.text("Tester", 30);
+    w.zeros(30);
+    w.u32be(0);
+    w.u32be(context.mainConnection->LocalAddress());
+    context.mainConnection->Send(w.finish());
+    return {};
 }
 
-Bytes AccountLogin(const std::string& account, const std::string& password) {
-    Bytes packet(62, 0);
-    PacketBegin(packet, 0x80);
-    char field[30] = {};
-    std::strncpy(field, account.c_str(), sizeof field - 1);
-    PacketWriteBytes(packet, field, 30);
-    std::memset(field, 0, sizeof field);
-    std::strncpy(field, password.c_str(), sizeof field - 1);
-    PacketWriteBytes(packet, field, 30);
-    PacketWriteByte(packet, 1);
-    return packet;
+// 0x80  account text[30] | password text[30] | key u8
+Packet AccountLogin(const std::string& account, const std::string& password) {
+    PacketWriter w(PacketId::AccountLogin);
+    w.text(account, 30);
+    w.text(password, 30);
+    w.u8(1);
+    return std::move(w.finish()).value();
+}
+
+// 0x73  value u8
+Packet Ping(std::uint8_t value) {
+    PacketWriter w(PacketId::Ping);
+    w.u8(value);
+    return std::move(w.finish()).value();
+}
+
+// 0x12  serial u32 | 900 bytes of a pattern of n (907 in all)
+Packet NumberedCommand(std::uint32_t n) {
+    PacketWriter w(PacketId::TextCommand);
+    w.u32be(n);
+    for (std::uint32_t i = 0; i < 900; ++i) w.u8(static_cast<std::uint8_t>(n * 31 + i));
+    return std::move(w.finish()).value();
 }
 
 class Connection : public ::testing::Test {
@@ -75,6 +88,7 @@ protected:
         Connections::shutdown();
         ResetLoginLink();
         ResetPacketHandlers();
+        RegisterHandlers();
         plat::clearRecordedBoxes();
         g_handled.clear();
         NetSettings& settings = GetNetSettings();
@@ -83,9 +97,11 @@ protected:
         settings.localAddress = testshard::kLoginAddress;
         settings.blockingTimeoutMs = kTimeoutMs;
         ASSERT_TRUE(m_shard.Start().ok());
-        for (std::uint8_t id : {0x1B, 0x1D, 0x55, 0x5B, 0x82, 0x1C}) SetPacketHandler(id, Record);
-        SetPacketHandler(0xA8, AnswerServerList);
-        SetPacketHandler(0xA9, AnswerCharacterList);
+        for (PacketId id : {PacketId::LoginConfirm, PacketId::DeleteObject, PacketId::LoginComplete,
+                            PacketId::GameTime, PacketId::LoginRefused, PacketId::AsciiSpeech})
+            SetPacketHandler(id, RecordPacket);
+        SetPacketHandler(PacketId::ServerList, AnswerServerList);
+        SetPacketHandler(PacketId::CharacterList, AnswerCharacterList);
     }
     void TearDown() override {
         m_shard.Stop();
@@ -149,14 +165,13 @@ TEST_F(Connection, SeedIsSentPlainAndLoginBytesDescrambleToThePacketSent) {
     EXPECT_EQ(client->Meter(CMeteredSocket::kSent).Total(), 4u);
     EXPECT_EQ(client->Stats(CMeteredSocket::kSent).Count(0x80), 0u);  // the seed is no packet
 
-    Bytes login = AccountLogin("tester", "secret");
-    const Bytes sentPacket = login;
+    const Packet login = AccountLogin("tester", "secret");
+    const Bytes sentPacket = WireBytes(login);
     client->Send(login);
-    // A fixed packet sends exactly its write position.
-    std::uint8_t ping[5];
-    PacketBegin(ping, 0x06);
-    PacketWriteLong(ping, 0x40000001);
-    client->Send(ping);
+    // A fixed packet sends exactly its table length.
+    PacketWriter use(PacketId::DoubleClick);
+    use.u32be(0x40000001);
+    client->Send(use.finish());
     EXPECT_EQ(client->SendLength(), 62u + 5u);
     EXPECT_NE(Bytes(client->SendBuffer().begin(), client->SendBuffer().begin() + 62), sentPacket);
     ASSERT_TRUE(PollUntil([&] { return client->SendLength() == 0; }));
@@ -178,8 +193,8 @@ TEST_F(Connection, EditServerSendsNoSeedAndNothingScrambled) {
     auto peer = m_shard.AcceptLogin(kTimeoutMs);
     ASSERT_TRUE(peer.ok());
     (*peer)->SkipSeed();
-    Bytes login = AccountLogin("editor", "pw");
-    const Bytes sentPacket = login;
+    const Packet login = AccountLogin("editor", "pw");
+    const Bytes sentPacket = WireBytes(login);
     client->Send(login);
     ASSERT_TRUE(PollUntil([&] { return client->SendLength() == 0; }));
     auto received = (*peer)->Expect(0x80, kTimeoutMs);
@@ -227,8 +242,7 @@ TEST_P(LoginFlow, ReachesTheWorldThroughTheRelay) {
 
     auto client = ConnectClient();
     ASSERT_TRUE(client);
-    Bytes login = AccountLogin("tester", "secret");
-    client->Send(login);
+    client->Send(AccountLogin("tester", "secret"));
     const bool arrived = PollUntil([&] { return CountId(0x1D) == 3000 || m_shard.Finished(); });
     EXPECT_TRUE(arrived);
     // Every packet reached the dispatcher, in order.
@@ -287,10 +301,7 @@ TEST_F(Connection, ServerCloseChangesNothingUntilASendFails) {
     // Sends to the closed peer fail within a few tries: then the loss is reported once,
     // and the process is not killed by SIGPIPE on the way.
     for (int i = 0; i < 200 && Connections::Find(client.get()) != nullptr; ++i) {
-        std::uint8_t ping[2] = {0x73, 0x00};
-        PacketBegin(ping, 0x73);
-        PacketWriteByte(ping, 0);
-        client->Send(ping);
+        client->Send(Ping(0));
         PollConnectionList();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -328,20 +339,11 @@ TEST_F(Connection, FullSocketKeepsTheBytesAndTheKeystreamInStep) {
     peer->BeginGameStream();
 
     // The shard reads nothing until the socket is full and a flush leaves bytes behind.
-    auto packet = [](std::uint32_t n) {
-        Bytes bytes(1000, 0);
-        PacketBegin(bytes, 0x12);
-        PacketWriteLong(bytes, n);
-        for (std::uint32_t i = 0; i < 900; ++i) PacketWriteByte(bytes, static_cast<std::uint8_t>(n * 31 + i));
-        return bytes;
-    };
     std::uint32_t queued = 0;
     bool full = false;
     for (int round = 0; round < 100000 && !full; ++round) {
-        while (client->SendLength() + 907 <= CClientSock::kBufferSize) {
-            Bytes bytes = packet(queued++);
-            client->Send(bytes);
-        }
+        while (client->SendLength() + 907 <= CClientSock::kBufferSize)
+            client->Send(NumberedCommand(queued++));
         client->FlushSend();
         full = client->SendLength() > CClientSock::kBufferSize / 2;
     }
@@ -354,11 +356,8 @@ TEST_F(Connection, FullSocketKeepsTheBytesAndTheKeystreamInStep) {
     m_shard.Run([&](testshard::TestShard&) -> velmor::Status {
         for (std::uint32_t n = 0; n < queued; ++n) {
             Bytes got = TRY(peer->Expect(0x12, kTimeoutMs));
-            Bytes expected = packet(n);
-            expected.resize(907);
-            expected[1] = 907 >> 8;
-            expected[2] = 907 & 0xFF;
-            if (got != expected) return velmor::MakeError("packet " + std::to_string(n) + " differs");
+            if (got != WireBytes(NumberedCommand(n)))
+                return velmor::MakeError("packet " + std::to_string(n) + " differs");
             ++checked;
         }
         return {};
@@ -400,10 +399,9 @@ TEST_F(Connection, InterruptedCallsAreRetried) {
     if (connected) {
         client->SetBlocking();
         for (int n = 0; n < 60; ++n) {
-            Bytes bytes(1000, 0);
-            PacketBegin(bytes, 0x12);
-            PacketSetWritePos(bytes, 1000);
-            client->Send(bytes);
+            PacketWriter w(PacketId::TextCommand);
+            w.zeros(997);
+            client->Send(w.finish());
         }
         client->FlushAll();
     }
@@ -436,8 +434,7 @@ TEST_F(Connection, FirstLossBeforeTheGameReconnectsAtOnce) {
     };
     link.verifyAccount = [&](const std::string& account, const std::string& password, std::uint8_t) {
         ++logins;
-        Bytes packet = AccountLogin(account, password);
-        Connections::CurrentConnection()->Send(packet);
+        Connections::CurrentConnection()->Send(AccountLogin(account, password));
     };
     auto client = ConnectClient();
     ASSERT_TRUE(client);
@@ -446,10 +443,7 @@ TEST_F(Connection, FirstLossBeforeTheGameReconnectsAtOnce) {
     // The server resets the connection: the next poll sees the error.
     (*first)->Close();
     for (int i = 0; i < 200 && logins == 0; ++i) {
-        std::uint8_t ping[2];
-        PacketBegin(ping, 0x73);
-        PacketWriteByte(ping, 0);
-        if (Connections::CurrentConnection() == client) client->Send(ping);
+        if (Connections::CurrentConnection() == client) client->Send(Ping(0));
         PollConnectionList();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -466,7 +460,7 @@ TEST_F(Connection, FirstLossBeforeTheGameReconnectsAtOnce) {
     ASSERT_TRUE(PollUntil([&] { return fresh->SendLength() == 0; }));
     auto again = (*second)->Expect(0x80, kTimeoutMs);
     ASSERT_TRUE(again.ok()) << again.error().message;
-    EXPECT_EQ(*again, AccountLogin("tester", "secret"));
+    EXPECT_EQ(*again, WireBytes(AccountLogin("tester", "secret")));
 }
 
 // The testshard program as a person runs it: its login line names the port, a client logs in
@@ -482,7 +476,7 @@ TEST_F(Connection, TestShardProgramTakesAClientIntoTheWorld) {
     ASSERT_NE(std::fgets(line, sizeof line, program.get()), nullptr);
     unsigned port = 0;
     ASSERT_EQ(std::sscanf(line, "testshard: LoginServer=127.0.0.1,%u", &port), 1) << line;
-    SetPacketHandler(0x73, Record);
+    SetPacketHandler(PacketId::Ping, RecordPacket);
     GetLoginLink().accountName = "anyone";  // as the login screen keeps them for the game login
     GetLoginLink().accountPassword = "anything";
 
@@ -490,8 +484,7 @@ TEST_F(Connection, TestShardProgramTakesAClientIntoTheWorld) {
     Connections::CurrentConnection() = client;
     ASSERT_TRUE(client->Connect(testshard::kLoginAddress, static_cast<std::uint16_t>(port)));
     Connections::Append(client);
-    Bytes login = AccountLogin("anyone", "anything");
-    client->Send(login);
+    client->Send(AccountLogin("anyone", "anything"));
     ASSERT_TRUE(PollUntil([&] { return CountId(0x5B) == 1; }));
     EXPECT_EQ(CountId(0xA8), 1u);
     EXPECT_EQ(CountId(0xA9), 1u);
@@ -502,10 +495,7 @@ TEST_F(Connection, TestShardProgramTakesAClientIntoTheWorld) {
     EXPECT_TRUE(main->GameMode());
     EXPECT_TRUE(main->StreamMode());
 
-    std::uint8_t ping[2];
-    PacketBegin(ping, 0x73);
-    PacketWriteByte(ping, 42);
-    main->Send(ping);
+    main->Send(Ping(42));
     ASSERT_TRUE(PollUntil([&] { return CountId(0x73) == 1; }));
     EXPECT_EQ(g_handled.back(), (Bytes{0x73, 42}));
 

@@ -9,18 +9,17 @@
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "support/PacketRecorder.h"
 #include "support/testshard/HuffmanEncoder.h"
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
+using testsupport::Bytes;
+using testsupport::RecordPacket;
 
-std::vector<Bytes> g_handled;
-void Record(std::span<std::uint8_t> packet) {
-    g_handled.emplace_back(packet.begin(), packet.end());
-}
+std::vector<Bytes>& g_handled = testsupport::HandledPackets();
 
 class Framing : public ::testing::Test {
 protected:
@@ -31,13 +30,18 @@ protected:
         LastPacketId() = -1;
         plat::clearRecordedBoxes();
         m_errors.clear();
+        m_warnings.clear();
         g_handled.clear();
-        for (std::uint8_t id : {0x1B, 0x1C, 0x1D, 0x2C, 0x55, 0xBD, 0x5B, 0x8C}) SetPacketHandler(id, Record);
+        for (PacketId id :
+             {PacketId::LoginConfirm, PacketId::AsciiSpeech, PacketId::DeleteObject, PacketId::DeathScreen,
+              PacketId::LoginComplete, PacketId::VersionRequest, PacketId::GameTime, PacketId::ServerRelay})
+            SetPacketHandler(id, RecordPacket);
         m_client = std::make_shared<CClientSock>();
         Connections::CurrentConnection() = m_client;
         Connections::Append(m_client);
         m_observer = QZReport::addObserver([this](const QZReport::Line& line) {
             if (line.level == QZReport::LevelError) m_errors.push_back(line.text);
+            if (line.prefix.find("warning") != std::string::npos) m_warnings.push_back(line.text);
         });
     }
     void TearDown() override {
@@ -54,6 +58,7 @@ protected:
 
     std::shared_ptr<CClientSock> m_client;
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_warnings;
     int m_observer = 0;
 };
 
@@ -73,11 +78,8 @@ TEST_F(Framing, PacketsAreFramedByTheTableAndHandledInOrder) {
     Feed(Concat({DeleteObject(1), {0x1C, 0x00, 0x05, 'h', 'i'}, DeleteObject(2)}));
     ASSERT_EQ(g_handled.size(), 3u);
     EXPECT_EQ(g_handled[0], DeleteObject(1));
-    // A variable packet reaches its handler with its length in host order.
-    const std::uint16_t length = 5;
-    Bytes expected = {0x1C, 0, 0, 'h', 'i'};
-    std::memcpy(expected.data() + 1, &length, 2);
-    EXPECT_EQ(g_handled[1], expected);
+    // A variable packet's body starts after its length field and ends with the packet.
+    EXPECT_EQ(g_handled[1], (Bytes{0x1C, 0x00, 0x05, 'h', 'i'}));
     EXPECT_EQ(m_client->ReceiveLength(), 0u);
     EXPECT_EQ(LastPacketId(), 0x1D);
     EXPECT_EQ(m_client->Stats(CMeteredSocket::kReceived).Count(0x1D), 2u);
@@ -224,4 +226,63 @@ TEST_F(Framing, MalformedStreamClosesTheConnectionOnce) {
         m_client.reset();
         EXPECT_TRUE(watch.expired());
     }
+}
+
+namespace {
+// Reads a serial and a 16-bit value, as a real handler reads its fields.
+velmor::Status ReadSerialAndValue(PacketContext& context, velmor::ByteReader body) {
+    TRY(body.readU32BE());
+    TRY(body.readU16BE());
+    return RecordPacket(context, body);
+}
+}  // namespace
+
+TEST_F(Framing, PacketWhoseReadFailsIsDroppedWithItsIdAndTheStreamGoesOn) {
+    SetPacketHandler(PacketId::AsciiSpeech, ReadSerialAndValue);
+    const struct {
+        Bytes packet;
+        const char* failedRead;
+    } cases[] = {
+        {{0x1C, 0x00, 0x03}, "wanted 4 bytes at offset 0 of 0"},
+        {{0x1C, 0x00, 0x06, 1, 2, 3}, "wanted 4 bytes at offset 0 of 3"},
+        {{0x1C, 0x00, 0x08, 1, 2, 3, 4, 5}, "wanted 2 bytes at offset 4 of 5"},
+    };
+    for (const auto& c : cases) {
+        m_warnings.clear();
+        g_handled.clear();
+        Feed(Concat({c.packet, DeleteObject(3)}));
+        ASSERT_EQ(m_warnings.size(), 1u);
+        EXPECT_NE(m_warnings[0].find("packet 0x1C (AsciiSpeech)"), std::string::npos) << m_warnings[0];
+        EXPECT_NE(m_warnings[0].find(c.failedRead), std::string::npos) << m_warnings[0];
+        ASSERT_EQ(g_handled.size(), 1u);
+        EXPECT_EQ(g_handled[0], DeleteObject(3));
+        EXPECT_EQ(LastPacketId(), 0x1D);
+    }
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_NE(Connections::Find(m_client.get()), nullptr);
+    // The packet with all its fields reaches the handler.
+    m_warnings.clear();
+    Feed({0x1C, 0x00, 0x09, 1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(m_warnings.empty());
+    EXPECT_EQ(g_handled.back(), (Bytes{0x1C, 0x00, 0x09, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Framing, PacketHandedOverAtTheWrongLengthIsDropped) {
+    // Framing never does this; a direct caller of the dispatcher might.
+    const Bytes cases[] = {
+        {0x1D, 0, 0, 1},          // fixed id, one byte short
+        {0x1D, 0, 0, 1, 2, 3},    // fixed id, one byte over
+        {0x1C, 0x00, 0x06, 'h'},  // length field says more than there is
+        {0x1C, 0x00, 0x03, 'h'},  // length field says less
+        {0x1C, 0x00},             // no whole length field
+    };
+    for (const Bytes& packet : cases) {
+        m_warnings.clear();
+        m_client->DispatchPacket(packet);
+        ASSERT_EQ(m_warnings.size(), 1u);
+        EXPECT_NE(m_warnings[0].find("dropped: not its length"), std::string::npos) << m_warnings[0];
+    }
+    EXPECT_TRUE(g_handled.empty());
+    Feed(DeleteObject(4));
+    ASSERT_EQ(g_handled.size(), 1u);
 }

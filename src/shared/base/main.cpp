@@ -24,6 +24,8 @@
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/Skills.h"
+#include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
@@ -272,6 +274,7 @@ const StartStep kStartSteps[] = {
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
+    {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
     {"CDHDCache", Always<CDHDCache::startup>, CDHDCache::shutdown},
     {"CApp", Always<CApp::startup>, CApp::shutdown},

@@ -2,9 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-// 0x8C, 11 bytes: id, IPv4 address (4), port (2), key (4).
-void HandleServerRelayPacket(std::span<std::uint8_t> packet);
-// 0x91, 65 bytes: id, key (4), account name (30), password (30).
-void SendGameLoginPacket(std::uint32_t key);
+#include "core/ByteReader.h"
+#include "core/Result.h"
+#include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/PacketWriter.h"
+
+struct LoginLink;
+
+// 0x8C  address u32 | port u16 | key u32
+velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReader body);
+// 0x91  key u32 | account name text[30] | password text[30]
+velmor::Result<Packet> BuildGameLoginPacket(std::uint32_t key, const LoginLink& login);

@@ -12,22 +12,38 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/net/LoginLink.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/Huffman.h"
+#include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketFields.h"
 #include "shared/base/net/PacketTable.h"
+#include "shared/base/net/ShardConnection.h"
 
 namespace {
 constexpr int kReconnectReports = 13;
 constexpr std::uint32_t kLossSleepMs = 76;
-constexpr std::uint8_t kGroupPacket = 0x33;
+constexpr std::uint8_t kGroupPacket = ToByte(PacketId::Grouping);
 
 // The ids a secondary game connection passes on; everything else it drops.
-constexpr std::uint8_t kSecondaryIds[] = {0x0E, 0x1B, 0x33, 0x35, 0x73, 0x8C,
-                                          0xA9, 0xBD, 0xBE, 0xBF, 0xC3, 0xCB};
+constexpr PacketId kSecondaryIds[] = {
+    PacketId::Unnamed0E,   PacketId::LoginConfirm, PacketId::Grouping,         PacketId::Unnamed35,
+    PacketId::Ping,        PacketId::ServerRelay,  PacketId::CharacterList,    PacketId::VersionRequest,
+    PacketId::VersionEcho, PacketId::Extended,     PacketId::GlobalQueueEntry, PacketId::GlobalQueueCount,
+};
+
+bool PassedBySecondary(std::uint8_t id) {
+    return std::find(std::begin(kSecondaryIds), std::end(kSecondaryIds), static_cast<PacketId>(id)) !=
+           std::end(kSecondaryIds);
+}
+
+// True when the packet is exactly as long as its table length or its own length field
+// says; framing only hands over such packets, a direct caller might not.
+bool HasItsLength(std::span<const std::uint8_t> packet) {
+    const std::uint8_t id = packet[0];
+    if (!IsVariablePacket(id)) return packet.size() == FixedPacketLength(id);
+    return packet.size() >= 3 && (static_cast<std::size_t>(packet[1]) << 8 | packet[2]) == packet.size();
+}
 
 struct ErrorText {
     int code;
@@ -204,7 +220,10 @@ void CMeteredSocket::CountBytes(Direction direction, std::size_t count) {
 
 void CMeteredSocket::CountPacket(Direction direction, std::uint8_t id, std::uint32_t length) {
     m_stats[direction].Add(id, length);
-    m_counters[direction].Add(length, plat::tickMs());
+    // The counter keeps only the first packet's tick: the clock is read for that one alone,
+    // not for each of the thousands of packets of a burst.
+    TrafficCounter& counter = m_counters[direction];
+    counter.Add(length, counter.FirstTick() == 0 ? plat::tickMs() : counter.FirstTick());
 }
 
 // --- GroupedPackets ---
@@ -213,8 +232,8 @@ GroupedPackets::GroupedPackets(CClientSock& owner) : m_owner(owner) {
     QZReport::print("GroupedPackets::GroupedPackets(): begin.\n");
 }
 
-void GroupedPackets::Add(std::span<std::uint8_t> packet) {
-    std::uint8_t* groupStart = m_owner.m_working.data() + m_owner.m_frameBase;
+void GroupedPackets::Add(std::span<const std::uint8_t> packet) {
+    const std::uint8_t* groupStart = m_owner.m_working.data() + m_owner.m_frameBase;
     m_entries.push_back(Entry{static_cast<std::uint32_t>(packet.data() - groupStart),
                               static_cast<std::uint32_t>(packet.size())});
     m_owner.m_grouping = true;
@@ -318,6 +337,20 @@ void CClientSock::AppendSendData(std::span<const std::uint8_t> bytes) {
     else if (!bytes.empty())
         std::memcpy(out, bytes.data(), bytes.size());
     m_sendLength += bytes.size();
+}
+
+void CClientSock::Send(const Packet& packet) {
+    if (packet.size() == 0) return;
+    CountPacket(kSent, packet.id(), static_cast<std::uint32_t>(packet.size()));
+    AppendSendData(packet.bytes());
+}
+
+void CClientSock::Send(const velmor::Result<Packet>& packet) {
+    if (!packet) {
+        QZReport::warning("CClientSock::Send: not sent: %s.\n", packet.error().message.c_str());
+        return;
+    }
+    Send(*packet);
 }
 
 void CClientSock::Send(std::span<std::uint8_t> packet) {
@@ -584,13 +617,8 @@ void CClientSock::DecodeAndDispatch() {
         }
         // A packet is framed as soon as all of it is here, a one-byte packet included.
         if (available < need) break;
-        std::span<std::uint8_t> packet = working.subspan(at, need);
-        if (IsVariablePacket(packet[0])) {
-            const std::uint16_t hostLength = static_cast<std::uint16_t>(need);
-            std::memcpy(packet.data() + 1, &hostLength, sizeof hostLength);
-        }
         const bool wasGrouping = m_grouping;
-        DispatchPacket(packet);
+        DispatchPacket(working.subspan(at, need));
         if (!wasGrouping) m_frameBase += need;
     }
 
@@ -609,8 +637,15 @@ void CClientSock::DecodeAndDispatch() {
     m_framing = false;
 }
 
-void CClientSock::DispatchPacket(std::span<std::uint8_t> packet) {
+void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
+    if (packet.empty()) return;
     const std::uint8_t id = packet[0];
+    if (!HasItsLength(packet)) {
+        QZReport::warning(
+            "CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: not its length.\n", id,
+            PacketName(id), packet.size());
+        return;
+    }
     if (m_grouping) {
         if (id != kGroupPacket) {
             m_groupedPackets.Add(packet);
@@ -628,9 +663,7 @@ void CClientSock::DispatchPacket(std::span<std::uint8_t> packet) {
     if (record == nullptr) return;  // no record: nobody could handle it
     Connections::SetDispatchRecord(record);
 
-    if (Connections::CurrentConnection().get() != this && m_streamMode &&
-        std::find(std::begin(kSecondaryIds), std::end(kSecondaryIds), id) == std::end(kSecondaryIds))
-        return;
+    if (Connections::CurrentConnection().get() != this && m_streamMode && !PassedBySecondary(id)) return;
 
     CountPacket(kReceived, id, static_cast<std::uint32_t>(packet.size()));
 
@@ -647,7 +680,17 @@ void CClientSock::DispatchPacket(std::span<std::uint8_t> packet) {
         LastPacketId() = id;
         return;
     }
-    handler(packet);
+    PacketContext context{.id = static_cast<PacketId>(id),
+                          .connection = *this,
+                          .record = *record,
+                          .mainConnection = Connections::CurrentConnection(),
+                          .retiredConnection = Connections::RetiredConnection(),
+                          .login = GetLoginLink()};
+    const std::size_t header = PacketHeaderSize(id);
+    const velmor::Status handled = handler(context, velmor::ByteReader(packet.subspan(header)));
+    if (!handled)
+        QZReport::warning("CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: %s.\n", id,
+                          PacketName(id), packet.size(), handled.error().message.c_str());
     LastPacketId() = id;
 }
 

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Result.h"
 #include "platform/Net.h"
 #include "shared/base/net/CStreamCipher.h"
+#include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/TrafficMeter.h"
 
 // The WinSock error number of a socket errno; 0 stays 0.
@@ -81,7 +83,7 @@ class CClientSock;
 class GroupedPackets {
 public:
     explicit GroupedPackets(CClientSock& owner);
-    void Add(std::span<std::uint8_t> packet);
+    void Add(std::span<const std::uint8_t> packet);
     void Flush();
     void Clear() { m_entries.clear(); }
     std::size_t Count() const { return m_entries.size(); }
@@ -106,7 +108,12 @@ public:
     // Keys the stream cipher and derives the receive mask from the seed (Connect does this
     // once the seed is sent; fuzzing calls it to drive the stream without a socket).
     void KeyStream(std::uint32_t seed);
-    // Sends a packet built with the field helpers: write-position bytes leave on a later poll.
+    // Queues a finished packet; its bytes leave on a later poll.
+    void Send(const Packet& packet);
+    // Queues what a builder returned; a builder's error is logged and nothing is sent.
+    void Send(const velmor::Result<Packet>& packet);
+    // Queues a buffer built with the older field writers (PacketFields.h): write-position
+    // bytes of it.
     void Send(std::span<std::uint8_t> packet);
     void AppendSendData(std::span<const std::uint8_t> bytes);
     void SelectPoll();
@@ -117,7 +124,8 @@ public:
     static void TraceError(int code);
 
     void DecodeAndDispatch();
-    void DispatchPacket(std::span<std::uint8_t> packet);
+    // Hands one framed packet (id first, exactly its length) to its handler.
+    void DispatchPacket(std::span<const std::uint8_t> packet);
 
     // What the main loop may wait on for this connection: never reading a socket whose
     // server has closed it, so a closed connection cannot keep the loop awake.
