@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/net/PacketFields.h"
 #include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
@@ -129,15 +128,4 @@ TEST_F(SendTest, SendTakesWhatABuilderReturns) {
     m_client->Send(broken.finish());  // logged, nothing queued
     EXPECT_EQ(Sent(), (Bytes{0x73, 9}));
     EXPECT_EQ(m_client->Stats(CMeteredSocket::kSent).Count(0x73), 1u);
-}
-
-TEST_F(SendTest, OlderWritersStillSendTheDeathStatus) {
-    // The display's death-status send, as it is written today.
-    std::array<std::uint8_t, 2> packet{};
-    PacketBegin(packet, 0x2C);
-    EXPECT_EQ(PacketGetWritePos(packet), 1);
-    EXPECT_TRUE(PacketWriteByte(packet, 2));
-    EXPECT_FALSE(PacketWriteByte(packet, 3));  // full: not written
-    m_client->Send(packet);
-    EXPECT_EQ(Sent(), (Bytes{0x2C, 2}));
 }

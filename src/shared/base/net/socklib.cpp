@@ -16,7 +16,6 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
-#include "shared/base/net/PacketFields.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/ShardConnection.h"
 
@@ -351,17 +350,6 @@ void CClientSock::Send(const velmor::Result<Packet>& packet) {
         return;
     }
     Send(*packet);
-}
-
-void CClientSock::Send(std::span<std::uint8_t> packet) {
-    if (packet.empty()) return;
-    const std::size_t length = std::min<std::size_t>(PacketGetWritePos(packet), packet.size());
-    CountPacket(kSent, packet[0], static_cast<std::uint32_t>(length));
-    if (IsVariablePacket(packet[0]) && length >= 3) {
-        packet[1] = static_cast<std::uint8_t>(length >> 8);
-        packet[2] = static_cast<std::uint8_t>(length);
-    }
-    AppendSendData(packet.first(length));
 }
 
 plat::PollEntry CClientSock::WaitEntry() const {

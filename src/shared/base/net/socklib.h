@@ -112,9 +112,6 @@ public:
     void Send(const Packet& packet);
     // Queues what a builder returned; a builder's error is logged and nothing is sent.
     void Send(const velmor::Result<Packet>& packet);
-    // Queues a buffer built with the older field writers (PacketFields.h): write-position
-    // bytes of it.
-    void Send(std::span<std::uint8_t> packet);
     void AppendSendData(std::span<const std::uint8_t> bytes);
     void SelectPoll();
     // Sends what the socket takes; true when bytes remain.

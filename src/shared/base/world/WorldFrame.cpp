@@ -1,10 +1,8 @@
 // The world's side of the drawn frame.
 #include "shared/base/world/WorldFrame.h"
 
-#include <array>
-
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/net/PacketFields.h"
+#include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
@@ -15,11 +13,10 @@ namespace {
 void SendDeathStatus() {
     const auto& connection = Connections::CurrentConnection();
     if (!connection) return;
-    // Death status (0x2C, 2 bytes): 0: id; 1: status, 2 once the fade has ended.
-    std::array<std::uint8_t, 2> packet{};
-    PacketBegin(packet, 0x2C);
-    PacketWriteByte(packet, 2);
-    connection->Send(packet);
+    // 0x2C  status u8 (2: the death fade has ended)
+    PacketWriter w(PacketId::DeathScreen);
+    w.u8(2);
+    connection->Send(w.finish());
 }
 
 }  // namespace
