@@ -1,6 +1,6 @@
 # Shared by tools/test, tools/play and .ci/run: the Debian packages and the configure step.
 VELMOR_PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git python3
   libsdl2-dev nettle-dev libpng-dev libfreetype-dev libsecret-1-dev libfluidsynth-dev
   timgm6mb-soundfont unifont fonts-dejavu-core sox
   libgtest-dev libgmock-dev libbenchmark-dev
