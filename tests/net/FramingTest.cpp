@@ -180,6 +180,38 @@ TEST_F(Framing, UnknownIdShowsTheOopsBox) {
     EXPECT_EQ(g_handled[1], DeleteObject(1));
 }
 
+TEST_F(Framing, UnknownPacketsRaiseOneBoxPerIdAndConnection) {
+    // 10^5 unknown packets of three ids: three boxes, the rest log lines with their count.
+    const Bytes ids = {0x0E, 0x10, 0x14};
+    Bytes burst;
+    for (std::uint8_t id : ids) {
+        const std::uint16_t length = FixedPacketLength(id) ? FixedPacketLength(id) : 4;
+        Bytes packet(length, 0);
+        packet[0] = id;
+        if (IsVariablePacket(id)) packet[2] = static_cast<std::uint8_t>(length);
+        burst.insert(burst.end(), packet.begin(), packet.end());
+    }
+    int fed = 0;
+    while (fed < 100000) {
+        std::size_t at = 0;
+        while (at < burst.size()) at += m_client->InjectReceived(std::span(burst).subspan(at));
+        m_client->DecodeAndDispatch();
+        fed += static_cast<int>(ids.size());
+    }
+    EXPECT_EQ(plat::recordedBoxCount(), ids.size());
+    EXPECT_LE(plat::recordedBoxes().size(), plat::kMaxRecordedBoxes);
+    int counted = 0;
+    for (const std::string& line : m_warnings) counted += line.find("shown once") != std::string::npos;
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, 3 * 20) << "a flood leaves a few lines, not one per packet";
+    // Another connection shows its own first box.
+    auto other = std::make_shared<CClientSock>();
+    Connections::Append(other);
+    Connections::CurrentConnection() = other;
+    Feed(*other, {0x0E, 0x00, 0x04, 0x00});
+    EXPECT_EQ(plat::recordedBoxCount(), ids.size() + 1);
+}
+
 TEST_F(Framing, SecondaryStreamConnectionPassesOnlyItsIds) {
     auto secondary = std::make_shared<CClientSock>();
     Connections::Append(secondary);

@@ -49,7 +49,7 @@ velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReade
                 "The client could not attach to the game server. It must have been taken down, please wait a "
                 "few minutes and try again.";
             QZReport::error("HandleServerRelayPacket: %s\n", text);
-            plat::messageBox(text, "");
+            context.connection.ShowServerBox(ToByte(PacketId::ServerRelay), text, "");
             current = std::make_shared<CClientSock>();
             return {};
         }

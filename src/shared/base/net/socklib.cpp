@@ -664,7 +664,7 @@ void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
     if (handler == nullptr) {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown Packet: %d (last packet %d)", id, LastPacketId());
-        plat::messageBox(text, "Oops");
+        ShowServerBox(id, text, "Oops");
         LastPacketId() = id;
         return;
     }
@@ -680,6 +680,18 @@ void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
         QZReport::warning("CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: %s.\n", id,
                           PacketName(id), packet.size(), handled.error().message.c_str());
     LastPacketId() = id;
+}
+
+void CClientSock::ShowServerBox(std::uint8_t id, const char* text, const char* caption) {
+    const std::uint32_t count = ++m_serverBoxCounts[id];
+    if (count == 1) {
+        plat::messageBox(text, caption);
+        return;
+    }
+    // Powers of two only: a flood leaves a few lines, not one per packet.
+    if ((count & (count - 1)) == 0)
+        QZReport::warning("CClientSock: box of packet 0x%02X raised %u times on this connection, shown once: %s\n",
+                          id, count, text);
 }
 
 // --- the polling pass ---

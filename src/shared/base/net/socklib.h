@@ -146,6 +146,11 @@ public:
     std::size_t DecodedLength() const { return m_decodedLength; }
     std::span<const std::uint8_t> SendBuffer() const { return {m_sendBuffer.data(), m_sendLength}; }
 
+    // A message box that a packet of the server raises: shown the first time for each packet
+    // id on this connection, later ones are a log line with their count, so that a server
+    // cannot raise boxes (modal with a window, kept when headless) as fast as it sends.
+    void ShowServerBox(std::uint8_t id, const char* text, const char* caption);
+
     // The two role flags the login and shard code keep (automatic shard login, in world).
     bool m_autoShardLogin = false;
     bool m_inWorld = false;
@@ -189,6 +194,9 @@ private:
     bool m_stopFraming = false;
     bool m_openAtFraming = false;
     bool m_framing = false;
+
+    // Boxes raised so far by each packet id on this connection.
+    std::array<std::uint32_t, 256> m_serverBoxCounts{};
 };
 
 // The first IPv4 address of this host's name, 0 when the lookup fails (or the setting).
