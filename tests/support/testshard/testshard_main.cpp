@@ -7,17 +7,25 @@
 #include <string>
 
 #include "shared/base/resources/NetSettings.h"
+#include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
 
 namespace {
 void Usage() {
     std::printf(
-        "usage: testshard [--keys A,B,C,D,E,F,G] [--clients N]\n"
+        "usage: testshard [--keys A,B,C,D,E,F,G] [--clients N] [--hostile N [--seed S]]\n"
         "  --keys     the login scrambler's constants, as the client's LoginScrambleKeys setting\n"
-        "  --clients  serve this many logins, then stop (default: until stopped)\n");
+        "  --clients  serve this many logins, then stop (default: until stopped)\n"
+        "  --hostile  after each login, send N hostile packets and one that breaks the stream\n"
+        "  --seed     the hostile stream's seed (default 1): the same seed sends the same bytes\n");
 }
 
-velmor::Status Serve(testshard::TestShard& shard) {
+struct Options {
+    long hostile = 0;
+    std::uint32_t seed = 1;
+};
+
+velmor::Status Serve(testshard::TestShard& shard, const Options& options, testshard::HostileStream& hostile) {
     testshard::LoginScript script;
     script.account.clear();  // any account logs in
     script.timeoutMs = 120000;
@@ -29,6 +37,14 @@ velmor::Status Serve(testshard::TestShard& shard) {
     TRY(game->Send(world));
     std::printf("testshard: a client entered the world\n");
     std::fflush(stdout);
+    if (options.hostile > 0) {
+        std::size_t sent = 0;
+        const velmor::Status result =
+            testshard::RunHostileSession(*game, hostile, static_cast<std::size_t>(options.hostile), 60000, sent);
+        std::printf("testshard: %zu hostile packets sent; %s\n", sent,
+                    result ? "the client closed the broken stream" : result.error().message.c_str());
+        return {};
+    }
     for (;;) {
         auto packet = game->ExpectPacket(24 * 3600 * 1000);
         if (!packet) return {};                              // the client left
@@ -40,6 +56,7 @@ velmor::Status Serve(testshard::TestShard& shard) {
 int main(int argc, char** argv) {
     LoginScrambleKeys keys;
     long clients = -1;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
             auto parsed = ParseLoginScrambleKeys(argv[++i]);
@@ -50,6 +67,10 @@ int main(int argc, char** argv) {
             keys = *parsed;
         } else if (std::strcmp(argv[i], "--clients") == 0 && i + 1 < argc) {
             clients = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--hostile") == 0 && i + 1 < argc) {
+            options.hostile = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            options.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             Usage();
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -62,8 +83,9 @@ int main(int argc, char** argv) {
     }
     std::printf("testshard: %s\n", shard.LoginServerLine().c_str());
     std::fflush(stdout);
+    testshard::HostileStream hostile(options.seed);
     for (long served = 0; clients < 0 || served < clients; ++served) {
-        if (auto result = Serve(shard); !result)
+        if (auto result = Serve(shard, options, hostile); !result)
             std::fprintf(stderr, "testshard: %s\n", result.error().message.c_str());
     }
     return 0;
