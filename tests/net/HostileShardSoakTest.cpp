@@ -22,6 +22,19 @@
 #include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMOR_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOR_SOAK_ASAN 1
+#endif
+#endif
+#ifdef VELMOR_SOAK_ASAN
+// The sanitizer runtime's count of heap bytes in use (its header does not ship with every
+// compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -56,7 +69,12 @@ velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader) {
     return {};
 }
 
+// The memory the process holds: its resident pages, or under AddressSanitizer the heap bytes
+// in use, since the sanitizer keeps freed blocks resident for a while on purpose.
 std::size_t ResidentBytes() {
+#ifdef VELMOR_SOAK_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#endif
     std::ifstream statm("/proc/self/statm");
     std::size_t size = 0, resident = 0;
     statm >> size >> resident;
