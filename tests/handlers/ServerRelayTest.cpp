@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "shared/base/app/StateReset.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/NetSettings.h"
 #include "support/PacketRecorder.h"
 
 namespace {
@@ -48,9 +49,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 class ServerRelay : public ::testing::Test {
 protected:
     void SetUp() override {
-        Connections::shutdown();
-        ResetLoginLink();
-        ResetPacketHandlers();
+        ResetAllState();
         RegisterHandlers();
         SetPacketHandler(PacketId::DeleteObject, testsupport::RecordPacket);
         testsupport::HandledPackets().clear();
@@ -68,9 +67,7 @@ protected:
     }
     void TearDown() override {
         QZReport::removeObserver(m_observer);
-        Connections::shutdown();
-        UnregisterHandlers();
-        ResetLoginLink();
+        ResetAllState();
         GetNetSettings() = NetSettings{};
     }
     void Feed(const Bytes& bytes) {

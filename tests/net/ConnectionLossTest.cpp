@@ -10,18 +10,18 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "shared/base/app/StateReset.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/net/CGMSSock.h"
-#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/NetSettings.h"
 
 namespace {
 class ConnectionLoss : public ::testing::Test {
 protected:
     void SetUp() override {
-        Connections::shutdown();
-        ResetLoginLink();
+        ResetAllState();
         plat::clearRecordedBoxes();
         plat::installClock(&m_clock);
         m_main = std::make_shared<CClientSock>();
@@ -30,8 +30,7 @@ protected:
         m_mainRecord->name = "first";
     }
     void TearDown() override {
-        Connections::shutdown();
-        ResetLoginLink();
+        ResetAllState();
         plat::installClock(nullptr);
     }
 

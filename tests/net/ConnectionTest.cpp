@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "shared/base/app/StateReset.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/NetSettings.h"
 #include "support/PacketRecorder.h"
 #include "support/testshard/TestShard.h"
 
@@ -85,9 +86,7 @@ Packet NumberedCommand(std::uint32_t n) {
 class Connection : public ::testing::Test {
 protected:
     void SetUp() override {
-        Connections::shutdown();
-        ResetLoginLink();
-        ResetPacketHandlers();
+        ResetAllState();
         RegisterHandlers();
         plat::clearRecordedBoxes();
         g_handled.clear();
@@ -106,9 +105,7 @@ protected:
     void TearDown() override {
         m_shard.Stop();
         (void)m_shard.Join();
-        Connections::shutdown();
-        ResetPacketHandlers();
-        ResetLoginLink();
+        ResetAllState();
         GetNetSettings() = NetSettings{};
     }
 

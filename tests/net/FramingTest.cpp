@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "shared/base/app/StateReset.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/PacketDispatch.h"
@@ -24,9 +25,7 @@ std::vector<Bytes>& g_handled = testsupport::HandledPackets();
 class Framing : public ::testing::Test {
 protected:
     void SetUp() override {
-        Connections::shutdown();
-        ResetLoginLink();
-        ResetPacketHandlers();
+        ResetAllState();
         LastPacketId() = -1;
         plat::clearRecordedBoxes();
         m_errors.clear();
@@ -46,9 +45,7 @@ protected:
     }
     void TearDown() override {
         QZReport::removeObserver(m_observer);
-        Connections::shutdown();
-        ResetPacketHandlers();
-        ResetLoginLink();
+        ResetAllState();
     }
     void Feed(CClientSock& client, const Bytes& bytes) {
         ASSERT_EQ(client.InjectReceived(bytes), bytes.size());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/MessageBox.h"
+#include "shared/base/app/StateReset.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/PacketDispatch.h"
@@ -88,9 +89,7 @@ std::size_t SoakPackets() {
 }
 
 TEST(HostileShardSoak, ClientSurvivesAndClosesBrokenStreamsCleanly) {
-    Connections::shutdown();
-    ResetLoginLink();
-    ResetPacketHandlers();
+    ResetAllState();
     plat::clearRecordedBoxes();
     NetSettings& settings = GetNetSettings();
     settings = NetSettings{};
@@ -163,7 +162,8 @@ TEST(HostileShardSoak, ClientSurvivesAndClosesBrokenStreamsCleanly) {
         PollConnectionList();
         countFramed();
         longestPollMs = std::max<std::int64_t>(
-            longestPollMs, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count());
+            longestPollMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count());
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const std::size_t residentAtEnd = ResidentBytes();
@@ -185,9 +185,7 @@ TEST(HostileShardSoak, ClientSurvivesAndClosesBrokenStreamsCleanly) {
     }
     EXPECT_LE(plat::recordedBoxes().size(), plat::kMaxRecordedBoxes);
 
-    Connections::shutdown();
-    ResetPacketHandlers();
-    ResetLoginLink();
+    ResetAllState();
     GetNetSettings() = NetSettings{};
     plat::clearRecordedBoxes();
 }
