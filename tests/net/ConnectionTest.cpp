@@ -20,6 +20,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/NetSettings.h"
+#include "support/LoginAnswers.h"
 #include "support/PacketRecorder.h"
 #include "support/testshard/TestShard.h"
 
@@ -40,22 +41,14 @@ Bytes WireBytes(const Packet& packet) {
 // 0xA8 answered with 0xA0 (server 0), as the login screens would.
 velmor::Status AnswerServerList(PacketContext& context, velmor::ByteReader body) {
     TRY(RecordPacket(context, body));
-    PacketWriter w(PacketId::SelectServer);
-    w.u16be(0);
-    context.mainConnection->Send(w.finish());
+    context.mainConnection->Send(testsupport::SelectServerReply());
     return {};
 }
 
 // 0xA9 answered with 0x5D (slot 0).
 velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader body) {
     TRY(RecordPacket(context, body));
-    PacketWriter w(PacketId::SelectCharacter);
-    w.u32be(0xEDEDEDED);
-    w.text("Tester", 30);
-    w.zeros(30);
-    w.u32be(0);
-    w.u32be(context.mainConnection->LocalAddress());
-    context.mainConnection->Send(w.finish());
+    context.mainConnection->Send(testsupport::SelectCharacterReply(context.mainConnection->LocalAddress()));
     return {};
 }
 

@@ -20,6 +20,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/NetSettings.h"
+#include "support/LoginAnswers.h"
 #include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
 
@@ -51,22 +52,14 @@ bool g_answeredServers = false, g_answeredCharacters = false;
 velmor::Status AnswerServerList(PacketContext& context, velmor::ByteReader) {
     if (g_answeredServers) return {};
     g_answeredServers = true;
-    PacketWriter w(PacketId::SelectServer);
-    w.u16be(0);
-    context.mainConnection->Send(w.finish());
+    context.mainConnection->Send(testsupport::SelectServerReply());
     return {};
 }
 
 velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader) {
     if (g_answeredCharacters) return {};
     g_answeredCharacters = true;
-    PacketWriter w(PacketId::SelectCharacter);
-    w.u32be(0xEDEDEDED);
-    w.text("Tester", 30);
-    w.zeros(30);
-    w.u32be(0);
-    w.u32be(context.mainConnection->LocalAddress());
-    context.mainConnection->Send(w.finish());
+    context.mainConnection->Send(testsupport::SelectCharacterReply(context.mainConnection->LocalAddress()));
     return {};
 }
 
