@@ -122,14 +122,20 @@ public:
         if (m_synth == nullptr) return;
         const int frames = static_cast<int>(out.size() / 2);
         fluid_synth_write_s16(m_synth, frames, out.data(), 0, 2, out.data(), 1, 2);
-        if (m_state == SongState::Playing && m_player &&
-            fluid_player_get_status(m_player) == FLUID_PLAYER_DONE) {
+        if (m_state == SongState::Playing && m_player && songOver()) {
             m_state = SongState::Ended;
             postEnded();
         }
     }
 
 private:
+    // The song is over at its last tick: the synth's own "done" comes seconds later, once it
+    // has waited for every voice to die away.
+    bool songOver() const {
+        if (fluid_player_get_status(m_player) == FLUID_PLAYER_DONE) return true;
+        return fluid_player_get_current_tick(m_player) >= fluid_player_get_total_ticks(m_player);
+    }
+
     static void postEnded() {
         Event event;
         event.type = EventType::MusicEnded;

@@ -32,9 +32,9 @@ std::vector<std::uint8_t> EncodeMidiFile(std::uint16_t format, std::uint16_t div
 // Format 0, one track, division 96: middle C held for one quarter note.
 std::vector<std::uint8_t> MinimalMidiFile();
 
-// Song `song` of the sample: key 36 + song on a church organ (program 19), held for `seconds`
+// Song `song` of the sample: key 36 + song on a flute (program 73), held for `seconds`
 // at 120 beats a minute, in format 1 (a tempo track and a note track).
-constexpr std::uint8_t kSongProgram = 19;
+constexpr std::uint8_t kSongProgram = 73;
 std::uint8_t SongKey(int song);
 double SongFrequency(int song);
 std::vector<std::uint8_t> SongFile(int song, double seconds);
