@@ -44,7 +44,7 @@ void CheckSlots() {
     Check(slots.ambientChannel >= -1 && slots.ambientChannel < SoundManager::kChannelCount);
     Check(slots.fadingChannel >= -1 && slots.fadingChannel < SoundManager::kChannelCount);
     Check(slots.ambientChannel == -1 || slots.ambientChannel != slots.fadingChannel);
-    Check(slots.ambientLevel <= SoundManager::kAmbientTop);
+    Check(slots.ambientChannel == -1 || slots.ambientLevel <= SoundManager::kAmbientTop);
     for (int i = 0; i < SoundManager::kChannelCount; ++i) {
         const SoundManager::ChannelView channel = SoundManager::Channel(i);
         Check(channel.soundId == 0xFFFF ||

@@ -44,7 +44,7 @@ struct State {
     std::uint8_t volume = 255;
     bool primary = false;  // the output is open and the channels exist
     std::array<std::optional<CStreamBuf>, SoundManager::kChannelCount> channels;
-    Slot ambient;
+    Slot ambient{0, -1, SoundManager::kQuietLevel, 0};
     Slot fading{0, -1, kClearedLevel, 0};
     SoundNameTable names;
 };
@@ -131,7 +131,7 @@ void CSoundManager() {
     s.primary = false;
     s.enabled = Config().sound;
     s.volume = static_cast<std::uint8_t>(std::clamp(Config().soundVol, 0, 255));
-    s.ambient = Slot{};
+    s.ambient = Slot{0, -1, kQuietLevel, 0};
     ClearFading();
     s.names.InsertAll();
     SettingWatchers();
@@ -146,7 +146,7 @@ void shutdown() {
         s.primary = false;
         plat::audioOut().close();
     }
-    s.ambient = Slot{};
+    s.ambient = Slot{0, -1, kQuietLevel, 0};
     ClearFading();
     s.names.Clear();
 }
