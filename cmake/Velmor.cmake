@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# The MIDI songs are rendered by FluidSynth with a General MIDI sound font.
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 # The desktop's secret store for remembered passwords; without it none is remembered.
 pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
 if(VELMOR_SDL)

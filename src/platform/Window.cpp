@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -13,11 +14,25 @@
 namespace plat {
 namespace {
 std::atomic<Window*> g_mainWindow{nullptr};
+std::mutex g_postLock;  // held while an event is posted from outside the main thread
 }  // namespace
 
 Window::~Window() {
+    leaveMainWindow();
+}
+
+void Window::leaveMainWindow() {
+    std::lock_guard lock(g_postLock);
     Window* self = this;
     g_mainWindow.compare_exchange_strong(self, nullptr);
+}
+
+bool postToMainWindow(const Event& event) {
+    std::lock_guard lock(g_postLock);
+    Window* window = g_mainWindow;
+    if (window == nullptr) return false;
+    window->postEvent(event);
+    return true;
 }
 
 std::unique_ptr<Window> createWindow(std::string_view title, Size clientSize, std::string* why) {

@@ -47,6 +47,11 @@ public:
 
     // The surface frames are presented to.
     virtual Display& display() = 0;
+
+protected:
+    // Stops being mainWindow(), waiting for a postToMainWindow in progress: the first thing a
+    // window's destructor does, before its queue goes.
+    void leaveMainWindow();
 };
 
 // Creates the window of the current backend; none (with `why`) when it cannot. The new
@@ -55,6 +60,9 @@ std::unique_ptr<Window> createWindow(std::string_view title, Size clientSize, st
 
 // The window created last, or null: used by message boxes and the signal path.
 Window* mainWindow();
+// Posts `event` to the main window when there is one; false without. Safe from any thread,
+// also while the window goes away (the music player's end notice comes from the mixer).
+bool postToMainWindow(const Event& event);
 
 // SIGINT and SIGTERM become a Quit event of the main window (installed once).
 void installQuitSignals();

@@ -133,7 +133,8 @@ TEST_F(WinMainTest, StartsInOrderRunsItsLoopAndStopsInReverseOnSigterm) {
         {"QZReport::startup: begin.", "reached winmain!", "FileManager::startup",
          "HueManager::startup: begin.", "FontManager::startup: started.", "PacketManager::startup: begin.",
          "CWinApp::startup(): begin.", "CDHDCache::startup(): begin.", "CApp::startup: begin.",
-         "MusicManager::startup: begin.", "SoundManager::startup: begin.", "CDHDCache::Init(): begin.",
+         "MusicManager::CMusicManager(): begin.", "SoundManager::CSoundManager(): begin.",
+         "CDHDCache::Init(): begin.", "CStreamBuf::CStreamBuf(): begin.",
          "WinMain: just before main program loop.", "SoundManager::shutdown: begin.",
          "MusicManager::shutdown: begin.", "CApp::shutdown: begin.", "FileManager::shutdown"});
 }

@@ -22,6 +22,7 @@ HeadlessWindow::HeadlessWindow(std::string_view title, Size clientSize)
 }
 
 HeadlessWindow::~HeadlessWindow() {
+    leaveMainWindow();
     if (m_wakeRead >= 0) ::close(m_wakeRead);
     if (m_wakeWrite >= 0) ::close(m_wakeWrite);
 }

@@ -65,6 +65,7 @@ SdlWindow::SdlWindow(SDL_Window* window) : m_window(window), m_windowId(SDL_GetW
 }
 
 SdlWindow::~SdlWindow() {
+    leaveMainWindow();
     auto& windows = liveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
     m_display.reset();

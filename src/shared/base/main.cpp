@@ -13,7 +13,6 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -23,14 +22,17 @@
 #include "shared/base/foundation/MemoryManager.h"
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
+#include "shared/base/media/MediaWorldService.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/PacketTable.h"
+#include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/FontManager.h"
@@ -44,16 +46,12 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
-#include "shared/base/net/SendService.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -85,6 +83,7 @@ NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
 NullSendService g_sends;
+NullMediaWorldService g_mediaWorld;
 
 void NoOp() {}
 void StopPlatform() {
@@ -128,6 +127,7 @@ bool FillServiceHub() {
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
+    hub.mediaWorld = &g_mediaWorld;
     return true;
 }
 

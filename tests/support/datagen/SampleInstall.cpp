@@ -8,7 +8,9 @@
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
+#include "Midi.h"
 #include "RemapFiles.h"
+#include "Sound.h"
 
 namespace datagen {
 
@@ -24,6 +26,8 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"configuration", WriteSampleConfig},
         {"bitmap fonts", WriteSampleFonts},
         {"unicode fonts", WriteSampleUnicodeFonts},
+        {"sounds", WriteSampleSounds},
+        {"music", [](const Install& install) { WriteSampleMusic(install); }},
     };
     return formats;
 }

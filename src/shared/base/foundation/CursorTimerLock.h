@@ -6,3 +6,19 @@
 void LockCursorTimer();
 void UnlockCursorTimer();
 bool IsCursorTimerLocked();
+
+// Holds the exclusion for a scope; release() gives it back early (before an error box).
+class CursorTimerExclusion {
+public:
+    CursorTimerExclusion() { LockCursorTimer(); }
+    ~CursorTimerExclusion() { release(); }
+    CursorTimerExclusion(const CursorTimerExclusion&) = delete;
+    CursorTimerExclusion& operator=(const CursorTimerExclusion&) = delete;
+    void release() {
+        if (m_held) UnlockCursorTimer();
+        m_held = false;
+    }
+
+private:
+    bool m_held = true;
+};
