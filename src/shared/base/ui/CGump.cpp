@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "shared/base/foundation/MemoryManager.h"
 #include "shared/base/foundation/QZReport.h"
@@ -140,9 +141,18 @@ ClipRect CGump::ScreenRect() const {
     return {x, y, x + m_width, y + m_height};
 }
 
-#define VELMOR_GUMP_KIND_DEFINE(name) \
-    bool CGump::name() const {        \
-        return false;                 \
+namespace {
+// The base answers no to every kind but these two: colour 0 is see-through, and the close-all
+// operations close it.
+constexpr bool BaseKindAnswer(std::string_view kind) {
+    return kind == "IsTransparent" || kind == "IsClosable";
+}
+}  // namespace
+
+#define VELMOR_GUMP_KIND_DEFINE(name)                          \
+    bool CGump::name() const {                                 \
+        static constexpr bool kAnswer = BaseKindAnswer(#name); \
+        return kAnswer;                                        \
     }
 VELMOR_GUMP_KIND_QUERIES(VELMOR_GUMP_KIND_DEFINE)
 #undef VELMOR_GUMP_KIND_DEFINE

@@ -14,22 +14,22 @@ class CDrawItem;
 
 // The kind queries, in the order of the table. Each answers whether the gump is of that kind;
 // the base answers 0 but for IsTransparent and IsClosable.
-#define VELMOR_GUMP_KIND_QUERIES(X)                                                                         \
-    X(IsDropTarget)                                                                                         \
-    X(IsInGameView)                                                                                         \
-    X(IsGenericGump) X(IsMapGump) X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump)        \
-        X(IsTransparent) X(IsClosable) X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump)            \
-            X(IsGMChatPart) X(IsHTMLGump) X(IsMessengerList) X(IsControlGump) X(IsContainerGump)            \
-                X(IsTextGump) X(IsThumbGump) X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump)     \
-                    X(IsStatusGump) X(IsTargetGump) X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump)    \
-                        X(IsOptionsGump) X(IsToggleControlGump) X(IsInputControlGump)                       \
-                            X(IsUnicodeInputControlGump) X(IsBookGump) X(IsSpellbookGump) X(IsMacroCmdGump) \
-                                X(IsBBGump) X(IsBBLineGump) X(IsBBMsgGump) X(IsFightingGump)                \
-                                    X(IsMissileGump) X(IsSignGump) X(IsHueGump) X(IsEditListGump)           \
-                                        X(IsUnicodeEditListGump) X(IsSpellIconGump) X(IsWaitingGump)        \
-                                            X(IsRadarGump) X(IsTradeGump) X(IsToolTipGump) X(IsProfileGump) \
-                                                X(IsEscalateGump) X(IsPointerGump) X(IsSkillStateButton)    \
-                                                    X(IsItemPropGump) X(IsAcctLoginGump)
+#define VELMOR_GUMP_KIND_QUERIES(X)                                                                          \
+    X(IsDropTarget)                                                                                          \
+    X(IsInGameView)                                                                                          \
+    X(IsGenericGump)                                                                                         \
+    X(IsMapGump) X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump) X(IsTransparent)         \
+        X(IsClosable) X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump) X(IsGMChatPart)              \
+            X(IsHTMLGump) X(IsMessengerList) X(IsControlGump) X(IsContainerGump) X(IsTextGump)               \
+                X(IsThumbGump) X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) X(IsStatusGump)    \
+                    X(IsTargetGump) X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsOptionsGump)    \
+                        X(IsToggleControlGump) X(IsInputControlGump) X(IsUnicodeInputControlGump)            \
+                            X(IsBookGump) X(IsSpellbookGump) X(IsMacroCmdGump) X(IsBBGump) X(IsBBLineGump)   \
+                                X(IsBBMsgGump) X(IsFightingGump) X(IsMissileGump) X(IsSignGump) X(IsHueGump) \
+                                    X(IsEditListGump) X(IsUnicodeEditListGump) X(IsSpellIconGump)            \
+                                        X(IsWaitingGump) X(IsRadarGump) X(IsTradeGump) X(IsToolTipGump)      \
+                                            X(IsProfileGump) X(IsEscalateGump) X(IsPointerGump)              \
+                                                X(IsSkillStateButton) X(IsItemPropGump) X(IsAcctLoginGump)
 
 constexpr std::uint32_t kGumpValid = 0xFEEDBEEF;
 constexpr std::int32_t kNoTooltip = -123;
