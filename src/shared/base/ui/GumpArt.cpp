@@ -119,6 +119,11 @@ void OrnamentPair(std::int32_t length, std::int32_t first, std::int32_t second, 
 
 }  // namespace
 
+void DrawGumpArtView(SpanOp op, const GumpArtView& art, const ClipRect& clip, std::int32_t x, std::int32_t y,
+                     std::span<std::uint16_t> dest, std::int32_t destWidth, std::int32_t destHeight) {
+    DrawCheckedArt(op, art, clip, x, y, dest, destWidth, destHeight);
+}
+
 velmor::Result<GumpArtView> ReadGumpArtView(std::span<const std::uint8_t> bytes, std::int32_t extra) {
     const auto packed = static_cast<std::uint32_t>(extra);
     GumpArtView art{bytes, static_cast<std::int32_t>(packed >> 16),

@@ -36,6 +36,9 @@ velmor::Result<GumpArtView> ReadGumpArtView(std::span<const std::uint8_t> bytes,
 // Row `row` of a checked item into `line`: the line is cleared first, runs are cut at the width
 // and at the line's end. Answers the number of columns the row covers (at most the line).
 std::int32_t ExpandGumpArtRow(const GumpArtView& art, std::int32_t row, std::span<std::uint16_t> line);
+// Draws a checked item with its top-left corner at (x, y), clipped to `clip` and the destination.
+void DrawGumpArtView(SpanOp op, const GumpArtView& art, const ClipRect& clip, std::int32_t x, std::int32_t y,
+                     std::span<std::uint16_t> dest, std::int32_t destWidth, std::int32_t destHeight);
 // The colour at (x, y) of a checked item, 0 outside it.
 std::uint16_t GumpArtViewPixel(const GumpArtView& art, std::int32_t x, std::int32_t y);
 
