@@ -46,7 +46,16 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/StandInGumps.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
@@ -74,8 +83,8 @@ int g_exitCode = 0;
 
 // The managers that other layers reach through the service hub. Those not built yet answer
 // with their null services; each takes its slot in FillServiceHub when it lands.
-NullGumpService g_gumps;
-NullMouseService g_mouse;
+CGumpManagerService g_gumps;
+MouseManagerService g_mouse;
 NullMacroService g_macros;
 NullInputLineService g_inputLine;
 NullObjectService g_objects;
@@ -129,6 +138,12 @@ bool FillServiceHub() {
     hub.sends = &g_sends;
     hub.mediaWorld = &g_mediaWorld;
     return true;
+}
+
+// The gump manager, and the stand-ins of the game windows it makes by kind.
+void StartGumpManager() {
+    CGumpManager::startup();
+    RegisterStandInGumps();
 }
 
 bool CheckWindowExists() {
@@ -265,6 +280,7 @@ const StartStep kStartSteps[] = {
     {"no-op", nullptr, NoOp},
     {"MonochromeMonitor", StartMonochromeMonitor, nullptr},
     {"FileManager", Always<FileManager::startup>, FileManager::shutdown},
+    {"MouseManager", Always<MouseManager::startup>, MouseManager::shutdown},
     {"GraphicManager", Always<GraphicManager::startup>, GraphicManager::shutdown},
     {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
     {"DrawManager", Always<DrawManager::startup>, NoOp},
@@ -273,6 +289,7 @@ const StartStep kStartSteps[] = {
     {"HueManager", Always<HueManager::startup>, NoOp},
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
+    {"CGumpManager", Always<StartGumpManager>, CGumpManager::shutdown},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here

@@ -4,6 +4,7 @@
 #include "Art.h"
 #include "Config.h"
 #include "Fonts.h"
+#include "GumpArt.h"
 #include "FontsUnicode.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
@@ -22,6 +23,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"remap tables", WriteSampleDefs},
         {"language files", WriteSampleLanguage},
         {"art", WriteSampleArt},
+        {"gump art", WriteSampleGumpArt},
         {"hues and palette", WriteSampleHues},
         {"configuration", WriteSampleConfig},
         {"bitmap fonts", WriteSampleFonts},

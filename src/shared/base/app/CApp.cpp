@@ -28,9 +28,11 @@
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
@@ -194,6 +196,7 @@ void CApp::startup() {
     GraphicManagerHooks().createDrawDC = [](std::int32_t width, std::int32_t height) {
         Gumps().CreateDrawDC(width, height);
     };
+    InstallGumpPass();
     app.started = true;
 }
 
@@ -209,6 +212,8 @@ void CApp::shutdown() {
     std::set_new_handler(nullptr);
     GraphicManagerHooks().redrawInputWindow = nullptr;
     GraphicManagerHooks().createDrawDC = nullptr;
+    GraphicManagerHooks().drawAllGumps = nullptr;
+    GraphicManagerHooks().drawCursor = nullptr;
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -433,6 +438,16 @@ void HandleTypedKey(int code) {
     }
     if (code == 9) return;
     InputLine().OnChar(static_cast<std::uint32_t>(code));
+}
+
+void InstallGumpPass() {
+    // The gumps are drawn over the world, and the frame presented, by the gump manager; until
+    // the cursor pictures exist, drawing the cursor is only reading where the system has it.
+    GraphicManagerHooks().drawAllGumps = [](const ClipRect& r) { CGumpManager::DrawAllGumps(r, true); };
+    GraphicManagerHooks().drawCursor = MouseManager::TrackSystemCursor;
+    CGumpManager::Hooks().redrawInputLine = [] {
+        InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
+    };
 }
 
 void RedrawInputWindow() {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-
 struct CAppState {
     bool started = false;
     std::uint32_t frameInterval = 50;
@@ -90,3 +89,5 @@ bool TargetedCommandPending();
 void HandleTypedKey(int code);
 // Redraws the speech entry line in the speech hue and font while "FrameCounter" is on.
 void RedrawInputWindow();
+// The gump manager becomes the frame's gump pass (and presents the frame); done by CApp::startup.
+void InstallGumpPass();

@@ -1,0 +1,61 @@
+// The gump and mouse services on the real managers.
+#include "shared/base/ui/GumpManagerService.h"
+
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/MouseManager.h"
+
+void CGumpManagerService::Update() {
+    CGumpManager::Update();
+}
+
+void CGumpManagerService::CreateDrawDC(std::int32_t width, std::int32_t height) {
+    CGumpManager::CreateDrawDC(width, height);
+}
+
+void CGumpManagerService::OpenGump(GumpKind kind) {
+    CGumpManager::OpenGump(nullptr, static_cast<std::int32_t>(kind), nullptr, false, false);
+}
+
+void CGumpManagerService::ShowModalMessage(const char* text) {
+    CGumpManager::ShowModalMessage(text, nullptr, false, false, false);
+}
+
+bool CGumpManagerService::HasFocusGump() {
+    return CGumpManager::focusGump != nullptr;
+}
+
+bool CGumpManagerService::FocusGumpHandleKey(std::uint32_t code) {
+    CGump* focus = CGumpManager::focusGump;
+    if (focus == nullptr || !VELMOR_GUMP_VALID(focus)) return false;
+    focus->HandleKey(static_cast<std::int32_t>(code));
+    return true;
+}
+
+void CGumpManagerService::RedrawWarModeGumps() {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        if (!VELMOR_GUMP_VALID(g)) break;
+        if (g->IsStatusGump() && CGumpManager::Hooks().redrawStatus) CGumpManager::Hooks().redrawStatus(*g);
+    }
+}
+
+void MouseManagerService::Update() {
+    MouseManager::Update();
+}
+void MouseManagerService::OnLButtonDown(std::int32_t x, std::int32_t y) {
+    MouseManager::OnLButtonDown(x, y);
+}
+void MouseManagerService::OnRButtonDown(std::int32_t x, std::int32_t y) {
+    MouseManager::OnRButtonDown(x, y);
+}
+void MouseManagerService::OnLButtonUp(std::int32_t x, std::int32_t y) {
+    MouseManager::OnLButtonUp(x, y);
+}
+void MouseManagerService::OnRButtonUp(std::int32_t x, std::int32_t y) {
+    MouseManager::OnRButtonUp(x, y);
+}
+void MouseManagerService::SetCursorKind(CursorKind kind) {
+    MouseManager::SetCursorKind(static_cast<std::int32_t>(kind));
+}
+void MouseManagerService::SetCursorForTarget(TargetKind kind) {
+    MouseManager::SetCursorForTarget(static_cast<std::int32_t>(kind));
+}

@@ -1,0 +1,35 @@
+// The gump and mouse services of the hub, answered by CGumpManager and MouseManager.
+#pragma once
+
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/MouseService.h"
+
+class CGumpManagerService final : public GumpService {
+public:
+    void Update() override;
+    // The desktop restore is not built yet: there is never anything left to restore.
+    bool DesktopRestored() override { return true; }
+    void UpdateRestoreQueue() override {}
+    void SaveDesktop() override {}
+    void CreateDrawDC(std::int32_t width, std::int32_t height) override;
+    void OpenGump(GumpKind kind) override;
+    void ShowModalMessage(const char* text) override;
+    bool PassKeyToKeyReceiver(std::uint32_t, std::uint8_t, bool) override { return false; }
+    bool HasFocusGump() override;
+    bool FocusGumpHandleKey(std::uint32_t code) override;
+    void ClearMarkedItem() override {}
+    void RedrawWarModeGumps() override;
+};
+
+class MouseManagerService final : public MouseService {
+public:
+    void Update() override;
+    void OnLButtonDown(std::int32_t x, std::int32_t y) override;
+    void OnRButtonDown(std::int32_t x, std::int32_t y) override;
+    void OnLButtonUp(std::int32_t x, std::int32_t y) override;
+    void OnRButtonUp(std::int32_t x, std::int32_t y) override;
+    void SetCursorKind(CursorKind kind) override;
+    void SetCursorForTarget(TargetKind kind) override;
+    // The software cursor comes with the cursor pictures.
+    void CursorTimerProc() override {}
+};

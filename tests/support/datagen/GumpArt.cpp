@@ -1,0 +1,193 @@
+// Test-data writer for gump art.
+#include "GumpArt.h"
+
+#include <algorithm>
+
+#include "core/ByteReader.h"
+
+namespace datagen {
+
+namespace {
+
+Picture Blank(std::int32_t width, std::int32_t height) {
+    return {width, height, std::vector<std::uint16_t>(static_cast<std::size_t>(width) * height, 0)};
+}
+
+std::uint16_t& At(Picture& p, std::int32_t x, std::int32_t y) {
+    return p.pixels[static_cast<std::size_t>(y) * p.width + x];
+}
+
+std::uint16_t Channel(std::uint16_t colour, int shift) {
+    return static_cast<std::uint16_t>((colour >> shift) & 31);
+}
+
+std::uint16_t Shift(std::uint16_t colour, int delta) {
+    auto move = [&](int shift) {
+        return static_cast<std::uint16_t>(
+            std::clamp(static_cast<int>(Channel(colour, shift)) + delta, 1, 30));
+    };
+    return Rgb555(move(10), move(5), move(0));
+}
+
+void Append(std::vector<Item>& to, std::vector<Item> items) {
+    to.insert(to.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeGumpArt(const Picture& picture) {
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        for (std::int32_t x = 0; x < picture.width;) {
+            const std::uint16_t colour = picture.at(x, y);
+            std::int32_t end = x;
+            while (end < picture.width && picture.at(end, y) == colour && end - x < 0xFFFF) ++end;
+            rows[static_cast<std::size_t>(y)].push_back(colour | static_cast<std::uint32_t>(end - x) << 16);
+            x = end;
+        }
+    }
+    velmor::ByteWriter out;
+    std::uint32_t word = static_cast<std::uint32_t>(picture.height);
+    for (const auto& row : rows) {
+        out.u32le(word);
+        word += static_cast<std::uint32_t>(row.size());
+    }
+    for (const auto& row : rows)
+        for (std::uint32_t run : row) out.u32le(run);
+    return out.take();
+}
+
+Item GumpArtItem(std::int32_t number, const Picture& picture) {
+    return {number, EncodeGumpArt(picture), GumpArtExtra(picture.width, picture.height)};
+}
+
+Picture SolidShape(std::int32_t width, std::int32_t height, std::uint16_t colour) {
+    Picture p = Blank(width, height);
+    std::fill(p.pixels.begin(), p.pixels.end(), colour);
+    return p;
+}
+
+Picture PanelShape(std::int32_t width, std::int32_t height, std::uint16_t colour) {
+    Picture p = SolidShape(width, height, colour);
+    for (std::int32_t x = 0; x < width; ++x) {
+        At(p, x, 0) = Shift(colour, 6);
+        At(p, x, height - 1) = Shift(colour, -6);
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        At(p, 0, y) = Shift(colour, 6);
+        At(p, width - 1, y) = Shift(colour, -6);
+    }
+    return p;
+}
+
+Picture ButtonShape(std::int32_t width, std::int32_t height, std::uint16_t colour) {
+    Picture p = PanelShape(width, height, colour);
+    At(p, 0, 0) = At(p, width - 1, 0) = At(p, 0, height - 1) = At(p, width - 1, height - 1) = 0;
+    return p;
+}
+
+Picture MarkedPiece(std::int32_t width, std::int32_t height, std::uint16_t colour) {
+    Picture p = SolidShape(width, height, colour);
+    At(p, 0, 0) = kPieceMark;
+    return p;
+}
+
+Picture RingShape(std::int32_t width, std::int32_t height, std::uint16_t colour) {
+    Picture p = Blank(width, height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) At(p, x, y) = colour;
+    return p;
+}
+
+std::uint16_t FramePieceColour(std::int32_t first, std::int32_t k) {
+    const auto seed = static_cast<std::uint32_t>(first * 7 + k);
+    return Rgb555(4 + seed % 23, 4 + (seed * 5) % 23, 4 + (seed * 11) % 23);
+}
+
+std::vector<Item> FrameArtItems(std::int32_t first, std::int32_t corner, std::int32_t edge, bool ornaments) {
+    std::vector<Item> items;
+    const std::int32_t widths[9] = {corner, edge, corner, corner, edge, corner, corner, edge, corner};
+    const std::int32_t heights[9] = {corner, corner, corner, edge, edge, edge, corner, corner, corner};
+    for (std::int32_t k = 0; k < 9; ++k)
+        items.push_back(
+            GumpArtItem(first + k, MarkedPiece(widths[k], heights[k], FramePieceColour(first, k))));
+    if (ornaments) {
+        // Top and bottom pairs lie along x, left and right pairs along y.
+        for (std::int32_t k : {11, 12, 17, 18})
+            items.push_back(GumpArtItem(first + k, ButtonShape(12, 6, Rgb555(31, 24, 0))));
+        for (std::int32_t k : {13, 14, 15, 16})
+            items.push_back(GumpArtItem(first + k, ButtonShape(6, 12, Rgb555(31, 24, 0))));
+    }
+    return items;
+}
+
+std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t middle,
+                              std::int32_t height) {
+    return {GumpArtItem(first, MarkedPiece(end, height, Rgb555(20, 4, 4))),
+            GumpArtItem(first + 1, MarkedPiece(middle, height, Rgb555(4, 20, 4))),
+            GumpArtItem(first + 2, MarkedPiece(end, height, Rgb555(4, 4, 20)))};
+}
+
+IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items) {
+    return WriteIndexed(install, kFileGumpIdx, items);
+}
+
+std::vector<Item> SampleGumpArtItems() {
+    std::vector<Item> items;
+    Append(items, FrameArtItems(2600, 16, 20, true));
+    Append(items, FrameArtItems(3000, 10, 24, false));
+    Append(items, FrameArtItems(3500, 8, 16, false));
+    for (std::int32_t n = 1150; n <= 1155; ++n)
+        items.push_back(GumpArtItem(n, ButtonShape(40, 20, Rgb555(6, 10 + (n - 1150) * 3, 24))));
+    for (std::int32_t n = 2070; n <= 2076; ++n)
+        items.push_back(GumpArtItem(n, ButtonShape(60, 22, Rgb555(24, 10 + (n - 2070) * 2, 6))));
+    Append(items, BarArtItems(250, 10, 20, 12));
+    for (std::int32_t n = 253; n <= 257; ++n)
+        items.push_back(GumpArtItem(n, ButtonShape(14, 14, Rgb555(18, 18, 8))));
+    for (std::int32_t n = 202; n <= 249; ++n)
+        items.push_back(
+            GumpArtItem(n, PanelShape(20 + (n % 8) * 10, 30 + (n % 5) * 10, Rgb555(8, 12, n % 24 + 4))));
+    items.push_back(GumpArtItem(5000, PanelShape(100, 80, Rgb555(10, 10, 20))));
+    items.push_back(GumpArtItem(5001, PanelShape(100, 80, Rgb555(10, 20, 10))));
+    for (std::int32_t n = 2435; n <= 2446; ++n)
+        items.push_back(GumpArtItem(n, RingShape(120, 24, Rgb555(12 + (n - 2435), 12, 12))));
+    items.push_back(GumpArtItem(5009, PanelShape(200, 150, Rgb555(20, 16, 8))));
+    items.push_back(GumpArtItem(5031, PanelShape(160, 120, Rgb555(8, 16, 20))));
+    items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
+    return items;
+}
+
+void WriteSampleGumpArt(const Install& install) {
+    const std::vector<Item> items = SampleGumpArtItems();
+    WriteGumpArt(install, items);
+}
+
+std::vector<BrokenGumpArt> BrokenGumpArtItems(std::int32_t first) {
+    std::vector<BrokenGumpArt> broken;
+    auto add = [&](std::string what, std::vector<std::uint8_t> data, std::int32_t extra) {
+        broken.push_back(
+            {std::move(what), {first + static_cast<std::int32_t>(broken.size()), std::move(data), extra}});
+    };
+    const std::vector<std::uint8_t> good = EncodeGumpArt(SolidShape(4, 2, 0x1234));
+    auto word = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+
+    add("row table longer than the item", {2, 0, 0, 0}, GumpArtExtra(4, 2));
+    std::vector<std::uint8_t> offset = good;
+    word(offset, 4, 0x40000000);
+    add("row offset far past the item", offset, GumpArtExtra(4, 2));
+    std::vector<std::uint8_t> cut(good.begin(), good.end() - 2);
+    add("last run cut short", cut, GumpArtExtra(4, 2));
+    add("runs shorter than the width", good, GumpArtExtra(9, 2));
+    add("more rows than the table", good, GumpArtExtra(4, 300));
+    add("no size", good, 0);
+    std::vector<std::uint8_t> zeros = good;
+    word(zeros, 8, 0x1234);  // both rows: runs of length 0 up to the item's end
+    word(zeros, 12, 0x1234);
+    add("zero-length runs to the end", zeros, GumpArtExtra(4, 2));
+    return broken;
+}
+
+}  // namespace datagen
