@@ -13,7 +13,6 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -23,12 +22,14 @@
 #include "shared/base/foundation/MemoryManager.h"
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/PacketTable.h"
+#include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/FontManager.h"
@@ -42,20 +43,21 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
-#include "shared/base/net/SendService.h"
+#include "shared/base/world/BodyTable.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreviewService.h"
+#include "shared/base/world/ObjLink.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/WeatherService.h"
+#include "shared/base/world/WorldServices.h"
+#include "shared/base/world/animedit.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ NullGumpService g_gumps;
 NullMouseService g_mouse;
 NullMacroService g_macros;
 NullInputLineService g_inputLine;
-NullObjectService g_objects;
+NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
@@ -121,7 +123,8 @@ bool FillServiceHub() {
     hub.mouse = &g_mouse;
     hub.macros = &g_macros;
     hub.inputLine = &g_inputLine;
-    hub.objects = &g_objects;
+    hub.objects = &ObjectManagerService();
+    hub.world = &g_worldServices;
     hub.walking = &g_walking;
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
@@ -267,12 +270,16 @@ const StartStep kStartSteps[] = {
     {"HueManager", Always<HueManager::startup>, NoOp},
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
+    {"CObjectManager", Always<CObjectManager::startup>, CObjectManager::shutdown},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
     {"CDHDCache", Always<CDHDCache::startup>, CDHDCache::shutdown},
     {"CApp", Always<CApp::startup>, CApp::shutdown},
     {"MusicManager", Always<MusicManager::CMusicManager>, MusicManager::shutdown},
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
+    {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
+    {"animCrap", Always<animCrap::startup>, NoOp},
+    {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},
     {"colour mode", CheckColorMode, nullptr},

@@ -14,6 +14,7 @@ class WalkService;
 class WeatherService;
 class MultiPreviewService;
 class SendService;
+class WorldServices;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -25,6 +26,7 @@ struct Services {
     WeatherService* weather = nullptr;
     MultiPreviewService* multiPreview = nullptr;
     SendService* sends = nullptr;
+    WorldServices* world = nullptr;
 };
 
 Services& ServiceHub();
