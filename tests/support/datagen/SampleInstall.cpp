@@ -9,6 +9,7 @@
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
 #include "RemapFiles.h"
+#include "TileData.h"
 
 namespace datagen {
 
@@ -24,6 +25,8 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"configuration", WriteSampleConfig},
         {"bitmap fonts", WriteSampleFonts},
         {"unicode fonts", WriteSampleUnicodeFonts},
+        {"tile data", WriteSampleTileData},
+        {"animated art", WriteSampleAnimData},
     };
     return formats;
 }
