@@ -336,13 +336,16 @@ bool CObj::IsDrawnDoubled() const {
     return (GetTileFlags() & StaticFlag::Stackable) && !IsCoin() && m_amount > 1;
 }
 
+std::int32_t CObj::ArtId() const {
+    if (m_displayGraphic > 0x4000) return -1;
+    const auto base = static_cast<std::int32_t>(kItemArtBase);
+    // Coins show the pile of their amount, whatever the increment.
+    if (IsCoin()) return m_displayGraphic + base + (m_amount <= 1 ? 0 : m_amount <= 5 ? 1 : 2);
+    return m_displayGraphic + m_increment + base;
+}
+
 ArtItem CObj::GetArt() const {
-    if (m_displayGraphic > 0x4000) return {};
-    if (IsCoin()) {
-        const std::uint32_t step = m_amount <= 1 ? 0 : m_amount <= 5 ? 1 : 2;
-        return GetArtItem(std::uint32_t{m_displayGraphic} + kItemArtBase + step);
-    }
-    const std::int32_t id = m_displayGraphic + m_increment + static_cast<std::int32_t>(kItemArtBase);
+    const std::int32_t id = ArtId();
     return id >= 0 ? GetArtItem(static_cast<std::uint32_t>(id)) : ArtItem{};
 }
 
@@ -1036,11 +1039,6 @@ std::int32_t CMobile::ArtForBody(std::int32_t body) {
     for (const auto& entry : kArt)
         if (entry[0] == body) return entry[1];
     return -1;
-}
-
-ArtItem CMobile::GetArt() const {
-    const std::int32_t art = ArtForBody(m_graphic);
-    return art >= 0 ? GetArtItem(static_cast<std::uint32_t>(art)) : ArtItem{};
 }
 
 // ---- CPlayerMobile -------------------------------------------------------------------------

@@ -142,6 +142,8 @@ public:
     virtual std::int32_t GetHeight() const;
     virtual std::int32_t GetTileLight() const;
     virtual ArtItem GetArt() const;
+    // The art id GetArt reads, -1 for none.
+    virtual std::int32_t ArtId() const;
     virtual bool IsDrawnDoubled() const;
     virtual bool IsCoin() const;
     virtual void GetScreenAnchor(std::int32_t& x, std::int32_t& y) const;
@@ -331,7 +333,7 @@ public:
     bool IsMapItem() const override { return false; }
     std::int32_t GetHeight() const override { return 15; }
     std::int32_t GetTileLight() const override { return 1; }
-    ArtItem GetArt() const override;
+    std::int32_t ArtId() const override { return ArtForBody(m_graphic); }
     void GetScreenAnchor(std::int32_t& x, std::int32_t& y) const override;
 
     virtual std::int32_t GetActionFrame() const { return m_action.playing ? m_action.currentFrame : -1; }
