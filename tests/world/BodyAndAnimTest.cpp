@@ -10,10 +10,11 @@ TEST(BodyTable, KindsAndPeopleLikeBodies) {
         std::int32_t body, kind;
         bool peopleLike;
     };
-    for (const Case c : {Case{1, 0, false}, Case{574, 0, true}, Case{144, 1, false}, Case{5, 2, false},
-                         Case{292, 2, false}, Case{400, 3, true}, Case{994, 3, true}, Case{402, 4, false},
-                         Case{404, 4, true}, Case{1973, 4, true}, Case{1972, 4, false}, Case{8, 0, true},
-                         Case{1999, 4, false}, Case{2000, 4, false}, Case{65535, 4, false}, Case{-1, 4, false}}) {
+    for (const Case c :
+         {Case{1, 0, false}, Case{574, 0, true}, Case{144, 1, false}, Case{5, 2, false}, Case{292, 2, false},
+          Case{400, 3, true}, Case{994, 3, true}, Case{402, 4, false}, Case{404, 4, true},
+          Case{1973, 4, true}, Case{1972, 4, false}, Case{8, 0, true}, Case{1999, 4, false},
+          Case{2000, 4, false}, Case{65535, 4, false}, Case{-1, 4, false}}) {
         EXPECT_EQ(GetBodyKind(c.body), c.kind) << c.body;
         EXPECT_EQ(IsPeopleLikeBody(c.body), c.peopleLike) << c.body;
     }

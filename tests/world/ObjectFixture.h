@@ -48,13 +48,16 @@ public:
     void PlaceInContainerGump(GumpRef gump, CObj& item) override {
         Note("PlaceInContainerGump " + std::to_string(gump) + " " + Hex(item.Serial()));
     }
-    void RedrawContainerArea(const CObj& parent, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+    void RedrawContainerArea(const CObj& parent, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t) override {
         Note("RedrawContainerArea " + Hex(parent.Serial()));
     }
     void UpdateShopLists(const CObj& vendor, std::uint32_t serial, bool firstOnly) override {
         Note("UpdateShopLists " + Hex(vendor.Serial()) + " " + Hex(serial) + (firstOnly ? " first" : ""));
     }
-    void RedrawPaperdolls(const CMobile& mobile) override { Note("RedrawPaperdolls " + Hex(mobile.Serial())); }
+    void RedrawPaperdolls(const CMobile& mobile) override {
+        Note("RedrawPaperdolls " + Hex(mobile.Serial()));
+    }
     void ItemLeftWorld(CItem& item, bool keep) override {
         Note("ItemLeftWorld " + Hex(item.m_serial) + (keep ? " keep" : ""));
     }
@@ -177,8 +180,9 @@ protected:
         return player;
     }
 
-    static ObjectMoveRecord Record(std::uint32_t serial, std::uint16_t graphic, std::int16_t x, std::int16_t y,
-                                   std::int8_t z = 0, std::uint8_t direction = 0, std::uint16_t amount = 1) {
+    static ObjectMoveRecord Record(std::uint32_t serial, std::uint16_t graphic, std::int16_t x,
+                                   std::int16_t y, std::int8_t z = 0, std::uint8_t direction = 0,
+                                   std::uint16_t amount = 1) {
         return {serial, graphic, 0, amount, x, y, z, direction, 0, 0};
     }
     CObj* Move(std::uint32_t serial, std::uint16_t graphic, std::int16_t x = 33, std::int16_t y = 33,

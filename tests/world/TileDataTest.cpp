@@ -9,8 +9,8 @@ namespace {
 using datagen::StaticTileRecord;
 
 TEST(TileDataReader, ReadsRecordsAtTheirOffsetsAndZeroesWhatAShortFileLacks) {
-    const auto file = datagen::BuildTileData({{0x1234, 0x40, 77, "rock"}},
-                                             {{0x0FED, 0x800 | 0x4000, 5, 6, 0x12345678, 40, 41, 42, 7, "thing"}});
+    const auto file = datagen::BuildTileData(
+        {{0x1234, 0x40, 77, "rock"}}, {{0x0FED, 0x800 | 0x4000, 5, 6, 0x12345678, 40, 41, 42, 7, "thing"}});
     TileDataTables tables;
     EXPECT_EQ(ReadTileData(file, tables), 2 * kTileCount);
     EXPECT_EQ(tables.land[0x1234].flags, 0x40u);
@@ -68,13 +68,15 @@ TEST_F(TileDataEdit, StaticGroupsAreWrittenAfterTheLandPartAndReadBack) {
         std::int32_t group;
         std::size_t offset;
     };
-    for (const Case c : {Case{512, 512u * 836}, Case{513, 512u * 836 + 1188}, Case{1023, 512u * 836 + 511u * 1188}}) {
+    for (const Case c :
+         {Case{512, 512u * 836}, Case{513, 512u * 836 + 1188}, Case{1023, 512u * 836 + 511u * 1188}}) {
         const std::int32_t tile = (c.group - 512) * 32 + 3;
         const auto data = Group(0xA1B2C3D4, {{tile, 0x40, 9, 0, 0, 0, 55, 0, 12, "edited"}});
         ASSERT_TRUE(CObjectManager::SetItemTileData(c.group, data)) << c.group;
         const auto file = m_install.readFile("tiledata.mul");
         ASSERT_EQ(file.size(), datagen::kTileDataSize);
-        EXPECT_TRUE(std::equal(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(c.offset)))
+        EXPECT_TRUE(
+            std::equal(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(c.offset)))
             << c.group;
         EXPECT_EQ(StaticTileAt(tile).height, 12);
         EXPECT_EQ(StaticTileAt(tile).hue, 55);
@@ -99,7 +101,8 @@ TEST_F(TileDataEdit, ChangedListBitsRebuildTheLightAndAnimatedLists) {
     auto withBits = [&](std::uint32_t bits) {
         return Group(0, {{kColumn, 0x40 | 0x4000 | bits, 255, 0, 0, 0, 0, 0, 20, "column"}});
     };
-    ASSERT_TRUE(CObjectManager::SetItemTileData(512, withBits(StaticFlag::LightSource | StaticFlag::Animated)));
+    ASSERT_TRUE(
+        CObjectManager::SetItemTileData(512, withBits(StaticFlag::LightSource | StaticFlag::Animated)));
     EXPECT_TRUE(WorldLists().lights.Contains(column));
     EXPECT_TRUE(column->m_inLightList);
     EXPECT_TRUE(WorldLists().animated.Contains(column));
@@ -142,7 +145,8 @@ TEST_F(TileDataEdit, AMissingOrShortFileLeavesEmptyRecords) {
     EXPECT_EQ(StaticTileFlags(datagen::sample::kBackpack), 0u);
 
     const auto file = datagen::BuildTileData({}, datagen::SampleStaticTiles());
-    m_install.writeFile("tiledata.mul", std::span(file).first(datagen::StaticTileOffset(datagen::sample::kBackpack)));
+    m_install.writeFile("tiledata.mul",
+                        std::span(file).first(datagen::StaticTileOffset(datagen::sample::kBackpack)));
     ReopenFiles();
     CObjectManager::LoadTileData();
     EXPECT_TRUE(Logged("CObjectManager::LoadTileData: 'tiledata.mul' holds"));

@@ -30,7 +30,7 @@ struct StaticTileRecord {
 };
 
 struct AnimDataRecord {
-    std::int32_t graphic = 0;  // 0..0x3FFF
+    std::int32_t graphic = 0;          // 0..0x3FFF
     std::vector<std::int8_t> offsets;  // up to 64 frame increments
     std::uint8_t currentFrame = 0, frameCount = 0, interval = 0, startDelay = 0;
 };
@@ -58,17 +58,17 @@ void WriteAnimData(const Install& install, const std::vector<AnimDataRecord>& ro
 
 // The sample's tiles, by graphic.
 namespace sample {
-constexpr std::int32_t kLeaf = 2;          // "a lea%ves/f%": plural names with a singular part
-constexpr std::int32_t kColumn = 4;        // a tall column, 20 high
-constexpr std::int32_t kGoldCoin = 3821;   // stackable coin "gold coin%s%"
-constexpr std::int32_t kApple = 2512;      // "an apple%s%", stackable
-constexpr std::int32_t kBackpack = 3701;   // a container
-constexpr std::int32_t kMap = 5355;        // a map item
-constexpr std::int32_t kLantern = 2594;    // a light source
-constexpr std::int32_t kTree = 3274;       // foliage
-constexpr std::int32_t kLampPost = 2842;   // an animated light, three frames
-constexpr std::int32_t kBridge = 1993;     // a bridge: surface at half height
-constexpr std::int32_t kChest = 3648;      // "the chest": a container with the definite article
+constexpr std::int32_t kLeaf = 2;         // "a lea%ves/f%": plural names with a singular part
+constexpr std::int32_t kColumn = 4;       // a tall column, 20 high
+constexpr std::int32_t kGoldCoin = 3821;  // stackable coin "gold coin%s%"
+constexpr std::int32_t kApple = 2512;     // "an apple%s%", stackable
+constexpr std::int32_t kBackpack = 3701;  // a container
+constexpr std::int32_t kMap = 5355;       // a map item
+constexpr std::int32_t kLantern = 2594;   // a light source
+constexpr std::int32_t kTree = 3274;      // foliage
+constexpr std::int32_t kLampPost = 2842;  // an animated light, three frames
+constexpr std::int32_t kBridge = 1993;    // a bridge: surface at half height
+constexpr std::int32_t kChest = 3648;     // "the chest": a container with the definite article
 }  // namespace sample
 
 std::vector<LandTileRecord> SampleLandTiles();

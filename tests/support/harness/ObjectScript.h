@@ -38,10 +38,10 @@ struct ObjectStep {
 };
 
 // Short forms for scripts written by hand.
-ObjectStep MoveStep(std::uint32_t serial, std::uint16_t graphic, std::int16_t x, std::int16_t y, std::int8_t z = 0,
-                    std::uint8_t direction = 0, std::uint16_t amount = 1);
-ObjectStep ContainerStep(std::uint32_t serial, std::uint16_t graphic, std::uint32_t container, std::int16_t x = 0,
-                         std::int16_t y = 0, std::uint16_t amount = 1);
+ObjectStep MoveStep(std::uint32_t serial, std::uint16_t graphic, std::int16_t x, std::int16_t y,
+                    std::int8_t z = 0, std::uint8_t direction = 0, std::uint16_t amount = 1);
+ObjectStep ContainerStep(std::uint32_t serial, std::uint16_t graphic, std::uint32_t container,
+                         std::int16_t x = 0, std::int16_t y = 0, std::uint16_t amount = 1);
 ObjectStep EquipStep(std::uint32_t serial, std::uint16_t graphic, std::uint32_t mobile, std::int32_t layer);
 ObjectStep FlagsStep(std::uint32_t serial, std::uint8_t flags);
 ObjectStep ReleaseStep(std::uint32_t serial);

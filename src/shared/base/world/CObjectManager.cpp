@@ -692,7 +692,7 @@ void CObjectManager::GetObject(CObj* object, std::uint16_t amount) {
         d.amount = amount != 0 ? amount : object->m_amount;
         d.statusFlags = item->m_statusFlags;
         d.tileFlags = object->GetTileFlags();
-        if (CMobile* wearer = AsMobile(item->m_parent)) {
+        if (CMobile* wearer = AsMobile(item->m_parent); wearer != nullptr && item->IsWorn()) {
             d.wearerSerial = wearer->m_serial;
             for (std::int32_t layer = 1; layer < kLayerCount; ++layer)
                 if (wearer->m_layers[static_cast<std::size_t>(layer)] == object) d.layer = layer;

@@ -471,8 +471,12 @@ void CObj::RemoveFromWorldAs(bool itemRule) {
     CMobile* wearer = nullptr;
     CContainerObj* container = nullptr;
     if (parent != nullptr) {
-        wearer = AsMobile(parent);
-        if (wearer == nullptr) container = AsContainer(parent);
+        // A mobile holds objects on its layers and, as a container, in its contents.
+        CMobile* mobile = AsMobile(parent);
+        if (mobile != nullptr && item != nullptr && item->IsWorn())
+            wearer = mobile;
+        else
+            container = AsContainer(parent);
     }
 
     // 1. The draw list and the lists of placed objects.
