@@ -46,11 +46,12 @@ TEST_F(Manager, StepsTakeTheirTicksAndOffsetsByDirection) {
         std::int32_t ox, oy;  // offsets after the step starts (3 of 4 ticks left)
     };
     std::uint32_t serial = 10;
-    for (const Case c : {Case{0, 0, -1, 16, -16}, Case{1, 1, -1, 33, 0}, Case{2, 1, 0, 16, 16}, Case{3, 1, 1, 0, 33},
-                         Case{4, 0, 1, -16, 16}, Case{5, -1, 1, -33, 0}, Case{6, -1, 0, -16, -16},
-                         Case{7, -1, -1, 0, -33}}) {
+    for (const Case c : {Case{0, 0, -1, 16, -16}, Case{1, 1, -1, 33, 0}, Case{2, 1, 0, 16, 16},
+                         Case{3, 1, 1, 0, 33}, Case{4, 0, 1, -16, 16}, Case{5, -1, 1, -33, 0},
+                         Case{6, -1, 0, -16, -16}, Case{7, -1, -1, 0, -33}}) {
         CMobile* m = AsMobile(Move(serial, 400, 33, 33, 0, c.direction));
-        Move(serial, 400, static_cast<std::int16_t>(33 + c.dx), static_cast<std::int16_t>(33 + c.dy), 0, c.direction);
+        Move(serial, 400, static_cast<std::int16_t>(33 + c.dx), static_cast<std::int16_t>(33 + c.dy), 0,
+             c.direction);
         ASSERT_EQ(m->m_queuedSteps, 1);
         CObjectManager::UpdateMovement();
         EXPECT_EQ(m->m_x, 33 + c.dx);
@@ -221,7 +222,8 @@ TEST_F(Manager, ReleaseAllKeepsThePlayerAndReleasesItsLayers) {
     EXPECT_FALSE(player->IsPlaced());
     EXPECT_EQ(player->m_layers[3], nullptr);
     EXPECT_EQ(WorldLists().placed.Front(), nullptr);
-    for (std::uint32_t s : {kItem, kItem + 2, kItem + 3, 2u}) EXPECT_EQ(CObjectManager::FindObj(s), nullptr) << s;
+    for (std::uint32_t s : {kItem, kItem + 2, kItem + 3, 2u})
+        EXPECT_EQ(CObjectManager::FindObj(s), nullptr) << s;
     EXPECT_EQ(CObjectManager::FindObj(kItem + 1), carried);  // in the player's contents, not on a layer
     EXPECT_EQ(StaticObjectPool().Live(), 0);
     EXPECT_EQ(LiveMobileCount(), 1);

@@ -82,7 +82,7 @@ void ApplyObjectStep(const ObjectStep& step) {
             CMobile* wearer = AsMobile(CObjectManager::FindObj(step.mobile));
             if (wearer == nullptr) break;
             CObj* item = CObjectManager::FindObj(step.serial);
-            if (item == nullptr) item = NewItemObj(step.serial, step.graphic, 0);
+            if (item == nullptr) item = CObjectManager::NewItemOfClass(step.serial, step.graphic, 0);
             if (item == wearer || item->IsPlayer()) break;
             item->EquipOn(wearer, step.layer);
             break;

@@ -34,14 +34,6 @@ bool HasComponents(const CItem& item) {
     return item.m_multiComponents != nullptr && !item.m_multiComponents->m_components.empty();
 }
 
-// A new item of the class its graphic asks for.
-CItem* NewItemOfClass(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment) {
-    if (graphic == kCorpseGraphic) return new CCorpse(serial, graphic);
-    if (IsMapTile(graphic)) return new CMapObj(serial, graphic, increment, true);
-    if (IsContainerTile(graphic)) return new CContainerObj(serial, graphic, increment, true);
-    return NewItemObj(serial, graphic, increment);
-}
-
 // The image of a coordinate nearest the centre across the wrap seam.
 std::int32_t NearestImage(std::int32_t value, std::int32_t centre, std::int32_t wrap) {
     if (centre < 18 && value > wrap - 18) return value - wrap;
@@ -611,6 +603,13 @@ void CObjectManager::UpdateMovement() {
 }
 
 // ---- look-ups, pick-up and use ----------------------------------------------------------------
+
+CItem* CObjectManager::NewItemOfClass(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment) {
+    if (graphic == kCorpseGraphic) return new CCorpse(serial, graphic);
+    if (IsMapTile(graphic)) return new CMapObj(serial, graphic, increment, true);
+    if (IsContainerTile(graphic)) return new CContainerObj(serial, graphic, increment, true);
+    return NewItemObj(serial, graphic, increment);
+}
 
 CObj* CObjectManager::FindObj(std::uint32_t serial) {
     CPlayerMobile* player = ThePlayer();

@@ -64,6 +64,8 @@ public:
     static void HandleContainerAdd(const ContainerAddRecord& record);
     static void UpdateMovement();
 
+    // A new item of the class its graphic asks for: corpse, map item, container or plain item.
+    static CItem* NewItemOfClass(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment);
     static CObj* FindObj(std::uint32_t serial);
     static CObj* GetObjAtScreenLoc(std::int32_t x, std::int32_t y);
     static void UseObj(CObj* object);
