@@ -39,10 +39,10 @@ struct ObjectWorld {
         player->PlaceAt(100, 100, 0);
         // Items on the cells around the player, mobiles among them.
         for (std::uint32_t i = 0; i < kItems; ++i)
-            records.push_back({0x40000001 + i, static_cast<std::uint16_t>(i % 2 ? datagen::sample::kLeaf
-                                                                               : datagen::sample::kColumn),
-                               0, 1, static_cast<std::int16_t>(85 + i % 30), static_cast<std::int16_t>(85 + i / 30), 0,
-                               0, 0, 0});
+            records.push_back(
+                {0x40000001 + i,
+                 static_cast<std::uint16_t>(i % 2 ? datagen::sample::kLeaf : datagen::sample::kColumn), 0, 1,
+                 static_cast<std::int16_t>(85 + i % 30), static_cast<std::int16_t>(85 + i / 30), 0, 0, 0, 0});
         for (std::uint32_t i = 0; i < kMobiles; ++i)
             records.push_back({2 + i, 400, 0, 1, static_cast<std::int16_t>(88 + i % 20),
                                static_cast<std::int16_t>(88 + i / 20), 0, 2, 0, 0});
@@ -69,7 +69,8 @@ void PlainPass(std::vector<CObj*>& objects) {
 
 std::vector<CObj*> AllObjects() {
     std::vector<CObj*> objects;
-    for (CItem* o = WorldLists().objects.Front(); o != nullptr; o = o->m_objectLinks.next) objects.push_back(o);
+    for (CItem* o = WorldLists().objects.Front(); o != nullptr; o = o->m_objectLinks.next)
+        objects.push_back(o);
     return objects;
 }
 

@@ -30,15 +30,19 @@ struct World0 {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World0 world;
+    static bool edited = false;
     // Edits rewrite the scratch file: every input starts from the sample's.
-    datagen::WriteSampleTileData(world.install);
+    if (edited) datagen::WriteSampleTileData(world.install);
     CObjectManager::shutdown();
-    ReadTileData(datagen::BuildTileData(datagen::SampleLandTiles(), datagen::SampleStaticTiles()), TileData());
+    ReadTileData(datagen::BuildTileData(datagen::SampleLandTiles(), datagen::SampleStaticTiles()),
+                 TileData());
     World().centerX = World().centerY = 32;
     World().roofCutZ = World().rawRoofZ = kNoRoofZ;
     auto* player = new CPlayerMobile(1, 400, 0);
     player->PlaceAt(32, 32, 0);
     const auto steps = velmor::harness::ObjectScriptFromBytes(std::span<const std::uint8_t>(data, size));
+    edited = false;
+    for (const auto& step : steps) edited = edited || step.op == velmor::harness::ObjectOp::TileDataEdit;
     velmor::harness::ApplyObjectScript(steps);
     const auto faults = velmor::harness::CheckObjectLists();
     if (!faults.empty()) {
