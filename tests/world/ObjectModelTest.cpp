@@ -318,7 +318,7 @@ TEST_F(Objects, CourseEditsStayInsideThePoints) {
         std::int32_t result;
         std::vector<std::uint16_t> xs;
     };
-    for (const Edit e : std::vector<Edit>{{1, 0, 10, 1, {10}},
+    for (const Edit& e : std::vector<Edit>{{1, 0, 10, 1, {10}},
                                           {1, 0, 20, 2, {10, 20}},
                                           {2, 0, 5, 3, {5, 10, 20}},
                                           {2, 3, 25, 4, {5, 10, 20, 25}},

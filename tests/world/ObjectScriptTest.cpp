@@ -109,7 +109,9 @@ TEST_P(HostileRecords, LogAndLeaveTheListsSound) {
     ApplyObjectScript(h.steps);
     const auto faults = CheckObjectLists();
     EXPECT_TRUE(faults.empty()) << h.name << ": " << (faults.empty() ? "" : faults.front());
-    if (h.logged != nullptr) EXPECT_TRUE(Logged(h.logged)) << h.name;
+    if (h.logged != nullptr) {
+        EXPECT_TRUE(Logged(h.logged)) << h.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileRecords, ::testing::Range(0, 12));
