@@ -65,6 +65,11 @@
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/WeatherService.h"
+#include "shared/base/world/BodyTable.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/ObjLink.h"
+#include "shared/base/world/WorldServices.h"
+#include "shared/base/world/animedit.h"
 
 namespace {
 
@@ -87,7 +92,7 @@ CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 NullMacroService g_macros;
 NullInputLineService g_inputLine;
-NullObjectService g_objects;
+NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
@@ -131,7 +136,8 @@ bool FillServiceHub() {
     hub.mouse = &g_mouse;
     hub.macros = &g_macros;
     hub.inputLine = &g_inputLine;
-    hub.objects = &g_objects;
+    hub.objects = &ObjectManagerService();
+    hub.world = &g_worldServices;
     hub.walking = &g_walking;
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
@@ -289,6 +295,7 @@ const StartStep kStartSteps[] = {
     {"HueManager", Always<HueManager::startup>, NoOp},
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
+    {"CObjectManager", Always<CObjectManager::startup>, CObjectManager::shutdown},
     {"CGumpManager", Always<StartGumpManager>, CGumpManager::shutdown},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
@@ -297,6 +304,9 @@ const StartStep kStartSteps[] = {
     {"CApp", Always<CApp::startup>, CApp::shutdown},
     {"MusicManager", Always<MusicManager::CMusicManager>, MusicManager::shutdown},
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
+    {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
+    {"animCrap", Always<animCrap::startup>, NoOp},
+    {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},
     {"colour mode", CheckColorMode, nullptr},

@@ -12,6 +12,7 @@
 #include "Midi.h"
 #include "RemapFiles.h"
 #include "Sound.h"
+#include "TileData.h"
 
 namespace datagen {
 
@@ -30,6 +31,8 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"unicode fonts", WriteSampleUnicodeFonts},
         {"sounds", WriteSampleSounds},
         {"music", [](const Install& install) { WriteSampleMusic(install); }},
+        {"tile data", WriteSampleTileData},
+        {"animated art", WriteSampleAnimData},
     };
     return formats;
 }

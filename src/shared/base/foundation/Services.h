@@ -15,6 +15,7 @@ class WeatherService;
 class MultiPreviewService;
 class SendService;
 class MediaWorldService;
+class WorldServices;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -27,6 +28,7 @@ struct Services {
     MultiPreviewService* multiPreview = nullptr;
     SendService* sends = nullptr;
     MediaWorldService* mediaWorld = nullptr;
+    WorldServices* world = nullptr;
 };
 
 Services& ServiceHub();

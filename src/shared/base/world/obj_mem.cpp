@@ -1,0 +1,58 @@
+// The object pools and the two pooled constructors.
+#include "shared/base/world/obj_mem.h"
+
+#include "shared/base/foundation/MemoryManager.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/world/TileData.h"
+
+StaticPool& StaticObjectPool() {
+    static StaticPool pool;
+    return pool;
+}
+
+ItemPool& ItemObjectPool() {
+    static ItemPool pool;
+    return pool;
+}
+
+namespace {
+// An element off the free list takes up its marker again.
+template <class T>
+void Revive(T* element) {
+    element->m_pooledFree = false;
+    element->m_validationCode = MemoryManager::VALID_OBJECT_BIT_PATTERN;
+}
+}  // namespace
+
+CObj* NewStaticObj(std::int32_t tile) {
+    if (TheObjectHooks().seasonTile) tile = TheObjectHooks().seasonTile(tile);
+    CObj* object = StaticObjectPool().Take();
+    Revive(object);
+    if (!IsValidDrawItem(object, __FILE__, __LINE__))
+        QZReport::error(
+            "NewStaticObj: either pointer '&(p[i])' is not valid, or the data it points to is not valid. the "
+            "program may crash!\n");
+    object->m_notPlaced = 1;
+    object->m_inWorld = 1;
+    object->m_x = object->m_y = -1;
+    object->m_z = 0;
+    object->SetGraphic(static_cast<std::uint16_t>(tile & 0x3FFF));
+    const StaticTileData& data = StaticTileAt(object->m_graphic);
+    object->m_amount = static_cast<std::uint16_t>(data.value & 0xFFFF);
+    object->m_hue = data.hue;
+    object->UpdateDrawHue();
+    // A static light source shines with its quality byte as light type.
+    if ((data.flags & StaticFlag::LightSource) || IsLightSourceGraphic(object->m_graphic))
+        object->m_direction = data.quality;
+    return object;
+}
+
+CItem* NewItemObj(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment) {
+    CItem* item = ItemObjectPool().Take();
+    Revive(item);
+    item->InitItem(serial, graphic, increment);
+    item->m_notPlaced = 1;
+    item->m_inWorld = 1;
+    WorldLists().objects.PushFront(item);
+    return item;
+}
