@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,9 @@ public:
     }
     void ClearMarkedItem() override { m_journal.Note("clear marked item"); }
     void RedrawWarModeGumps() override { m_journal.Note("redraw war mode gumps"); }
+    void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override {
+        m_journal.Note("close generic " + Hex(gumpId) + " " + std::to_string(button));
+    }
 
     bool focusGump = false;
 
@@ -156,8 +160,21 @@ public:
     }
     bool PlayerIsGhost() override { return ghost; }
     void FreeObjLinkList() override { m_journal.Note("links"); }
+    bool ObjectExists(std::uint32_t serial) override { return known.contains(serial); }
+    bool SetPlayerWalkKey(std::size_t slot, std::uint32_t key) override {
+        if (!player) return false;
+        m_journal.Note("player walk key " + std::to_string(slot) + " " + Hex(key));
+        return true;
+    }
+    bool AddPlayerWalkKey(std::uint32_t key) override {
+        if (!player) return false;
+        m_journal.Note("player add walk key " + Hex(key));
+        return true;
+    }
 
     bool ghost = false;
+    bool player = false;
+    std::set<std::uint32_t> known;
 
 private:
     Journal& m_journal;

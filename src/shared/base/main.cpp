@@ -53,7 +53,10 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
-#include "shared/base/net/SendService.h"
+#include "shared/base/chat/MessengerService.h"
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/net/ClientSendService.h"
+#include "shared/base/world/MapService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -84,7 +87,10 @@ NullObjectService g_objects;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
-NullSendService g_sends;
+ClientSendService g_sends;
+NullMapService g_maps;
+NullGameWindowService g_gameWindows;
+NullMessengerService g_messenger;
 
 void NoOp() {}
 void StopPlatform() {
@@ -128,6 +134,9 @@ bool FillServiceHub() {
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
+    hub.maps = &g_maps;
+    hub.gameWindows = &g_gameWindows;
+    hub.messenger = &g_messenger;
     return true;
 }
 

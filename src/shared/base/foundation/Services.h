@@ -14,6 +14,9 @@ class WalkService;
 class WeatherService;
 class MultiPreviewService;
 class SendService;
+class MapService;
+class GameWindowService;
+class MessengerService;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -25,6 +28,9 @@ struct Services {
     WeatherService* weather = nullptr;
     MultiPreviewService* multiPreview = nullptr;
     SendService* sends = nullptr;
+    MapService* maps = nullptr;
+    GameWindowService* gameWindows = nullptr;
+    MessengerService* messenger = nullptr;
 };
 
 Services& ServiceHub();
