@@ -2,8 +2,6 @@
 // character creation and deletion, the machine profile, the disconnect notice and the ping.
 #include "shared/base/net/LoginPackets.h"
 
-#include <algorithm>
-
 namespace {
 constexpr std::size_t kNameField = 30;
 constexpr std::size_t kProfileText = 32;
