@@ -10,6 +10,7 @@
 
 #include "net/ClientPacketTable.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/ClientSendService.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/NetSettings.h"
 
@@ -170,6 +171,37 @@ TEST_F(ClientPackets, PacketThatLostAFieldIsNeverSent) {
     const std::vector<BoughtItem> bill(10000, BoughtItem{1, 2, 3});
     Send(BuildBuyItemsPacket(1, 2, bill));
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ClientPackets, SendServiceSendsWhatTheFrameTickWarModeAndTargetingAskFor) {
+    ClientSendService sends;
+    PendingTarget() = {kCursorId, 0, kCursorFlags};
+    sends.SendKeepAlive();
+    sends.SendTextCommand(0x56, "4");
+    sends.SendDeathStatus();
+    sends.SendWarMode(1, {4, 0, 0});
+    sends.SendTargetCancelPacket();
+    sends.RequestHelp();
+    const std::vector<ExpectedPacket> expected = {
+        Wire("keep-alive", 0x73).u8(0, "value"),
+        Wire("text command", 0x12).u16(6, "length").u8(0x56, "type").raw({'4', 0}, "text"),
+        Wire("death status", 0x2C).u8(0, "status"),
+        Wire("war mode", 0x72).u8(1, "war").u8(4, "byte 2").u8(0, "byte 3").u8(0, "byte 4"),
+        Wire("target cancel", 0x6C)
+            .u8(0, "type")
+            .u32(kCursorId, "cursor id")
+            .u8(kCursorFlags, "cursor flags")
+            .u32(0, "serial")
+            .u16(0xFFFF, "x")
+            .u16(0xFFFF, "y")
+            .u16(0, "z")
+            .u16(0, "graphic"),
+        Wire("help request", 0x9B).u8(0, "type").zeros(256, "text"),
+    };
+    Bytes all;
+    for (const ExpectedPacket& p : expected) all.insert(all.end(), p.bytes.begin(), p.bytes.end());
+    EXPECT_EQ(Sent(), all);
+    EXPECT_EQ(PendingTarget().cursorFlags, 0);  // the flags byte returns to 0 once answered
 }
 
 TEST_F(ClientPackets, NothingIsSentWithoutAMainConnection) {
