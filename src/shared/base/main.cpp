@@ -61,6 +61,10 @@
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/chat/MessengerService.h"
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/net/ClientSendService.h"
+#include "shared/base/world/MapService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -96,8 +100,11 @@ NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
-NullSendService g_sends;
 NullMediaWorldService g_mediaWorld;
+ClientSendService g_sends;
+NullMapService g_maps;
+NullGameWindowService g_gameWindows;
+NullMessengerService g_messenger;
 
 void NoOp() {}
 void StopPlatform() {
@@ -143,6 +150,9 @@ bool FillServiceHub() {
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
     hub.mediaWorld = &g_mediaWorld;
+    hub.maps = &g_maps;
+    hub.gameWindows = &g_gameWindows;
+    hub.messenger = &g_messenger;
     return true;
 }
 
