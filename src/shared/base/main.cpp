@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
@@ -26,7 +27,6 @@
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
@@ -231,6 +231,7 @@ bool CreateClientConnection() {
 }
 
 bool PlayIntro() {
+    InstallIntroMovieHook();
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
         PlayIntroMovie();
         if (Config().clientFirstLaunch) {
@@ -286,7 +287,7 @@ const StartStep kStartSteps[] = {
     {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
-    {"intro", PlayIntro, nullptr},
+    {"intro", PlayIntro, RemoveIntroMovieHook},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},
