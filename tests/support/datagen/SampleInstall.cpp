@@ -8,6 +8,7 @@
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
+#include "Movie.h"
 #include "RemapFiles.h"
 
 namespace datagen {
@@ -24,6 +25,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"configuration", WriteSampleConfig},
         {"bitmap fonts", WriteSampleFonts},
         {"unicode fonts", WriteSampleUnicodeFonts},
+        {"intro movie", WriteSampleIntro},
     };
     return formats;
 }

@@ -227,8 +227,12 @@ void PlayIntroMovie() {
     MovieSetSubtitleMeasureHook(UnicodeCalcInfo);
     MovieSetSubtitleDrawHook(DrawSubtitle);
 
-    if (!files.wve.empty()) MoviePlay(files.wve, params);
+    if (!files.wve.empty()) {
+        QZReport::message("PlayIntroMovie: playing %s\n", files.wve.c_str());
+        MoviePlay(files.wve, params);
+    }
     if (!files.mpg.empty() && !s.quitAsked) {
+        QZReport::message("PlayIntroMovie: playing %s\n", files.mpg.c_str());
         std::unique_ptr<plat::MpegPlayer> stream;
         if (OpenMultiMediaStream(files.mpg, stream) >= 0) PlayMultiMediaStream(*stream);
     }
