@@ -193,7 +193,7 @@ struct MovieAudioState {
     std::array<std::int32_t, 2> imaPredictor{};
     std::array<std::int32_t, 2> imaStep{};
     // The stream.
-    bool streamReady = false;
+    std::atomic<bool> streamReady{false};  // set last: the feeder reads the stream after it
     bool streamStarted = false;
     bool isVirtual = true;
     MovieAudioSink* sink = nullptr;
