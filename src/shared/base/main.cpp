@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/IntroMovie.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -26,7 +28,6 @@
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MediaWorldService.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
@@ -262,6 +263,7 @@ bool CreateClientConnection() {
 }
 
 bool PlayIntro() {
+    InstallIntroMovieHook();
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
         PlayIntroMovie();
         if (Config().clientFirstLaunch) {
@@ -323,7 +325,7 @@ const StartStep kStartSteps[] = {
     {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
-    {"intro", PlayIntro, nullptr},
+    {"intro", PlayIntro, RemoveIntroMovieHook},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},
