@@ -29,6 +29,7 @@
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/MediaWorldService.h"
+#include "shared/base/media/MovieSoundOutput.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
@@ -262,8 +263,15 @@ bool CreateClientConnection() {
     return true;
 }
 
+// The movies' sound joins the sound output that the main window's start opened.
+void StopIntro() {
+    RemoveIntroMovieHook();
+    RemoveMovieSoundOutput();
+}
+
 bool PlayIntro() {
     InstallIntroMovieHook();
+    InstallMovieSoundOutput();
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
         PlayIntroMovie();
         if (Config().clientFirstLaunch) {
@@ -325,7 +333,7 @@ const StartStep kStartSteps[] = {
     {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
-    {"intro", PlayIntro, RemoveIntroMovieHook},
+    {"intro", PlayIntro, StopIntro},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},
