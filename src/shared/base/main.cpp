@@ -215,6 +215,7 @@ bool LoadFirstScreenData() {
     DisableWindowResizeOnSmallScreens(g_window->display().desktopSize());
     CDHDCache::SetSettings({Config().hdUsage, Config().cacheSize, Config().useVerData});
     CDHDCache::Init();
+    MouseManager::LoadCursors();
     LoadVersionFile();
     CApp::LoadPlayerFile();
     LoadSkillNames();
@@ -247,7 +248,10 @@ bool CreateClientConnection() {
 
 bool PlayIntro() {
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
+        // No cursor over the movie.
+        MouseManager::SetCursorEnabled(false);
         PlayIntroMovie();
+        MouseManager::SetCursorEnabled(true);
         if (Config().clientFirstLaunch) {
             saveConfigDirective("ClientFirstLaunch", "no");
             Config().clientFirstLaunch = false;

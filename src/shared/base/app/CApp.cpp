@@ -214,6 +214,7 @@ void CApp::shutdown() {
     GraphicManagerHooks().createDrawDC = nullptr;
     GraphicManagerHooks().drawAllGumps = nullptr;
     GraphicManagerHooks().drawCursor = nullptr;
+    GraphicManagerHooks().restoreCursorBackground = nullptr;
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -441,10 +442,11 @@ void HandleTypedKey(int code) {
 }
 
 void InstallGumpPass() {
-    // The gumps are drawn over the world, and the frame presented, by the gump manager; until
-    // the cursor pictures exist, drawing the cursor is only reading where the system has it.
+    // The gumps are drawn over the world, and the frame presented, by the gump manager; the
+    // cursor goes into the presented frame unless the system shows it as a colour cursor.
     GraphicManagerHooks().drawAllGumps = [](const ClipRect& r) { CGumpManager::DrawAllGumps(r, true); };
-    GraphicManagerHooks().drawCursor = MouseManager::TrackSystemCursor;
+    GraphicManagerHooks().drawCursor = MouseManager::DrawCursor;
+    GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };
