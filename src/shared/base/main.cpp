@@ -25,7 +25,6 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MediaWorldService.h"
 #include "shared/base/media/MusicManager.h"
@@ -46,19 +45,15 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
-#include "shared/base/ui/MouseManager.h"
-#include "shared/base/ui/StandInGumps.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/ui/StandInGumps.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreviewService.h"
@@ -144,6 +139,7 @@ bool FillServiceHub() {
 void StartGumpManager() {
     CGumpManager::startup();
     RegisterStandInGumps();
+    InstallModalBoxes();
 }
 
 bool CheckWindowExists() {
