@@ -54,6 +54,7 @@
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/ui/StandInGumps.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreviewService.h"
@@ -284,6 +285,7 @@ const StartStep kStartSteps[] = {
     {"GraphicManager", Always<GraphicManager::startup>, GraphicManager::shutdown},
     {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
     {"DrawManager", Always<DrawManager::startup>, NoOp},
+    {"TextManager", Always<TextManager::startup>, TextManager::shutdown},
     {"SkipDrawHandler", Always<SkipDrawHandler::startup>, NoOp},
     {"CVersionManager", Always<CVersionManager::startup>, CVersionManager::shutdown},
     {"HueManager", Always<HueManager::startup>, NoOp},
@@ -327,6 +329,7 @@ int WinMain() {
     MainLoop loop(*g_window);
     loop.SetReference(plat::tickMs());
     const int code = loop.Run();
+    TextManager::CloseJournalLog();
 
     // Shut-down of the long-lived objects; the exit list then stops the managers.
     LanguageManager::shutdown();
