@@ -46,9 +46,11 @@
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
+#include "shared/base/ui/InputWindowService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
@@ -82,7 +84,7 @@ int g_exitCode = 0;
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 NullMacroService g_macros;
-NullInputLineService g_inputLine;
+InputWindowService g_inputLine;
 NullObjectService g_objects;
 NullWalkService g_walking;
 NullWeatherService g_weather;
@@ -307,6 +309,7 @@ const StartStep kStartSteps[] = {
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, nullptr},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
+    {"input window", Always<CreateInputWindow>, DestroyInputWindow},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},

@@ -29,6 +29,7 @@
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
@@ -447,6 +448,10 @@ void InstallGumpPass() {
     GraphicManagerHooks().drawAllGumps = [](const ClipRect& r) { CGumpManager::DrawAllGumps(r, true); };
     GraphicManagerHooks().drawCursor = MouseManager::DrawCursor;
     GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
+    // Pasted characters go the way typed ones do; emotes take the application's style.
+    CInputWindow::Hooks().typedKey = [](std::int32_t code) { HandleTypedKey(code); };
+    CInputWindow::Hooks().emoteHue = [] { return CApp::state().emoteHue; };
+    CInputWindow::Hooks().emoteFont = [] { return CApp::state().emoteFont; };
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };
