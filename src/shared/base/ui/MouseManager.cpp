@@ -669,7 +669,9 @@ void MouseManager::UpdateHelpHovering() {
     std::int32_t x = 0, y = 0;
     GetMousePos(x, y);
     // 1. The draw item under the point, in the world view's coordinates.
-    CDrawItem* item = GetDrawItemAtScreenLoc(x - DisplayWindow().viewX, y - DisplayWindow().viewY, false);
+    CDrawItem* item = g_hooks.drawItemAt ? g_hooks.drawItemAt(x, y)
+                                         : GetDrawItemAtScreenLoc(x - DisplayWindow().viewX,
+                                                                  y - DisplayWindow().viewY, false);
     if (item != nullptr && !IsValidDrawItem(item, __FILE__, __LINE__)) {
         QZReport::error(
             "MouseManager::UpdateHelpHovering: either pointer 'pItem' is not valid, or the data it points to "

@@ -32,6 +32,9 @@ struct CursorEntry {
 struct MouseManagerHooks {
     // The serial of a world object (the popup help asks the server about it).
     std::function<std::uint32_t(const CDrawItem& object)> serialOf;
+    // The draw item at a window point through the world view; without it the draw list is
+    // asked at the point less the game-view offset.
+    std::function<CDrawItem*(std::int32_t x, std::int32_t y)> drawItemAt;
 };
 
 class MouseManager {
