@@ -15,6 +15,11 @@
 #include "shared/base/ui/TextOutline.h"
 #include "shared/base/ui/UiSends.h"
 #include "shared/base/world/WalkService.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "support/datagen/Art.h"
+#include "support/datagen/Hues.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -369,6 +374,48 @@ TEST(TextOutline, OutlinesNeighboursOnceAndLeavesTheBorder) {
     std::vector<std::uint16_t> flat(4 * 2, 5);
     AddTextOutline(flat, 4, 2, 1);  // two rows: nothing
     EXPECT_EQ(flat, std::vector<std::uint16_t>(8, 5));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame left for people to look at: a message box, a yes/no box, the typed line and the
+// cursor over a patterned world.
+TEST_F(InputWindowTest, AFrameWithTheBoxesTheLineAndTheCursorIsLeftAsPng) {
+    CDHDCache::shutdown();
+    datagen::WriteSampleArt(m_install);
+    datagen::WriteSampleHues(m_install);
+    WriteGumpArt({datagen::GumpArtItem(2070, datagen::PanelShape(180, 110, datagen::Rgb555(20, 16, 8)))});
+    StartCache();
+    HueManager::startup();
+    MouseManager::LoadCursors();
+    DisplayWindow().window = &m_session.window();
+    GraphicManagerHooks().drawCursor = MouseManager::DrawCursor;
+    GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
+    PaintWorld();
+
+    CGump* box = CGumpManager::ShowModalMessage("The world is saving, please wait.", nullptr, false, false, false);
+    ASSERT_NE(box, nullptr);
+    box->m_y -= 140;
+    CreateGump<CYesNoGump>(nullptr, "Quit the game?", nullptr, nullptr, 0);
+    CGumpManager::KillFocus();
+    Line().SetSpeechStyle(0x02B2, 3);
+    Type(u"hello world");
+    MouseManager::SetCursorKind(17);
+    MouseManager::SetCursorEnabled(true);
+    m_session.input().mouseMove(420, 330);
+    Pump();
+    MouseManager::SetMousePosition(420, 330);
+    DrawFrame();
+    const plat::Surface16 frame = m_session.display().lastFrame();
+    ASSERT_EQ(frame.width, 640);
+    // The pointer's picture pixel (2, 2) lies one pixel below and right of its hot spot (1, 1).
+    const CursorPicture& pointer = MouseManager::Picture(false, 9 + 23);
+    EXPECT_EQ(frame.pixels[static_cast<std::size_t>(331 * frame.pitch + 421)], pointer.pixels[2 * 20 + 2]);
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("boxes_frame"), frame).ok());
+    GraphicManagerHooks().drawCursor = nullptr;
+    GraphicManagerHooks().restoreCursorBackground = nullptr;
 }
 
 }  // namespace
