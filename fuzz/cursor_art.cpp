@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CursorHotSpot hot = FindCursorHotSpot(*item);
     (void)hot;
     CursorPicture picture = MakeCursorPicture(*item);
-    if (!picture.Empty() &&
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+    if (!picture.Empty() && picture.pixels.size() != static_cast<std::size_t>(picture.width) *
+                                                         static_cast<std::size_t>(picture.height))
         __builtin_trap();
     if (picture.width % 2 != 0) __builtin_trap();
     TintCursorPicture(picture, tint);
-    RecolourCursorPicture(picture, [](std::uint32_t level) { return static_cast<std::uint16_t>(level << 10); });
+    RecolourCursorPicture(picture,
+                          [](std::uint32_t level) { return static_cast<std::uint16_t>(level << 10); });
     return 0;
 }

@@ -8,15 +8,15 @@
 #include "platform/Clipboard.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/ui/CInputGump.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/InputWindowService.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/TextOutline.h"
 #include "shared/base/ui/UiSends.h"
 #include "shared/base/world/WalkService.h"
-#include "shared/base/render/hue.h"
-#include "shared/base/ui/ModalBoxes.h"
 #include "support/datagen/Art.h"
 #include "support/datagen/Hues.h"
 #include "support/harness/Png.h"
@@ -395,7 +395,8 @@ TEST_F(InputWindowTest, AFrameWithTheBoxesTheLineAndTheCursorIsLeftAsPng) {
     GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
     PaintWorld();
 
-    CGump* box = CGumpManager::ShowModalMessage("The world is saving, please wait.", nullptr, false, false, false);
+    CGump* box =
+        CGumpManager::ShowModalMessage("The world is saving, please wait.", nullptr, false, false, false);
     ASSERT_NE(box, nullptr);
     box->m_y -= 140;
     CreateGump<CYesNoGump>(nullptr, "Quit the game?", nullptr, nullptr, 0);
