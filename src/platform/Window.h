@@ -37,6 +37,13 @@ public:
     virtual void startTextInput(bool on) = 0;
     // True while the window is minimised or hidden (then there is nothing to play a film in).
     virtual bool isMinimisedOrHidden() const { return false; }
+    // Makes the pointer the picture: width x height 5-5-5 pixels, row after row, colour 0
+    // transparent, with its hot spot. True when the system shows it from now on (the old
+    // picture is freed); false when the system has no pointer of its own or cannot make one,
+    // and the game then draws its cursor into every frame.
+    virtual bool setCursorImage(std::span<const std::uint16_t> pixels, Size size, Point hotSpot) = 0;
+    // The longest time between the two clicks of a double click.
+    virtual std::uint32_t doubleClickTimeMs() const = 0;
 
     // The next pending event, without waiting; false when none is pending.
     virtual bool pollEvent(Event& event) = 0;

@@ -305,6 +305,9 @@ TEST_F(MainWindowTest, CursorTimerRunsWithMouseThreadAndSkipsWhileExcluded) {
     Config().mouseThread = true;
     LockCursorTimer();
     OpenWindow();
+    // Headless there is no system pointer to follow: the window starts no timer of its own.
+    EXPECT_FALSE(CursorTimerRunning());
+    StartCursorTimer();
     EXPECT_TRUE(CursorTimerRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(ticks.load(), 0) << "no work while a song start or sound refill holds the flag";

@@ -133,7 +133,7 @@ private:
 class FakeInputLine final : public InputLineService {
 public:
     explicit FakeInputLine(Journal& journal) : m_journal(journal) {}
-    bool OnKeyDown(std::uint32_t key, bool) override {
+    bool OnKeyDown(std::uint32_t key, std::uint8_t, bool) override {
         m_journal.Note("line key " + Hex(key));
         return true;
     }

@@ -251,3 +251,42 @@ TEST_F(SdlOnXvfb, WindowPropertiesAndClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour cursor: the X server shows the picture given to the window, with colour 0
+// transparent and its hot spot, and a second picture replaces the first.
+TEST_F(SdlOnXvfb, TheColourCursorIsThePictureGiven) {
+    constexpr int w = 20, h = 21;
+    std::vector<std::uint16_t> picture(w * h, 0);
+    for (int y = 1; y < h; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            if (x <= y)
+                picture[static_cast<std::size_t>(y * w + x)] =
+                    static_cast<std::uint16_t>((31 - x) << 10 | y << 5 | 7);
+    ASSERT_TRUE(m_window->setCursorImage(picture, {w, h}, {1, 1}));
+    m_window->showSystemCursor(true);
+    SDL_WarpMouseInWindow(m_window->sdlWindow(), 100, 100);
+    settle();
+    std::string why;
+    const velmor::test::CursorShot shot = velmor::test::currentCursor(m_window->sdlWindow(), &why);
+    if (shot.argb.empty()) GTEST_SKIP() << "the X cursor cannot be read: " << why;
+    ASSERT_EQ(shot.width, w);
+    ASSERT_EQ(shot.height, h);
+    EXPECT_EQ(shot.hotX, 1);
+    EXPECT_EQ(shot.hotY, 1);
+    for (int i = 0; i < w * h; ++i) {
+        const std::uint16_t p = picture[static_cast<std::size_t>(i)];
+        const Rgb8 rgb = expand555(p);
+        const std::uint32_t want = p == 0 ? 0u : 0xFF000000u | rgb.r << 16 | rgb.g << 8 | rgb.b;
+        ASSERT_EQ(shot.argb[static_cast<std::size_t>(i)], want) << "pixel " << i % w << "," << i / w;
+    }
+    std::vector<std::uint16_t> second(8 * 8, 0x7FFF);
+    ASSERT_TRUE(m_window->setCursorImage(second, {8, 8}, {4, 4}));
+    settle();
+    const velmor::test::CursorShot next = velmor::test::currentCursor(m_window->sdlWindow(), &why);
+    EXPECT_EQ(next.width, 8);
+    EXPECT_EQ(next.hotX, 4);
+}
+
+}  // namespace

@@ -201,7 +201,6 @@ TEST_F(GumpManagerTest, TooltipWaitsForTheDelayAndFlipsPastTheMiddle) {
     left->m_tooltip = 5001;
     CGump* right = CreateGump<ArtFrameGump>(nullptr, 400, 300, nullptr, nullptr, 5009);
     right->m_tooltip = 5000;
-    MouseManager::SetCursorSize(20, 30);
     // Each tip notes its text and, when it goes at the end of its pass, where it was.
     struct Tip final : public CGump {
         Tip(std::vector<std::pair<std::int32_t, std::int32_t>>& places)
@@ -217,6 +216,8 @@ TEST_F(GumpManagerTest, TooltipWaitsForTheDelayAndFlipsPastTheMiddle) {
         return std::make_unique<Tip>(places);
     };
     MouseManager::SetMousePosition(50, 50);
+    // After the move: moving chooses the cursor entry, and with it the size.
+    MouseManager::SetCursorSize(20, 30);
     DrawFrame();  // hovering starts
     m_session.clock().advance(500);
     DrawFrame();

@@ -37,6 +37,23 @@ std::string HeadlessWindow::title() const {
     return m_title;
 }
 
+bool HeadlessWindow::setCursorImage(std::span<const std::uint16_t> pixels, Size size, Point hotSpot) {
+    std::lock_guard lock(m_mutex);
+    m_cursorImage = {std::vector<std::uint16_t>(pixels.begin(), pixels.end()), size, hotSpot};
+    ++m_cursorImages;
+    return false;
+}
+
+HeadlessWindow::CursorImage HeadlessWindow::cursorImage() const {
+    std::lock_guard lock(m_mutex);
+    return m_cursorImage;
+}
+
+std::uint32_t HeadlessWindow::cursorImageCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_cursorImages;
+}
+
 std::size_t HeadlessWindow::pendingEvents() const {
     std::lock_guard lock(m_mutex);
     return m_queue.size();

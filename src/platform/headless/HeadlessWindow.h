@@ -29,6 +29,9 @@ public:
     Point cursorInClient() const override { return m_cursor; }
     void startTextInput(bool on) override { m_textInput = on; }
     bool isMinimisedOrHidden() const override { return m_minimised; }
+    // Headless there is no system pointer: the picture is recorded and the game draws its own.
+    bool setCursorImage(std::span<const std::uint16_t> pixels, Size size, Point hotSpot) override;
+    std::uint32_t doubleClickTimeMs() const override { return m_doubleClickMs; }
 
     // Polling an event also applies it to the window's state as the system would: a mouse
     // event moves the cursor, Activate sets the focus, Resize the client size.
@@ -49,6 +52,15 @@ public:
     bool mouseCaptured() const { return m_captured; }
     bool textInputOn() const { return m_textInput; }
     void setMinimised(bool minimised) { m_minimised = minimised; }
+    void setDoubleClickTimeMs(std::uint32_t ms) { m_doubleClickMs = ms; }
+    // The last picture given to setCursorImage, and how many were given.
+    struct CursorImage {
+        std::vector<std::uint16_t> pixels;
+        Size size;
+        Point hotSpot;
+    };
+    CursorImage cursorImage() const;
+    std::uint32_t cursorImageCount() const;
 
 private:
     void applyToState(const Event& event);
@@ -66,7 +78,10 @@ private:
     bool m_captured = false;
     bool m_textInput = false;
     bool m_minimised = false;
-    int m_wakeRead = -1;  // a pipe that postEvent writes to, so a waiting thread wakes up
+    std::uint32_t m_doubleClickMs = 500;
+    CursorImage m_cursorImage;         // guarded by m_mutex
+    std::uint32_t m_cursorImages = 0;  // guarded by m_mutex
+    int m_wakeRead = -1;               // a pipe that postEvent writes to, so a waiting thread wakes up
     int m_wakeWrite = -1;
     std::vector<PollEntry> m_waitEntries;  // waitForActivity's poll list, reused
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -69,6 +70,10 @@ SdlWindow::~SdlWindow() {
     auto& windows = liveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
     m_display.reset();
+    if (m_cursor != nullptr) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(m_cursor);
+    }
     SDL_DestroyWindow(m_window);
     // Wake-ups meant for this window must not reach the next one.
     SDL_FlushEvent(postedEventType());
@@ -147,6 +152,39 @@ void SdlWindow::startTextInput(bool on) {
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
+}
+
+bool SdlWindow::setCursorImage(std::span<const std::uint16_t> pixels, Size size, Point hotSpot) {
+    if (size.width <= 0 || size.height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))
+        return false;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return false;
+    // 5-5-5 to 8-8-8 with the top bits repeated below, so that 31 becomes 255; colour 0 is
+    // the transparent colour of the pictures.
+    const auto expand = [](std::uint32_t v) { return (v << 3) | (v >> 2); };
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(size.width));
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const std::uint16_t p = pixels[static_cast<std::size_t>(y) * size.width + x];
+            row[static_cast<std::size_t>(x)] = p == 0 ? 0u
+                                                      : 0xFF000000u | expand((p >> 10) & 31) << 16 |
+                                                            expand((p >> 5) & 31) << 8 | expand(p & 31);
+        }
+        std::memcpy(
+            static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+            row.data(), row.size() * sizeof(std::uint32_t));
+    }
+    const int hotX = std::clamp(hotSpot.x, 0, size.width - 1),
+              hotY = std::clamp(hotSpot.y, 0, size.height - 1);
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr) return false;
+    SDL_SetCursor(cursor);
+    if (m_cursor != nullptr) SDL_FreeCursor(m_cursor);
+    m_cursor = cursor;
+    return true;
 }
 
 // Events of other windows are theirs; 0 is an event no window was named for.

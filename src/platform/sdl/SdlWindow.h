@@ -38,6 +38,9 @@ public:
     Point cursorInClient() const override;
     void startTextInput(bool on) override;
     bool isMinimisedOrHidden() const override;
+    bool setCursorImage(std::span<const std::uint16_t> pixels, Size size, Point hotSpot) override;
+    // SDL does not tell the desktop's setting; 500 ms is the common default.
+    std::uint32_t doubleClickTimeMs() const override { return 500; }
 
     bool pollEvent(Event& event) override;
     void waitForActivity(std::span<PollEntry> sockets, std::uint32_t timeoutMs) override;
@@ -61,6 +64,7 @@ private:
     bool mine(Uint32 windowId) const;
 
     SDL_Window* m_window;
+    SDL_Cursor* m_cursor = nullptr;  // the colour cursor shown, freed when the next one is set
     Uint32 m_windowId;
     std::unique_ptr<SdlDisplay> m_display;
     std::deque<Event> m_pending;

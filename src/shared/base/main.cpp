@@ -48,19 +48,18 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
-#include "shared/base/ui/MouseManager.h"
-#include "shared/base/ui/StandInGumps.h"
 #include "shared/base/ui/InputLineService.h"
+#include "shared/base/ui/InputWindowService.h"
 #include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/ui/StandInGumps.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/chat/MessengerService.h"
@@ -97,7 +96,7 @@ int g_exitCode = 0;
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 NullMacroService g_macros;
-NullInputLineService g_inputLine;
+InputWindowService g_inputLine;
 NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
@@ -162,6 +161,7 @@ bool FillServiceHub() {
 void StartGumpManager() {
     CGumpManager::startup();
     RegisterStandInGumps();
+    InstallModalBoxes();
 }
 
 bool CheckWindowExists() {
@@ -233,6 +233,7 @@ bool LoadFirstScreenData() {
     DisableWindowResizeOnSmallScreens(g_window->display().desktopSize());
     CDHDCache::SetSettings({Config().hdUsage, Config().cacheSize, Config().useVerData});
     CDHDCache::Init();
+    MouseManager::LoadCursors();
     LoadVersionFile();
     CApp::LoadPlayerFile();
     LoadSkillNames();
@@ -310,6 +311,7 @@ const StartStep kStartSteps[] = {
     {"GraphicManager", Always<GraphicManager::startup>, GraphicManager::shutdown},
     {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
     {"DrawManager", Always<DrawManager::startup>, NoOp},
+    {"TextManager", Always<TextManager::startup>, TextManager::shutdown},
     {"SkipDrawHandler", Always<SkipDrawHandler::startup>, NoOp},
     {"CVersionManager", Always<CVersionManager::startup>, CVersionManager::shutdown},
     {"HueManager", Always<HueManager::startup>, NoOp},
@@ -335,6 +337,7 @@ const StartStep kStartSteps[] = {
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, StopIntro},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
+    {"input window", Always<CreateInputWindow>, DestroyInputWindow},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},
     {"first song", StartFirstSong, SetExitingEverywhere},
@@ -357,6 +360,7 @@ int WinMain() {
     MainLoop loop(*g_window);
     loop.SetReference(plat::tickMs());
     const int code = loop.Run();
+    TextManager::CloseJournalLog();
 
     // Shut-down of the long-lived objects; the exit list then stops the managers.
     LanguageManager::shutdown();

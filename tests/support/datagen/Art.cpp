@@ -1,6 +1,8 @@
 // Test-data writer for art.
 #include "support/datagen/Art.h"
 
+#include "support/datagen/CursorArt.h"
+
 #include <algorithm>
 
 #include "core/ByteReader.h"
@@ -117,7 +119,8 @@ std::vector<Item> SampleArtItems() {
 }
 
 void WriteSampleArt(const Install& install) {
-    const auto items = SampleArtItems();
+    auto items = SampleArtItems();
+    for (Item& cursor : SampleCursorArtItems()) items.push_back(std::move(cursor));
     WriteArt(install, items);
 }
 

@@ -19,4 +19,12 @@ struct Rgb8 {
 // them, row by row; empty with `why` when they cannot be read.
 std::vector<Rgb8> screenshotWindow(SDL_Window* window, int width, int height, std::string* why);
 
+// The pointer's picture as the X server shows it (XFixes), ARGB row by row, with its hot spot;
+// empty with `why` when it cannot be read.
+struct CursorShot {
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<std::uint32_t> argb;
+};
+CursorShot currentCursor(SDL_Window* window, std::string* why);
+
 }  // namespace velmor::test

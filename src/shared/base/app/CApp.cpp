@@ -29,6 +29,7 @@
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
@@ -214,6 +215,7 @@ void CApp::shutdown() {
     GraphicManagerHooks().createDrawDC = nullptr;
     GraphicManagerHooks().drawAllGumps = nullptr;
     GraphicManagerHooks().drawCursor = nullptr;
+    GraphicManagerHooks().restoreCursorBackground = nullptr;
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -441,10 +443,15 @@ void HandleTypedKey(int code) {
 }
 
 void InstallGumpPass() {
-    // The gumps are drawn over the world, and the frame presented, by the gump manager; until
-    // the cursor pictures exist, drawing the cursor is only reading where the system has it.
+    // The gumps are drawn over the world, and the frame presented, by the gump manager; the
+    // cursor goes into the presented frame unless the system shows it as a colour cursor.
     GraphicManagerHooks().drawAllGumps = [](const ClipRect& r) { CGumpManager::DrawAllGumps(r, true); };
-    GraphicManagerHooks().drawCursor = MouseManager::TrackSystemCursor;
+    GraphicManagerHooks().drawCursor = MouseManager::DrawCursor;
+    GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
+    // Pasted characters go the way typed ones do; emotes take the application's style.
+    CInputWindow::Hooks().typedKey = [](std::int32_t code) { HandleTypedKey(code); };
+    CInputWindow::Hooks().emoteHue = [] { return CApp::state().emoteHue; };
+    CInputWindow::Hooks().emoteFont = [] { return CApp::state().emoteFont; };
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };

@@ -17,6 +17,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/ui/MouseManager.h"
 
 namespace {
 
@@ -252,8 +253,11 @@ void PlayIntroMovie() {
 
 void InstallIntroMovieHook() {
     IntroMovieHooks().playIntro = PlayIntroMovie;
+    // No drawn cursor over the movie.
+    IntroMovieHooks().setCursorEnabled = MouseManager::SetCursorEnabled;
 }
 
 void RemoveIntroMovieHook() {
     IntroMovieHooks().playIntro = nullptr;
+    IntroMovieHooks().setCursorEnabled = nullptr;
 }

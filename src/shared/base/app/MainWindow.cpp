@@ -8,6 +8,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
+#include "platform/Platform.h"
 #include "platform/Process.h"
 #include "platform/Timer.h"
 #include "shared/base/app/CApp.h"
@@ -23,12 +24,13 @@
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LoginState.h"
+#include "shared/base/resources/SettingWatchers.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/world/DirtyRect.h"
-#include "shared/base/resources/SettingWatchers.h"
 
 namespace {
 
@@ -67,6 +69,8 @@ void UpdateCursorVisibility() {
     MainWindowState& main = MainWindow();
     const DisplayWindowState& screen = DisplayWindow();
     if (!screen.window || IsMoviePlaying()) return;
+    // The colour cursor is the system's pointer: the mouse manager shows and hides it.
+    if (MouseManager::UsesSystemCursor()) return;
     const plat::Point at = screen.window->cursorInClient();
     const bool inside = at.x >= 0 && at.x < screen.clientWidth && at.y >= 0 && at.y < screen.clientHeight;
     const bool hide = screen.window->hasFocus() && (Config().fullScreen || inside);
@@ -139,7 +143,7 @@ void OnKeyDown(const plat::Event& event) {
         if (IsFocusGumpKey(key)) Gumps().FocusGumpHandleKey(key + kFocusGumpKeyBase);
         return;
     }
-    InputLine().OnKeyDown(key, event.repeat);
+    InputLine().OnKeyDown(key, event.modifiers, event.repeat);
 }
 
 void OnKeyUp(const plat::Event& event) {
@@ -238,7 +242,13 @@ void CreateMainWindow(plat::Window& window) {
         SetMainWindowTitle((c.accountName + " " + c.accountLastName).c_str());
     else
         SetMainWindowTitle(nullptr);
-    if (Config().mouseThread) StartCursorTimer();
+    // The cursor is on once the window is up. The timer only serves a cursor drawn into the
+    // frames of a window: the colour cursor moves with the system's pointer, and headless
+    // there is no pointer to follow.
+    MouseManager::SetCursorEnabled(true);
+    if (Config().mouseThread && !MouseManager::UsesSystemCursor() &&
+        plat::backend() != plat::Backend::Headless)
+        StartCursorTimer();
     if (Config().fullScreen) OnCommand(Command::ToggleFullScreen);
     // The options window switches full screen at once.
     WatchSetting("FullScreen", SettingSource::Options, "MainWindow",
@@ -318,6 +328,17 @@ void MainWindowProc(const plat::Event& event) {
             break;
         case plat::EventType::MusicEnded:
             MusicManager::PlayNextSong();
+            break;
+        case plat::EventType::Expose:
+            // The cursor timer saw the pointer move: the gumps and the cursor are shown again
+            // over the world the back buffer holds.
+            if (MouseManager::TakeRefreshRequest() && GraphicManager::Buffer().Exists()) {
+                if (GraphicManagerHooks().drawAllGumps)
+                    GraphicManagerHooks().drawAllGumps(
+                        {0, 0, GraphicManager::Buffer().pitch, GraphicManager::Buffer().height});
+                else
+                    PresentBackBuffer();
+            }
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/ui/CGumpManager.h"
 
 namespace {
 constexpr int kConnectAttempts = 3;
@@ -49,7 +50,8 @@ velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReade
                 "The client could not attach to the game server. It must have been taken down, please wait a "
                 "few minutes and try again.";
             QZReport::error("HandleServerRelayPacket: %s\n", text);
-            context.connection.ShowServerBox(ToByte(PacketId::ServerRelay), text, "");
+            // The large message box of the game, not a system box.
+            CGumpManager::ShowModalMessage(text, nullptr, true, false, false);
             current = std::make_shared<CClientSock>();
             return {};
         }

@@ -404,6 +404,11 @@ std::size_t write(const void* buffer, std::size_t itemSize, std::size_t count, F
     return std::fwrite(buffer, itemSize, count, record->file);
 }
 
+bool flush(FileStream stream) {
+    OpenFileRecord* record = FindOpenRecord(stream);
+    return record != nullptr && std::fflush(record->file) == 0;
+}
+
 void close(FileStream stream) {
     if (!stream) return;
     if (OpenFileRecord* record = FindOpenRecord(stream)) {

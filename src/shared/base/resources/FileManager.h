@@ -63,6 +63,8 @@ std::int64_t tell(FileStream stream);
 // Reads up to `count` items; returns the items read. An unknown stream reads nothing.
 std::size_t read(void* buffer, std::size_t itemSize, std::size_t count, FileStream stream);
 std::size_t write(const void* buffer, std::size_t itemSize, std::size_t count, FileStream stream);
+// Hands what was written to the system; false for an unknown stream or a failed flush.
+bool flush(FileStream stream);
 void close(FileStream stream);
 
 // The path of `name` inside `folder` (a search path, ending in '/'): as written when that file

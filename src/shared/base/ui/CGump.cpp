@@ -14,6 +14,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/Minimize.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/world/CDrawItem.h"
@@ -98,7 +99,8 @@ CGump::~CGump() {
                          &CGumpManager::helpTextGump, &CGumpManager::optionsGump, &CGumpManager::radarGump,
                          &CGumpManager::partyChatGump})
         if (*kept == this) *kept = nullptr;
-    // 4. Message boxes owned by this gump.
+    // 4. Message boxes owned by this gump, or that would give the focus back to it.
+    ForgetGumpInMessageBoxes(*this);
     if (CGumpManager::Hooks().forgetMessageBoxOwner) CGumpManager::Hooks().forgetMessageBoxOwner(*this);
     // 5. The object's links to this gump.
     if (m_object != nullptr && CGumpManager::Hooks().forgetObjectGump)

@@ -19,6 +19,7 @@
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/Minimize.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DirtyRect.h"
@@ -576,8 +577,11 @@ CGump* CGumpManager::OpenGump(CDrawItem* object, std::int32_t kind, CGump* paren
 
 CGump* CGumpManager::ShowModalMessage(const char* text, CGump* owner, bool large, bool backToMainMenu,
                                       bool wide) {
-    if (!GumpFactoryTable().waiting) return nullptr;
-    CGump* box = Attach(GumpFactoryTable().waiting(text, owner, large, backToMainMenu, wide), nullptr);
+    std::unique_ptr<CGump> made =
+        GumpFactoryTable().waiting
+            ? GumpFactoryTable().waiting(text, owner, large, backToMainMenu, wide)
+            : std::make_unique<CWaitingGump>(0, 0, text, owner, false, large, backToMainMenu, wide);
+    CGump* box = Attach(std::move(made), nullptr);
     if (box != nullptr) modalGump = box;
     return box;
 }

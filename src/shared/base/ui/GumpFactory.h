@@ -33,6 +33,8 @@ struct GumpFactories {
     std::function<std::unique_ptr<CGump>(const char* text, CGump* owner, bool large, bool backToMainMenu,
                                          bool wide)>
         waiting;
+    // A text bark without a speaker (the system lines of ShowSystemMessage).
+    std::function<std::unique_ptr<CGump>(const char* text, std::int32_t hue, std::int32_t font)> systemBark;
 };
 
 GumpFactories& GumpFactoryTable();

@@ -10,7 +10,7 @@ public:
     virtual ~InputLineService() = default;
 
     // A key with no focus gump (`CInputWindow::OnKeyDown`); true when the line took it.
-    virtual bool OnKeyDown(std::uint32_t key, bool repeat) = 0;
+    virtual bool OnKeyDown(std::uint32_t key, std::uint8_t modifiers, bool repeat) = 0;
     // A typed character (`CInputWindow::OnChar`).
     virtual void OnChar(std::uint32_t code) = 0;
     // The line drawn again in the hue and font (`CInputGump::Redraw`).
@@ -24,7 +24,7 @@ public:
 // Without a speech line no key is taken, nothing is typed and no prompt waits.
 class NullInputLineService final : public InputLineService {
 public:
-    bool OnKeyDown(std::uint32_t, bool) override { return false; }
+    bool OnKeyDown(std::uint32_t, std::uint8_t, bool) override { return false; }
     void OnChar(std::uint32_t) override {}
     void Redraw(std::uint16_t, std::uint16_t) override {}
     bool PromptPending() override { return false; }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/GumpArt.h"
@@ -57,12 +59,6 @@ public:
     bool IsStackGump() const override { return true; }
 };
 
-class StandInJournal final : public CGump {
-public:
-    StandInJournal(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nullptr, 1, 0, 0) {}
-    bool IsTextGump() const override { return true; }
-};
-
 class StandInRadar final : public ArtFrameGump {
 public:
     StandInRadar(std::int32_t x, std::int32_t y, std::int32_t kind)
@@ -113,6 +109,37 @@ StandInItemPropBark::StandInItemPropBark(std::int32_t x, std::int32_t y, std::in
     FillFrame(*this, colour);
 }
 
+StandInTextBark::StandInTextBark(const char* text, std::int32_t hue, std::int32_t font)
+    : BarkGumpBase(0, 0, nullptr, nullptr, 1, 0, 0), m_hue(hue), m_font(font) {
+    m_debugName = "bark gump";
+    switch (TextManager::NextBarkKind()) {
+        case BarkKind::Speaker:
+            m_text = TextManager::SpeakerName() + ": ";
+            break;
+        case BarkKind::YouSee:
+            m_text = "You see: ";
+            break;
+        default:
+            break;
+    }
+    m_text += text != nullptr ? text : "";
+    TextManager::AddText(m_text.c_str(), hue);
+    TextManager::NextBarkKind() = BarkKind::System;
+    TextManager::SpeakerName().clear();
+    std::int32_t height = 0, baseline = 0;
+    FontManager::CalcInfo(font, m_text.c_str(), m_width, height, baseline);
+    m_height = height;
+    FillFrame(*this, 0);
+    if (m_width > 0 && m_height > 0) {
+        SpanTarget target(plat::Surface16{m_width, m_height, m_width, m_frames[0]->Pixels()});
+        FontManager::DrawString(0, baseline, font, static_cast<std::uint16_t>(hue), m_text.c_str(), target,
+                                target.Bounds());
+    }
+    // Longer lines stay longer.
+    m_startTick = plat::tickMs();
+    m_duration = 3000 + 50 * static_cast<std::uint32_t>(m_text.size());
+}
+
 StandInToolTip::StandInToolTip(const char16_t* text) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     m_debugName = "tooltip gump";
     const std::int32_t oldFont = UnicodeGetFont();
@@ -157,6 +184,27 @@ void RegisterStandInGumps() {
                              std::int32_t, std::int32_t art) {
             return std::make_unique<StandInContainer>(x, y, parent, object, art);
         };
+    if (!table.systemBark)
+        table.systemBark = [](const char* text, std::int32_t hue, std::int32_t font) {
+            return std::make_unique<StandInTextBark>(text, hue, font);
+        };
+    JournalWindowHooks& journal = TextManager::WindowHooks();
+    if (!journal.firstShownLine) {
+        journal.firstShownLine = [](CGump& g) {
+            auto* window = dynamic_cast<StandInJournal*>(&g);
+            return window != nullptr ? window->m_firstShown : nullptr;
+        };
+        journal.setFirstShownLine = [](CGump& g, const JournalLine* line) {
+            if (auto* window = dynamic_cast<StandInJournal*>(&g)) window->m_firstShown = line;
+        };
+        journal.scrollLocked = [](CGump& g) {
+            auto* window = dynamic_cast<StandInJournal*>(&g);
+            return window != nullptr && window->m_scrollLocked;
+        };
+        journal.redraw = [](CGump& g) {
+            if (auto* window = dynamic_cast<StandInJournal*>(&g)) ++window->m_redraws;
+        };
+    }
     if (!table.toolTip)
         table.toolTip = [](const char16_t* text) { return std::make_unique<StandInToolTip>(text); };
     // The pointer's maker and its aiming go together: the aiming knows the stand-in's class.

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shared/base/ui/BarkGump.h"
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/TextManager.h"
 
 // A gump that shows one gump art as its frame (nothing when the art is missing).
 class ArtFrameGump : public CGump {
@@ -25,6 +27,24 @@ public:
     StandInItemPropBark(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                         std::uint16_t colour);
     bool IsItemPropGump() const override { return true; }
+};
+
+// A text bark: its text (prefixed by the bark kind) goes into the journal, and it expires.
+class StandInTextBark final : public BarkGumpBase {
+public:
+    StandInTextBark(const char* text, std::int32_t hue, std::int32_t font);
+    std::string m_text;  // as shown, with its prefix
+    std::int32_t m_hue = 0, m_font = 0;
+};
+
+// The journal window: the first journal line it shows.
+class StandInJournal final : public CGump {
+public:
+    StandInJournal(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nullptr, 1, 0, 0) {}
+    bool IsTextGump() const override { return true; }
+    const JournalLine* m_firstShown = nullptr;
+    bool m_scrollLocked = false;
+    std::int32_t m_redraws = 0;
 };
 
 class StandInToolTip final : public CGump {
