@@ -27,7 +27,6 @@
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/IntroMovie.h"
-#include "shared/base/media/MediaWorldService.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
@@ -48,6 +47,8 @@
 #include "shared/base/resources/config.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/WorldMediaService.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
@@ -97,7 +98,6 @@ NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
 NullSendService g_sends;
-NullMediaWorldService g_mediaWorld;
 
 void NoOp() {}
 void StopPlatform() {
@@ -142,7 +142,7 @@ bool FillServiceHub() {
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
-    hub.mediaWorld = &g_mediaWorld;
+    hub.mediaWorld = &TheWorldMediaService();
     return true;
 }
 
@@ -290,6 +290,7 @@ const StartStep kStartSteps[] = {
     {"GraphicManager", Always<GraphicManager::startup>, GraphicManager::shutdown},
     {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
     {"DrawManager", Always<DrawManager::startup>, NoOp},
+    {"MapManager", Always<MapManager::startup>, NoOp},
     {"SkipDrawHandler", Always<SkipDrawHandler::startup>, NoOp},
     {"CVersionManager", Always<CVersionManager::startup>, CVersionManager::shutdown},
     {"HueManager", Always<HueManager::startup>, NoOp},

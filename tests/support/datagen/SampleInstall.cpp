@@ -13,6 +13,7 @@
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
+#include "WorldScene.h"
 
 namespace datagen {
 
@@ -33,6 +34,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"music", [](const Install& install) { WriteSampleMusic(install); }},
         {"tile data", WriteSampleTileData},
         {"animated art", WriteSampleAnimData},
+        {"world: map, statics, textures", WriteSampleWorld},
     };
     return formats;
 }

@@ -15,6 +15,7 @@
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct StateReset {
 const StateReset kStateResets[] = {
     {"service hub", ClearServiceHub},
     {"packet handlers", ResetPacketHandlers},
+    {"MapManager", MapManager::shutdown},
     {"DrawManager", DrawManager::shutdown},
     {"GraphicManager", GraphicManager::shutdown},
     {"connections", Connections::shutdown},
