@@ -217,7 +217,22 @@ void CStretchedLandTile::DrawClip(const ClipRect& clip) {
     if (texture.bytes.empty()) return;
 
     const DrawWorld& world = World();
-    const std::int32_t L = m_left - world.viewX, T = 22 * m_isoRow - world.viewY;
+    const auto triangles = Triangles(m_left - world.viewX, 22 * m_isoRow - world.viewY);
+    const std::array<bool, 2> shown = ShownTriangles();
+    const bool grey = PlayerIsGhost();
+    const SpanTarget& target = GetSpanTarget();
+    for (std::size_t t = 0; t < 2; ++t) {
+        if (!shown[t]) continue;
+        const auto& v = triangles[t];
+        if (grey)
+            DrawTexturedTriangleGrey(target, texture, v[0], v[1], v[2], clip);
+        else
+            DrawTexturedTriangle(target, texture, v[0], v[1], v[2], clip);
+    }
+}
+
+std::array<std::array<TriangleVertex, 3>, 2> CStretchedLandTile::Triangles(std::int32_t L,
+                                                                           std::int32_t T) const {
     const std::array<std::int8_t, 4>& a = m_corners;
     std::array<TriangleVertex, 4> v{{
         {L + 22, T - 4 * a[0] - 1, 1, m_darkness[0]},
@@ -225,26 +240,19 @@ void CStretchedLandTile::DrawClip(const ClipRect& clip) {
         {L + 23, T - 4 * a[2] + 45, 3, m_darkness[2]},
         {L, T - 4 * a[3] + 22, 4, m_darkness[3]},
     }};
-    const bool grey = PlayerIsGhost();
-    const SpanTarget& target = GetSpanTarget();
-    auto draw = [&](std::size_t t) {
-        const auto& corners = m_triangles[t];
-        const TriangleVertex& p = v[static_cast<std::size_t>(corners[0])];
-        const TriangleVertex& q = v[static_cast<std::size_t>(corners[1])];
-        const TriangleVertex& s = v[static_cast<std::size_t>(corners[2])];
-        if (grey)
-            DrawTexturedTriangleGrey(target, texture, p, q, s, clip);
-        else
-            DrawTexturedTriangle(target, texture, p, q, s, clip);
-    };
-    if (!world.caveMode) {
-        draw(0);
-        // A cell raised well above its level at the left corner only: the second triangle's
-        // top vertex lies one pixel further right.
-        if (a[0] == a[1] && a[1] == a[2] && a[3] > a[0] + 20) v[0].x = L + 23;
-        draw(1);
-        return;
+    std::array<std::array<TriangleVertex, 3>, 2> triangles;
+    for (std::size_t t = 0; t < 2; ++t) {
+        // A cell raised well above its level at the left corner only: outside cave mode the
+        // second triangle's top vertex lies one pixel further right.
+        if (t == 1 && !World().caveMode && a[0] == a[1] && a[1] == a[2] && a[3] > a[0] + 20) v[0].x = L + 23;
+        for (std::size_t k = 0; k < 3; ++k) triangles[t][k] = v[static_cast<std::size_t>(m_triangles[t][k])];
     }
-    if (a[static_cast<std::size_t>(m_highest[0])] <= world.caveCutZ) draw(0);
-    if (a[static_cast<std::size_t>(m_highest[1])] <= world.caveCutZ) draw(1);
+    return triangles;
+}
+
+std::array<bool, 2> CStretchedLandTile::ShownTriangles() const {
+    const DrawWorld& world = World();
+    if (!world.caveMode) return {true, true};
+    return {m_corners[static_cast<std::size_t>(m_highest[0])] <= world.caveCutZ,
+            m_corners[static_cast<std::size_t>(m_highest[1])] <= world.caveCutZ};
 }

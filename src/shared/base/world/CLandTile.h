@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/LandDraw.h"
 
 // The land tile number that stands for no ground at all.
 constexpr std::int32_t kInvisibleLandTile = 2;
@@ -44,6 +45,13 @@ public:
     bool IsLand() const override { return true; }
     bool IsStretchedLand() const override { return true; }
     bool IsCulled() const override;
+
+    // The two triangles as drawn, in window coordinates for L = left - view x and
+    // T = 22 x iso row - view y.
+    std::array<std::array<TriangleVertex, 3>, 2> Triangles(std::int32_t L, std::int32_t T) const;
+    // Which triangles are drawn: both, or in cave mode those whose highest corner is not
+    // above the cave cut.
+    std::array<bool, 2> ShownTriangles() const;
 
     std::int32_t m_tile = 0;
     std::array<std::int32_t, 4> m_darkness{};                  // 0..15 per corner
