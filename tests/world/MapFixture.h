@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "ObjectFixture.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/world/CLandTile.h"
 #include "shared/base/world/LandDraw.h"
@@ -38,6 +40,8 @@ protected:
     void SetUp() override {
         ObjectFixture::SetUp();
         ServiceHub().world = &mapServices;
+        // A frame is drawn and presented only while there is a connection.
+        Connections::CurrentConnection() = std::make_shared<CClientSock>();
         datagen::WriteMap(m_install, datagen::SceneMap());
         datagen::WriteTextures(m_install, datagen::SceneTextures());
         std::vector<datagen::Item> art = datagen::SampleArtItems();
@@ -52,6 +56,7 @@ protected:
         delete m_player;  // never released by the object manager: the player is ours
         m_player = nullptr;
         MapManager::shutdown();
+        Connections::CurrentConnection().reset();
         EXPECT_EQ(LandTileObjectPool().Live(), 0);
         EXPECT_EQ(StretchedLandTileObjectPool().Live(), 0);
         ObjectFixture::TearDown();

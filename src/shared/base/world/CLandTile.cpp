@@ -115,16 +115,23 @@ struct Normal {
     std::int32_t x = 0, y = 0, z = 0;
 };
 
+std::int32_t Wrapped(std::int32_t v, std::int32_t size) {
+    if (size <= 0) return v;
+    const std::int32_t r = v % size;
+    return r < 0 ? r + size : r;
+}
+
 // Half the sum of the normals of a cell's two triangles: the same for either diagonal.
-Normal CellNormal(std::int32_t x, std::int32_t y) {
-    const std::array<std::int8_t, 4> b = MapManager::GetCornerZ(x, y);
+Normal CellNormal(const ShadingCell& shading, std::int32_t i, std::int32_t j) {
+    const std::array<std::int8_t, 4> b = MapManager::GetCornerZ(Wrapped(shading.x + i, shading.wrapWidth),
+                                                                Wrapped(shading.y + j, shading.wrapHeight));
     return {88 * (b[3] - b[1]), 88 * (b[0] - b[2]), 968};
 }
 
 }  // namespace
 
 void CStretchedLandTile::Setup(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
-                               const std::array<std::int8_t, 4>& a) {
+                               const std::array<std::int8_t, 4>& a, const ShadingCell& shading) {
     m_tile = tile;
     m_x = static_cast<std::int16_t>(x);
     m_y = static_cast<std::int16_t>(y);
@@ -137,7 +144,7 @@ void CStretchedLandTile::Setup(std::int32_t tile, std::int32_t x, std::int32_t y
     for (std::int32_t j = -1; j <= 1; ++j)
         for (std::int32_t i = -1; i <= 1; ++i)
             cells[static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(i + 1)] =
-                CellNormal(x + i, y + j);
+                CellNormal(shading, i, j);
     // The four cells around each corner, as (i, j) offsets of their top-left one.
     static constexpr std::array<std::array<std::int32_t, 2>, 4> kCornerCell{
         {{-1, -1}, {0, -1}, {0, 0}, {-1, 0}}};

@@ -31,12 +31,20 @@ public:
     bool m_pooledFree = false;
 };
 
+// The map cell whose neighbours shade a stretched tile. A tile filed at an image cell across the
+// wrap seam is shaded by the map cell it shows; with a wrap size its neighbours wrap too, so that
+// both sides of the seam shade alike. A wrap size of 0 reads the neighbours as they are.
+struct ShadingCell {
+    std::int32_t x = 0, y = 0;
+    std::int32_t wrapWidth = 0, wrapHeight = 0;
+};
+
 class CStretchedLandTile : public CDrawItem {
 public:
     // Stores the tile and computes the shading from the corner altitudes of the cell and its
     // eight neighbours, as the map answers them now.
     void Setup(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
-               const std::array<std::int8_t, 4>& corners);
+               const std::array<std::int8_t, 4>& corners, const ShadingCell& shading);
 
     void Release() override;
     void DrawClip(const ClipRect& clip) override;

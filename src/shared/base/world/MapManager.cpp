@@ -177,7 +177,7 @@ bool HasLandAt(std::int32_t x, std::int32_t y) {
 // Flat or stretched, from the tile's texture and the corner altitudes around map cell (mx, my);
 // filed at image cell (x, y).
 void MakeLandTile(std::int32_t x, std::int32_t y, std::int32_t tile, std::int32_t mx, std::int32_t my,
-                  const std::array<std::int8_t, 4>& corners) {
+                  const std::array<std::int8_t, 4>& corners, bool wrap) {
     bool stretched = false;
     if (LandTileAt(tile).texture != 0) {
         const bool level = corners[0] == corners[1] && corners[1] == corners[2] && corners[2] == corners[3];
@@ -200,7 +200,8 @@ void MakeLandTile(std::int32_t x, std::int32_t y, std::int32_t tile, std::int32_
     if (stretched) {
         const std::int32_t sum = corners[0] + corners[1] + corners[2] + corners[3];
         const std::int32_t z = sum >= 0 ? sum / 4 : -((-sum + 3) / 4);  // rounded down
-        NewStretchedLandTile(tile, x, y, z, corners)->AddToDrawList();
+        const ShadingCell shading{mx, my, wrap ? g_state.wrapWidth : 0, wrap ? g_state.wrapHeight : 0};
+        NewStretchedLandTile(tile, x, y, z, corners, shading)->AddToDrawList();
     } else {
         NewLandTile(tile, x, y, corners[0])->AddToDrawList();
     }
@@ -214,14 +215,14 @@ void MakeWrappedLandTile(std::int32_t x, std::int32_t y) {
     if (wy < 0) wy += g_state.wrapHeight;
     std::int32_t tile = kOutsideMapTile & 0x7FFF;
     if (InMap(wx, wy)) tile = MapManager::GetLandTile(wx, wy) & 0x7FFF;
-    MakeLandTile(x, y, tile, wx, wy, MapManager::GetCornerZ(wx, wy));
+    MakeLandTile(x, y, tile, wx, wy, MapManager::GetCornerZ(wx, wy), true);
 }
 
 void MakeUnwrappedLandTile(std::int32_t x, std::int32_t y) {
     std::int32_t tile = kOutsideWrapFillTile;
     if (x >= g_state.wrapWidth && x < g_state.mapWidth && y >= 0 && y < g_state.wrapHeight)
         tile = MapManager::GetLandTile(x, y) & 0x7FFF;
-    MakeLandTile(x, y, tile, x, y, MapManager::GetCornerZ(x, y));
+    MakeLandTile(x, y, tile, x, y, MapManager::GetCornerZ(x, y), false);
 }
 
 void CaveTest() {

@@ -76,9 +76,15 @@ CLandTile* NewLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::i
 
 CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
                                          const std::array<std::int8_t, 4>& corners) {
+    return NewStretchedLandTile(tile, x, y, z, corners, {x, y, 0, 0});
+}
+
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners,
+                                         const ShadingCell& shading) {
     CStretchedLandTile* land = StretchedLandTileObjectPool().Take();
     Revive(land);
-    land->Setup(tile, x, y, z, corners);
+    land->Setup(tile, x, y, z, corners, shading);
     return land;
 }
 

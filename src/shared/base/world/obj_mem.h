@@ -73,9 +73,13 @@ CItem* NewItemObj(std::uint32_t serial, std::uint16_t graphic, std::int8_t incre
 // A flat land tile of cell (x, y) at z, set up and not yet filed.
 CLandTile* NewLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z);
 // A stretched land tile of cell (x, y) at z with its four corner altitudes (top, right, bottom,
-// left), set up and not yet filed.
+// left), set up and not yet filed; shaded by the cell's own neighbours unless `shading` names
+// the map cell it shows.
 CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
                                          const std::array<std::int8_t, 4>& corners);
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners,
+                                         const ShadingCell& shading);
 // Back to their pools; the tile is already out of the draw list.
 void ReleaseLandTile(CLandTile* tile);
 void ReleaseStretchedLandTile(CStretchedLandTile* tile);
