@@ -78,7 +78,7 @@ LandArtView GetLandArtOrDefault(std::uint32_t artId) {
 }
 
 void DrawLandArt(const LandArtView& art, std::int32_t x, std::int32_t y, const ClipRect& clip, bool grey) {
-    if (!art) return;
+    if (art.bytes.size() < kLandArtBytes) return;
     const std::int32_t c0 = clip.left > x ? clip.left - x : 0;
     const std::int32_t c1 = clip.right < x + kLandTileSize ? clip.right - x : kLandTileSize;
     if (c0 >= c1) return;

@@ -37,7 +37,7 @@ LandArtView GetLandArtOrDefault(std::uint32_t artId);
 void DrawLandTile(std::uint32_t artId, std::int32_t x, std::int32_t y, const ClipRect& clip);
 // The same in grey: every pixel through the grey table.
 void DrawLandTileGrey(std::uint32_t artId, std::int32_t x, std::int32_t y, const ClipRect& clip);
-// The drawing both of them do, on art already fetched.
+// The drawing both of them do, on art already fetched (a view of fewer bytes draws nothing).
 void DrawLandArt(const LandArtView& art, std::int32_t x, std::int32_t y, const ClipRect& clip, bool grey);
 
 // A corner of a triangle of a stretched tile: window point, texture corner 1..4 (top, right,
