@@ -133,16 +133,16 @@ struct Edge {
         startY = from.y;
         const auto [fu, fv] = Corner(from.corner, side);
         const auto [tu, tv] = Corner(to.corner, side);
-        x = std::int64_t{from.x + xShift} << kFixedShift;
+        x = (std::int64_t{from.x} + xShift) * (std::int64_t{1} << kFixedShift);
         u = std::int64_t{fu} << kFixedShift;
         v = std::int64_t{fv} << kFixedShift;
-        d = std::int64_t{from.darkness} << kFixedShift;
+        d = std::int64_t{from.darkness} * (std::int64_t{1} << kFixedShift);
         const std::int64_t rows = std::int64_t{to.y} - from.y;
         if (rows <= 0) return;
-        dx = ((std::int64_t{to.x} - from.x) << kFixedShift) / rows;
-        du = ((std::int64_t{tu} - fu) << kFixedShift) / rows;
-        dv = ((std::int64_t{tv} - fv) << kFixedShift) / rows;
-        dd = ((std::int64_t{to.darkness} - from.darkness) << kFixedShift) / rows;
+        dx = (std::int64_t{to.x} - from.x) * (std::int64_t{1} << kFixedShift) / rows;
+        du = (std::int64_t{tu} - fu) * (std::int64_t{1} << kFixedShift) / rows;
+        dv = (std::int64_t{tv} - fv) * (std::int64_t{1} << kFixedShift) / rows;
+        dd = (std::int64_t{to.darkness} - from.darkness) * (std::int64_t{1} << kFixedShift) / rows;
     }
     void At(std::int64_t y, std::int64_t& ox, std::int64_t& ou, std::int64_t& ov, std::int64_t& od) const {
         const std::int64_t k = y - startY;
@@ -178,7 +178,7 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         if (v[i]->y < v[top]->y) top = i;
         if (v[i]->y > v[bottom]->y) bottom = i;
     }
-    if (v[bottom]->y - v[top]->y <= 0) return;
+    if (v[bottom]->y <= v[top]->y) return;
     const TriangleVertex& T = *v[top];
     const TriangleVertex& B = *v[bottom];
     const TriangleVertex& M = *v[3 - top - bottom];
@@ -201,7 +201,9 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         else if (B.y == M.y)
             middleOnLeft = M.x <= B.x;
         else  // slope top-bottom >= slope top-middle, both rows counts positive
-            middleOnLeft = std::int64_t{B.x - T.x} * (M.y - T.y) >= std::int64_t{M.x - T.x} * (B.y - T.y);
+            // 128-bit products: corners far outside any window must not overflow.
+            middleOnLeft = static_cast<__int128>(std::int64_t{B.x} - T.x) * (std::int64_t{M.y} - T.y) >=
+                           static_cast<__int128>(std::int64_t{M.x} - T.x) * (std::int64_t{B.y} - T.y);
         if (middleOnLeft) {
             left = Edge(T, M, side, -1);
             leftLower = Edge(M, B, side, -1);
