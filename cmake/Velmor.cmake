@@ -7,6 +7,8 @@ pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 # The desktop's secret store for remembered passwords; without it none is remembered.
 pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
+# The MPEG-1 intro movie; without these libraries the .mpg is skipped with a log line.
+pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 if(VELMOR_SDL)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 endif()

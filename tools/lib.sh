@@ -5,6 +5,7 @@ VELMOR_PACKAGES=(
   timgm6mb-soundfont unifont fonts-dejavu-core sox
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev xvfb x11-apps
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
 )
 
 velmor_missing_packages() {

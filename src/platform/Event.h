@@ -44,6 +44,9 @@ struct Event {
     bool active = false;            // Activate
 };
 
+// The Command of a window brought back from its minimised state (the system's restore).
+constexpr std::uint32_t kRestoreCommand = 0xF120;
+
 // Virtual-key codes the client tests by number (the Windows values).
 namespace vk {
 constexpr std::uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,

@@ -35,6 +35,8 @@ public:
     virtual void captureMouse(bool capture) = 0;
     virtual Point cursorInClient() const = 0;
     virtual void startTextInput(bool on) = 0;
+    // True while the window is minimised or hidden (then there is nothing to play a film in).
+    virtual bool isMinimisedOrHidden() const { return false; }
 
     // The next pending event, without waiting; false when none is pending.
     virtual bool pollEvent(Event& event) = 0;

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/base/chat/MessengerService.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
@@ -19,6 +22,7 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/world/MapService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -75,6 +79,9 @@ public:
     }
     void ClearMarkedItem() override { m_journal.Note("clear marked item"); }
     void RedrawWarModeGumps() override { m_journal.Note("redraw war mode gumps"); }
+    void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override {
+        m_journal.Note("close generic " + Hex(gumpId) + " " + std::to_string(button));
+    }
 
     bool focusGump = false;
 
@@ -156,8 +163,21 @@ public:
     }
     bool PlayerIsGhost() override { return ghost; }
     void FreeObjLinkList() override { m_journal.Note("links"); }
+    bool ObjectExists(std::uint32_t serial) override { return known.contains(serial); }
+    bool SetPlayerWalkKey(std::size_t slot, std::uint32_t key) override {
+        if (!player) return false;
+        m_journal.Note("player walk key " + std::to_string(slot) + " " + Hex(key));
+        return true;
+    }
+    bool AddPlayerWalkKey(std::uint32_t key) override {
+        if (!player) return false;
+        m_journal.Note("player add walk key " + Hex(key));
+        return true;
+    }
 
     bool ghost = false;
+    bool player = false;
+    std::set<std::uint32_t> known;
 
 private:
     Journal& m_journal;
@@ -211,6 +231,77 @@ private:
     Journal& m_journal;
 };
 
+// Wide text as the journal shows it: characters above 127 as "?".
+inline std::string Narrow(const std::u16string& text) {
+    std::string narrow;
+    for (char16_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+class FakeGameWindows final : public GameWindowService {
+public:
+    explicit FakeGameWindows(Journal& journal) : m_journal(journal) {}
+    bool HasStatusBar(std::uint32_t serial) override { return bars.contains(serial); }
+    void AddPartyButtons(std::uint32_t serial) override { m_journal.Note("party buttons " + Hex(serial)); }
+    BarSize StatusBarSize() override { return {130, 50}; }
+    void OpenPartyStatusBar(std::uint32_t serial, std::int32_t x, std::int32_t y) override {
+        m_journal.Note("party bar " + Hex(serial) + " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void CloseStatusBar(std::uint32_t serial) override { m_journal.Note("close bar " + Hex(serial)); }
+    void SetManifestLeaderButtons(bool leader) override {
+        m_journal.Note(std::string("leader buttons ") + (leader ? "on" : "off"));
+    }
+    void AddPartyChatMessage(const std::u16string& line) override {
+        m_journal.Note("party chat '" + Narrow(line) + "'");
+    }
+    void ShowUnicodeBark(const std::u16string& line, std::uint16_t hue, std::uint8_t font) override {
+        m_journal.Note("bark '" + Narrow(line) + "' hue " + std::to_string(hue) + " font " +
+                       std::to_string(font));
+    }
+    void ShowItemProperties(const ItemProperties& popup) override {
+        std::string entry = "properties " + Hex(popup.serial) + " text " + std::to_string(popup.textNumber);
+        if (popup.customText) entry += " custom '" + *popup.customText + "'";
+        for (const ItemProperty& p : popup.properties)
+            entry += " " + std::to_string(p.textNumber) + "=" + std::to_string(p.value);
+        if (!popup.visible) entry += " hidden";
+        m_journal.Note(entry);
+    }
+
+    std::set<std::uint32_t> bars;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeMessenger final : public MessengerService {
+public:
+    explicit FakeMessenger(Journal& journal) : m_journal(journal) {}
+    void SendMessengerMail(const MessengerMail& mail) override {
+        std::string flags;
+        for (bool flag : mail.windowFlags) flags += flag ? '1' : '0';
+        m_journal.Note("mail flags " + flags + " to '" + Narrow(mail.address) + "' '" + Narrow(mail.name) +
+                       "' '" + Narrow(mail.third) + "' '" + Narrow(mail.fourth) + "' title '" +
+                       Narrow(mail.title) + "' from '" + Narrow(mail.senderId) + "'");
+    }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeMaps final : public MapService {
+public:
+    explicit FakeMaps(Journal& journal) : m_journal(journal) {}
+    void SetMap(std::uint8_t map) override {
+        m_map = map;
+        m_journal.Note("set map " + std::to_string(map));
+    }
+    std::uint8_t CurrentMap() const override { return m_map; }
+
+private:
+    Journal& m_journal;
+    std::uint8_t m_map = 0;
+};
+
 // Every service of the hub replaced by its fake while Install holds; the fixture empties the
 // hub again before the fakes go.
 struct ServiceFakes {
@@ -225,6 +316,9 @@ struct ServiceFakes {
         hub.weather = &weather;
         hub.multiPreview = &multiPreview;
         hub.sends = &sends;
+        hub.maps = &maps;
+        hub.gameWindows = &gameWindows;
+        hub.messenger = &messenger;
     }
 
     Journal journal;
@@ -237,6 +331,9 @@ struct ServiceFakes {
     FakeWeather weather{journal};
     FakeMultiPreview multiPreview{journal};
     FakeSends sends{journal};
+    FakeMaps maps{journal};
+    FakeGameWindows gameWindows{journal};
+    FakeMessenger messenger{journal};
 };
 
 // Counts the drawn frames: the display draws one only while there is a client connection,

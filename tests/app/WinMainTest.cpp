@@ -173,6 +173,14 @@ TEST_F(WinMainTest, FirstLaunchPlaysTheIntroOnceAndSavesNo) {
     EXPECT_EQ(ReadFile(install.path("qz.cfg")), "ClientFirstLaunch=no\r\nClientLogin=5\r\n");
 }
 
+TEST_F(WinMainTest, ShowIntroAnimPlaysTheIntroAtStartUp) {
+    install.writeText("qz.cfg", "ShowIntroAnim=on\r\nClientLogin=5\r\n");
+    const ClientRun run = StartInstalled("WinMain: just before main program loop.");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.log.find("PlayIntroMovie: playing"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("intro.wve"), std::string::npos) << run.log;
+}
+
 TEST_F(WinMainTest, MissingRemapFileEndsWithANonZeroCode) {
     install.removeFile("body.def");
     const ClientRun run = StartInstalled();

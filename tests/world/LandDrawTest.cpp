@@ -215,8 +215,9 @@ TEST_F(Triangles, TheGreyFormWritesOneMorePixelAtTheRightOfEveryRow) {
     std::fill(m_pixels.begin(), m_pixels.end(), 0);
     DrawTexturedTriangleGrey(m_target, {tex, 0}, a, b, c, kAll);
     for (std::int32_t y = 20; y <= 120; ++y)
-        if (colour[static_cast<std::size_t>(y - 20)] > 0)
+        if (colour[static_cast<std::size_t>(y - 20)] > 0) {
             EXPECT_EQ(RowCount(y), colour[static_cast<std::size_t>(y - 20)] + 1) << y;
+        }
     EXPECT_TRUE(IsGreyPixel(At(70, 50)));
 }
 
@@ -248,7 +249,9 @@ TEST_F(Triangles, ClipAndBrokenTexturesAreRespected) {
                          {40, 40, 60, 60});
     for (std::int32_t y = 0; y < 200; ++y)
         for (std::int32_t x = 0; x < 200; ++x)
-            if (At(x, y) != 0) ASSERT_TRUE(x >= 40 && x < 60 && y >= 40 && y < 60) << x << "," << y;
+            if (At(x, y) != 0) {
+                ASSERT_TRUE(x >= 40 && x < 60 && y >= 40 && y < 60) << x << "," << y;
+            }
     EXPECT_GT(Written(), 0u);
     std::fill(m_pixels.begin(), m_pixels.end(), 0);
     const std::vector<std::uint8_t> shortTex(tex.begin(), tex.end() - 2);

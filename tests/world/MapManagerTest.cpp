@@ -226,8 +226,12 @@ TEST_F(MapManagerTest, StaticsTakeTheirHueLightAndSeason) {
     EXPECT_EQ(statics.count({SceneX(15), kSceneY + 22, 6946}), 1u);
     EXPECT_EQ(statics.count({SceneX(15), kSceneY + 22, kBush}), 0u);
     for (CObj* o = WorldLists().placed.Front(); o != nullptr; o = o->m_placedLinks.next) {
-        if (o->m_x == SceneX(22) && o->m_y == kSceneY + 24) EXPECT_EQ(o->m_hue, kStaticHue);
-        if (o->m_graphic == datagen::sample::kLantern) EXPECT_EQ(o->m_direction, 1);  // quality byte
+        if (o->m_x == SceneX(22) && o->m_y == kSceneY + 24) {
+            EXPECT_EQ(o->m_hue, kStaticHue);
+        }
+        if (o->m_graphic == datagen::sample::kLantern) {
+            EXPECT_EQ(o->m_direction, 1);  // the quality byte
+        }
     }
 }
 

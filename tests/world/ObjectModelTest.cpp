@@ -1,6 +1,7 @@
 // The object model: class answers, pools, names, hues and tile tests, containers and layers,
 // barks, courses, status flags and lights.
 #include "ObjectFixture.h"
+#include "shared/base/world/ObjectService.h"
 
 namespace {
 
@@ -433,6 +434,28 @@ TEST_F(Objects, ContainedObjectsAreInRangeAtTheirOutermostAncestor) {
     EXPECT_TRUE(leaf->IsInside(inner));
     EXPECT_FALSE(bag->IsInside(leaf));
     EXPECT_EQ(leaf->Outermost(), bag);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Objects, PlayerWalkKeysFillTheFirstEmptySlotAndAreTakenInOrder) {
+    CPlayerMobile* player = MakePlayer();
+    ASSERT_NE(player, nullptr);
+    for (std::uint32_t key = 1; key <= 6; ++key) player->AddWalkKey(key * 10);  // the sixth finds no slot
+    player->SetWalkKey(99, 5);  // no slot 5: ignored
+    player->SetWalkKey(77, 1);
+    std::vector<std::uint32_t> taken;
+    while (const std::uint32_t key = player->TakeWalkKey()) taken.push_back(key);
+    EXPECT_EQ(taken, (std::vector<std::uint32_t>{10, 77, 30, 40, 50}));
+    // Through the object service: with a player the keys reach it.
+    ObjectService& service = ObjectManagerService();
+    EXPECT_TRUE(service.AddPlayerWalkKey(5));
+    EXPECT_TRUE(service.SetPlayerWalkKey(4, 6));
+    EXPECT_EQ(player->TakeWalkKey(), 5u);
+    EXPECT_EQ(player->TakeWalkKey(), 6u);
+    EXPECT_TRUE(service.ObjectExists(player->Serial()));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ public:
     void captureMouse(bool capture) override { m_captured = capture; }
     Point cursorInClient() const override { return m_cursor; }
     void startTextInput(bool on) override { m_textInput = on; }
+    bool isMinimisedOrHidden() const override { return m_minimised; }
 
     // Polling an event also applies it to the window's state as the system would: a mouse
     // event moves the cursor, Activate sets the focus, Resize the client size.
@@ -47,6 +48,7 @@ public:
     bool systemCursorShown() const { return m_cursorShown; }
     bool mouseCaptured() const { return m_captured; }
     bool textInputOn() const { return m_textInput; }
+    void setMinimised(bool minimised) { m_minimised = minimised; }
 
 private:
     void applyToState(const Event& event);
@@ -63,6 +65,7 @@ private:
     bool m_cursorShown = true;
     bool m_captured = false;
     bool m_textInput = false;
+    bool m_minimised = false;
     int m_wakeRead = -1;  // a pipe that postEvent writes to, so a waiting thread wakes up
     int m_wakeWrite = -1;
     std::vector<PollEntry> m_waitEntries;  // waitForActivity's poll list, reused

@@ -246,6 +246,10 @@ void SdlWindow::translateKey(const SDL_KeyboardEvent& key) {
     }
 }
 
+bool SdlWindow::isMinimisedOrHidden() const {
+    return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 void SdlWindow::translateWindowEvent(const SDL_WindowEvent& window) {
     Event out;
     switch (window.event) {
@@ -265,6 +269,11 @@ void SdlWindow::translateWindowEvent(const SDL_WindowEvent& window) {
             return push(out);
         case SDL_WINDOWEVENT_CLOSE:
             out.type = EventType::Quit;
+            return push(out);
+        case SDL_WINDOWEVENT_RESTORED:
+            // Coming back from the taskbar: the system's restore command.
+            out.type = EventType::Command;
+            out.command = kRestoreCommand;
             return push(out);
         default:
             return;

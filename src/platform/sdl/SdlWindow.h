@@ -37,6 +37,7 @@ public:
     void captureMouse(bool capture) override;
     Point cursorInClient() const override;
     void startTextInput(bool on) override;
+    bool isMinimisedOrHidden() const override;
 
     bool pollEvent(Event& event) override;
     void waitForActivity(std::span<PollEntry> sockets, std::uint32_t timeoutMs) override;

@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/IntroMovie.h"
+#include "shared/base/foundation/Services.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -26,7 +28,7 @@
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/media/IntroMovie.h"
+#include "shared/base/media/MovieSoundOutput.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
@@ -48,6 +50,7 @@
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapManager.h"
+#include "shared/base/world/MapManagerService.h"
 #include "shared/base/world/WorldMediaService.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
@@ -62,6 +65,9 @@
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/chat/MessengerService.h"
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/net/ClientSendService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -97,7 +103,9 @@ NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
-NullSendService g_sends;
+ClientSendService g_sends;
+NullGameWindowService g_gameWindows;
+NullMessengerService g_messenger;
 
 void NoOp() {}
 void StopPlatform() {
@@ -143,6 +151,9 @@ bool FillServiceHub() {
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
     hub.mediaWorld = &TheWorldMediaService();
+    hub.maps = &TheMapManagerService();
+    hub.gameWindows = &g_gameWindows;
+    hub.messenger = &g_messenger;
     return true;
 }
 
@@ -251,7 +262,15 @@ bool CreateClientConnection() {
     return true;
 }
 
+// The movies' sound joins the sound output that the main window's start opened.
+void StopIntro() {
+    RemoveIntroMovieHook();
+    RemoveMovieSoundOutput();
+}
+
 bool PlayIntro() {
+    InstallIntroMovieHook();
+    InstallMovieSoundOutput();
     if (Config().showIntroAnim || Config().clientFirstLaunch) {
         PlayIntroMovie();
         if (Config().clientFirstLaunch) {
@@ -314,7 +333,7 @@ const StartStep kStartSteps[] = {
     {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
-    {"intro", PlayIntro, nullptr},
+    {"intro", PlayIntro, StopIntro},
     {"staff-chat connection", CreateStaffChatConnection, nullptr},
     {"initial gumps", Always<GraphicManager::CreateInitialGumps>, nullptr},
     {"client connection", CreateClientConnection, nullptr},

@@ -10,6 +10,7 @@
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
 #include "Midi.h"
+#include "Movie.h"
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
@@ -34,6 +35,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"music", [](const Install& install) { WriteSampleMusic(install); }},
         {"tile data", WriteSampleTileData},
         {"animated art", WriteSampleAnimData},
+        {"intro movie", WriteSampleIntro},
         {"world: map, statics, textures", WriteSampleWorld},
     };
     return formats;

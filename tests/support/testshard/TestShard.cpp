@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "core/ByteReader.h"
@@ -186,6 +187,41 @@ bool ShardPeer::WaitClosed(int timeoutMs) {
         if (result.status == plat::IoStatus::Ok) m_raw.insert(m_raw.end(), buffer, buffer + result.bytes);
         if (MsLeft(deadline) == 0) return false;
     }
+}
+
+velmor::Status ShardPeer::ExpectPackets(std::span<const ExpectedPacket> expected, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto got = ExpectPacket(MsLeft(deadline));
+        if (!got)
+            return velmor::MakeError("packet " + std::to_string(i) + " (" + expected[i].name +
+                                     ") never came: " + got.error().message);
+        if (auto difference = DescribeDifference(i, expected[i], *got)) return velmor::MakeError(*difference);
+    }
+    return {};
+}
+
+std::optional<std::string> DescribeDifference(std::size_t index, const ExpectedPacket& expected,
+                                              const Bytes& got) {
+    auto hex = [](unsigned value) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X", value);
+        return std::string(text);
+    };
+    const std::string packet = "packet " + std::to_string(index) + " (" + expected.name + ")";
+    const std::size_t common = std::min(got.size(), expected.bytes.size());
+    for (std::size_t at = 0; at < common; ++at) {
+        if (got[at] == expected.bytes[at]) continue;
+        std::string field = "unnamed";
+        for (const PacketField& f : expected.fields)
+            if (at >= f.offset && at < f.offset + f.width) field = f.name;
+        return packet + ": byte " + std::to_string(at) + " (" + field + ") is " + hex(got[at]) +
+               ", expected " + hex(expected.bytes[at]);
+    }
+    if (got.size() != expected.bytes.size())
+        return packet + ": " + std::to_string(got.size()) + " bytes, expected " +
+               std::to_string(expected.bytes.size());
+    return std::nullopt;
 }
 
 // --- TestShard ---

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -22,6 +23,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kLoginAddress = 0x7F000001;  // 127.0.0.1
 constexpr std::uint32_t kGameAddress = 0x7F000002;   // 127.0.0.2
+
+// A named field of an expected packet: the bytes [offset, offset + width).
+struct PacketField {
+    std::size_t offset = 0;
+    std::size_t width = 0;
+    std::string name;
+};
+// A client packet the shard expects, byte for byte, with its fields named for the report.
+struct ExpectedPacket {
+    std::string name;
+    Bytes bytes;
+    std::vector<PacketField> fields;
+};
+// The first difference between `got` and the expected packet number `index`: "packet 3
+// (0x06 double click): byte 2 (serial) is 0x12, expected 0x34", or its length; none when equal.
+std::optional<std::string> DescribeDifference(std::size_t index, const ExpectedPacket& expected,
+                                              const Bytes& got);
 
 // One client connection as the server sees it. Client bytes are undone per packet in the
 // mode of that packet: descrambled in the login phase, deciphered in the game stream.
@@ -42,6 +60,9 @@ public:
     velmor::Result<Bytes> ExpectPacket(int timeoutMs);
     // The next packet, which must have this id.
     velmor::Result<Bytes> Expect(std::uint8_t id, int timeoutMs);
+    // The next packets, which must be exactly these, in order; the error names the first
+    // difference by packet, offset and field.
+    velmor::Status ExpectPackets(std::span<const ExpectedPacket> expected, int timeoutMs);
 
     // Sends one packet, or several in one chunk: plain in the login phase, else compressed
     // (one chunk) and masked.

@@ -11,10 +11,10 @@
 #include "platform/Process.h"
 #include "platform/Timer.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/media/IntroMovie.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/LoginLink.h"
@@ -194,6 +194,8 @@ void OnCommand(std::uint32_t command) {
         case Command::Footsteps:
             Config().footsteps = !Config().footsteps;
             break;
+        case plat::kRestoreCommand:
+            break;  // the system brought the window back: nothing to do
         default:
             // Ctrl+Z, Alt+Z and unknown ids get the default handling: nothing.
             QZReport::message("MainWindowProc: command %u has no handler.\n", command);

@@ -8,12 +8,14 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapManager.h"
 
@@ -30,7 +32,9 @@ const StateReset kStateResets[] = {
     {"MapManager", MapManager::shutdown},
     {"DrawManager", DrawManager::shutdown},
     {"GraphicManager", GraphicManager::shutdown},
+    {"party", ResetParty},
     {"connections", Connections::shutdown},
+    {"target request", ResetPendingTarget},
     {"staff chat", GMSLink::shutdown},
     {"login link", ResetLoginLink},
     {"login state", ResetLoginState},

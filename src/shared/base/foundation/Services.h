@@ -16,6 +16,9 @@ class MultiPreviewService;
 class SendService;
 class MediaWorldService;
 class WorldServices;
+class MapService;
+class GameWindowService;
+class MessengerService;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -29,6 +32,9 @@ struct Services {
     SendService* sends = nullptr;
     MediaWorldService* mediaWorld = nullptr;
     WorldServices* world = nullptr;
+    MapService* maps = nullptr;
+    GameWindowService* gameWindows = nullptr;
+    MessengerService* messenger = nullptr;
 };
 
 Services& ServiceHub();

@@ -80,6 +80,28 @@ void PacketWriter::zeros(std::size_t count) {
     if (Fits(count, "zeros")) m_bytes.insert(m_bytes.end(), count, 0);
 }
 
+void PacketWriter::terminated(std::string_view text) {
+    if (!Fits(text.size() + 1, "text")) return;
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    m_bytes.push_back(0);
+}
+
+void PacketWriter::utf16be(std::u16string_view text) {
+    if (!Fits(2 * text.size(), "utf16be")) return;
+    for (char16_t unit : text) {
+        m_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        m_bytes.push_back(static_cast<std::uint8_t>(unit));
+    }
+}
+
+void PacketWriter::utf16le(std::u16string_view text) {
+    if (!Fits(2 * text.size(), "utf16le")) return;
+    for (char16_t unit : text) {
+        m_bytes.push_back(static_cast<std::uint8_t>(unit));
+        m_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+}
+
 velmor::Result<Packet> PacketWriter::finish() {
     if (m_fault) return *m_fault;
     if (IsVariablePacket(m_id)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,8 +50,16 @@ public:
     // A text field of exactly `size` bytes: the text cut to fit, zero-padded.
     void text(std::string_view text, std::size_t size);
     void zeros(std::size_t count);
+    // The text's bytes and a zero byte.
+    void terminated(std::string_view text);
+    // 16-bit characters, high byte first, and low byte first (the order they lie in memory
+    // on the hosts the protocol was made on), without a terminator.
+    void utf16be(std::u16string_view text);
+    void utf16le(std::u16string_view text);
 
     std::size_t size() const { return m_bytes.size(); }
+    // Bytes that still fit: what a builder cuts its texts to.
+    std::size_t room() const { return m_fault ? 0 : m_limit - m_bytes.size(); }
     // The packet, or why it could not be built (a field that did not fit, a fixed packet
     // left short of its length).
     velmor::Result<Packet> finish();

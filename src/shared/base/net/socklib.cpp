@@ -14,6 +14,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/LoginLink.h"
+#include "shared/base/net/LoginPackets.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketTable.h"
@@ -510,6 +511,8 @@ void CClientSock::OnConnectionLost(CClientSock* lost) {
                 Connections::Append(fresh);
                 if (link.verifyAccount)
                     link.verifyAccount(link.accountName, link.accountPassword, link.loginKey);
+                else
+                    fresh->Send(BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
             }
         }
     }

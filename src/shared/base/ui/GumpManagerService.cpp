@@ -31,6 +31,10 @@ bool CGumpManagerService::FocusGumpHandleKey(std::uint32_t code) {
     return true;
 }
 
+void CGumpManagerService::CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) {
+    CGumpManager::CloseGenericGumps(static_cast<std::int32_t>(gumpId), static_cast<std::int32_t>(button));
+}
+
 void CGumpManagerService::RedrawWarModeGumps() {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
         if (!VELMOR_GUMP_VALID(g)) break;

@@ -19,6 +19,7 @@ public:
     bool FocusGumpHandleKey(std::uint32_t code) override;
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override;
+    void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override;
 };
 
 class MouseManagerService final : public MouseService {

@@ -43,6 +43,9 @@ public:
     virtual void ClearMarkedItem() = 0;
     // The status bars and the paperdoll buttons that show the war flag are drawn again.
     virtual void RedrawWarModeGumps() = 0;
+    // `CGumpManager::CloseGenericGumps`: every server-made window with this id closes,
+    // answering with this button.
+    virtual void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) = 0;
 };
 
 // Without a gump manager there are no gumps, no desktop to restore and no focus gump; the
@@ -61,6 +64,7 @@ public:
     bool FocusGumpHandleKey(std::uint32_t) override { return false; }
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override {}
+    void CloseGenericGumps(std::uint32_t, std::uint32_t) override {}
 };
 
 // The gump service in the hub, else the null one.

@@ -209,6 +209,17 @@ public:
     }
     bool PlayerIsGhost() override { return ThePlayer() != nullptr && ThePlayer()->IsGhost(); }
     void FreeObjLinkList() override { ::FreeObjLinkList(); }
+    bool ObjectExists(std::uint32_t serial) override { return CObjectManager::FindObj(serial) != nullptr; }
+    bool SetPlayerWalkKey(std::size_t slot, std::uint32_t key) override {
+        if (ThePlayer() == nullptr) return false;
+        ThePlayer()->SetWalkKey(key, slot);
+        return true;
+    }
+    bool AddPlayerWalkKey(std::uint32_t key) override {
+        if (ThePlayer() == nullptr) return false;
+        ThePlayer()->AddWalkKey(key);
+        return true;
+    }
 };
 
 }  // namespace

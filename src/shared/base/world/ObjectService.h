@@ -2,6 +2,8 @@
 // (`CObjectManager` and the player's mobile), with a null implementation until they exist.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class ObjectService {
@@ -20,6 +22,12 @@ public:
     virtual bool PlayerIsGhost() = 0;
     // The list of links to mobiles is freed (`FreeObjLinkList`).
     virtual void FreeObjLinkList() = 0;
+    // True when the object manager holds an object with this serial.
+    virtual bool ObjectExists(std::uint32_t serial) = 0;
+    // `CPlayerMobile::SetWalkKey` and `CPlayerMobile::AddWalkKey`: false while there is no
+    // player object, so the caller keeps the key in the connection record.
+    virtual bool SetPlayerWalkKey(std::size_t slot, std::uint32_t key) = 0;
+    virtual bool AddPlayerWalkKey(std::uint32_t key) = 0;
 };
 
 // Without world objects there is no player and nothing to move.
@@ -31,6 +39,9 @@ public:
     void ApplyPlayerWarFlag(bool) override {}
     bool PlayerIsGhost() override { return false; }
     void FreeObjLinkList() override {}
+    bool ObjectExists(std::uint32_t) override { return false; }
+    bool SetPlayerWalkKey(std::size_t, std::uint32_t) override { return false; }
+    bool AddPlayerWalkKey(std::uint32_t) override { return false; }
 };
 
 // The object service in the hub, else the null one.

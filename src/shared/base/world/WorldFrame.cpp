@@ -2,8 +2,8 @@
 #include "shared/base/world/WorldFrame.h"
 
 #include "shared/base/net/LoginLink.h"
-#include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/world/DirtyRect.h"
@@ -13,10 +13,7 @@ namespace {
 void SendDeathStatus() {
     const auto& connection = Connections::CurrentConnection();
     if (!connection) return;
-    // 0x2C  status u8 (2: the death fade has ended)
-    PacketWriter w(PacketId::DeathScreen);
-    w.u8(2);
-    connection->Send(w.finish());
+    connection->Send(BuildDeathStatusPacket(2));  // 2: the death fade has ended
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // containers and layers, names, barks and the per-class rules.
 #include "shared/base/world/objects.h"
 
+#include <utility>
 #include <algorithm>
 #include <cstdlib>
 
@@ -1106,4 +1107,24 @@ CMultiPreviewObj::CMultiPreviewObj(std::uint16_t graphic) {
 
 CMultiPreviewObj::~CMultiPreviewObj() {
     if (IsPlaced()) CObj::RemoveFromWorld();
+}
+
+void CPlayerMobile::AddWalkKey(std::uint32_t key) {
+    for (std::uint32_t& slot : m_fastWalkKeys) {
+        if (slot == 0) {
+            slot = key;
+            return;
+        }
+    }
+}
+
+void CPlayerMobile::SetWalkKey(std::uint32_t key, std::size_t index) {
+    if (index < m_fastWalkKeys.size()) m_fastWalkKeys[index] = key;
+}
+
+std::uint32_t CPlayerMobile::TakeWalkKey() {
+    for (std::uint32_t& slot : m_fastWalkKeys) {
+        if (slot != 0) return std::exchange(slot, 0u);
+    }
+    return 0;
 }

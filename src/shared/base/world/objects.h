@@ -416,6 +416,13 @@ public:
     std::int32_t m_followOffsetX = 0, m_followOffsetY = 0;
     std::array<std::uint32_t, 5> m_fastWalkKeys{};
     std::uint8_t m_viewRange = 18;
+
+    // Fast-walk keys: AddWalkKey fills the first empty (0) slot and does nothing when all five
+    // are used; SetWalkKey ignores indexes outside 0..4; TakeWalkKey returns the first non-zero
+    // key and clears its slot, 0 when there is none.
+    void AddWalkKey(std::uint32_t key);
+    void SetWalkKey(std::uint32_t key, std::size_t index);
+    std::uint32_t TakeWalkKey();
 };
 
 // A piece of the placement preview: drawn translucent.
