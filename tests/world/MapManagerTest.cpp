@@ -2,6 +2,7 @@
 // of sight, the block check, land tiles and statics around the centre, the wrap seam, the cave
 // test and clearing the world.
 #include "MapFixture.h"
+#include "shared/base/world/MapManagerService.h"
 
 namespace {
 
@@ -274,6 +275,18 @@ TEST_F(MapManagerTest, HostileStaticsItemsPlaceNothingWrong) {
     }
     // A graphic of 0x4000 or more became graphic 1.
     EXPECT_EQ(PlacedStatics().count({99, 99, 1}), 0u);
+}
+
+TEST_F(MapManagerTest, TheSetMapCommandKeepsItsNumberAndChangesTheMap) {
+    TheMapManagerService().SetMap(2);
+    EXPECT_EQ(TheMapManagerService().CurrentMap(), 2);
+    EXPECT_EQ(MapManager::State().mapWidth, 2304);
+    ClearWorld();  // clears the server's number, keeps the map
+    EXPECT_EQ(TheMapManagerService().CurrentMap(), 0);
+    EXPECT_EQ(MapManager::State().mapNumber, 2);
+    TheMapManagerService().SetMap(1);
+    EXPECT_EQ(TheMapManagerService().CurrentMap(), 1);
+    EXPECT_EQ(MapManager::State().mapWidth, 6144);
 }
 
 }  // namespace
