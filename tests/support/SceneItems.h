@@ -5,14 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/LandDraw.h"
 
 namespace scene {
 
-// A flat land tile drawing its land art in the 44 x 44 box of its cell.
+// A flat land tile drawing its land art in the 44 x 44 box of its cell with the land drawer.
 class Land : public CDrawItem {
 public:
     Land(std::int16_t x, std::int16_t y, std::int16_t z, std::uint32_t art) : m_art(art) {
@@ -30,23 +31,7 @@ public:
         m_bottom = m_top + 44;
     }
     void DrawClip(const ClipRect& clip) override {
-        const LandArt art = GetLandArt(m_art);
-        if (!art) return;
-        const SpanTarget& target = GetSpanTarget();
-        const std::int32_t x0 = m_left - World().viewX, y0 = m_top - World().viewY;
-        std::array<std::uint16_t, 44> row{};
-        for (std::int32_t r = 0; r < LandArt::kSize; ++r) {
-            const std::int32_t y = y0 + r;
-            if (y < clip.top || y >= clip.bottom) continue;
-            const std::int32_t width = LandArt::RowWidth(r);
-            DecodePixels(art.RowBytes(r), row);
-            std::int32_t from = x0 + LandArt::RowFirstColumn(r), to = from + width;
-            const std::int32_t left = std::max(from, clip.left), right = std::min(to, clip.right);
-            if (left >= right) continue;
-            target.Apply(SpanCopy, left, y,
-                         std::span<const std::uint16_t>(row.data() + (left - from),
-                                                        static_cast<std::size_t>(right - left)));
-        }
+        DrawLandTile(m_art, m_left - World().viewX, m_top - World().viewY, clip);
     }
 
 private:

@@ -28,7 +28,6 @@
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/media/MediaWorldService.h"
 #include "shared/base/media/MovieSoundOutput.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
@@ -48,6 +47,14 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/MapManagerService.h"
+#include "shared/base/world/WorldMediaService.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
@@ -65,7 +72,6 @@
 #include "shared/base/chat/MessengerService.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/net/ClientSendService.h"
-#include "shared/base/world/MapService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -101,9 +107,7 @@ NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 NullMultiPreviewService g_multiPreview;
-NullMediaWorldService g_mediaWorld;
 ClientSendService g_sends;
-NullMapService g_maps;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
 
@@ -150,8 +154,8 @@ bool FillServiceHub() {
     hub.weather = &g_weather;
     hub.multiPreview = &g_multiPreview;
     hub.sends = &g_sends;
-    hub.mediaWorld = &g_mediaWorld;
-    hub.maps = &g_maps;
+    hub.mediaWorld = &TheWorldMediaService();
+    hub.maps = &TheMapManagerService();
     hub.gameWindows = &g_gameWindows;
     hub.messenger = &g_messenger;
     return true;
@@ -312,6 +316,7 @@ const StartStep kStartSteps[] = {
     {"ClearDrawMap", Always<ClearDrawMap>, NoOp},
     {"DrawManager", Always<DrawManager::startup>, NoOp},
     {"TextManager", Always<TextManager::startup>, TextManager::shutdown},
+    {"MapManager", Always<MapManager::startup>, NoOp},
     {"SkipDrawHandler", Always<SkipDrawHandler::startup>, NoOp},
     {"CVersionManager", Always<CVersionManager::startup>, CVersionManager::shutdown},
     {"HueManager", Always<HueManager::startup>, NoOp},

@@ -14,6 +14,7 @@
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
+#include "WorldScene.h"
 
 namespace datagen {
 
@@ -35,6 +36,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"tile data", WriteSampleTileData},
         {"animated art", WriteSampleAnimData},
         {"intro movie", WriteSampleIntro},
+        {"world: map, statics, textures", WriteSampleWorld},
     };
     return formats;
 }

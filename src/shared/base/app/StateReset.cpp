@@ -17,6 +17,7 @@
 #include "shared/base/resources/config.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct StateReset {
 const StateReset kStateResets[] = {
     {"service hub", ClearServiceHub},
     {"packet handlers", ResetPacketHandlers},
+    {"MapManager", MapManager::shutdown},
     {"DrawManager", DrawManager::shutdown},
     {"GraphicManager", GraphicManager::shutdown},
     {"party", ResetParty},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,9 @@ public:
     virtual void LightListChanged() = 0;
     virtual void DirtyCarriedLights(CMobile& mobile) = 0;
     virtual void RedrawRadar() = 0;
+    // A cleared world: the overall light level, the personal light sum and the player's light
+    // level go to 0.
+    virtual void ClearLightLevels() = 0;
 
     // Walking along a path toward (x, y, z) from the player's cell; false when no path.
     virtual bool WalkPathTo(std::int32_t x, std::int32_t y, std::int32_t z) = 0;
@@ -114,6 +118,10 @@ public:
     virtual void PlayFootsteps(CMobile& mobile) = 0;
     // The graphical effects on the mobile and those aimed at it go.
     virtual void DeleteEffectsOf(CMobile& mobile) = 0;
+    // Every graphical effect goes (the view was moved to another place).
+    virtual void DeleteAllEffects() = 0;
+    // The player's walk queue and walk state start afresh (`ResetWalkState`).
+    virtual void ResetWalkState() = 0;
 
     // Packets the objects send.
     virtual void SendDoubleClick(std::uint32_t serial) = 0;
@@ -122,6 +130,9 @@ public:
     virtual void SendBulletinRequest(std::uint32_t board, std::uint32_t message) = 0;
     // The text command of a used scroll (`SendTargetedCommand`).
     virtual void SendTargetedCommand(std::string_view word, std::uint32_t serial, std::int32_t kind) = 0;
+    // The map-block report: a local map block whose digest differs from the expected one, with
+    // its 196 bytes.
+    virtual void SendMapBlockReport(std::uint32_t block, std::span<const std::uint8_t> blockBytes) = 0;
 };
 
 // Without the layers above, nothing shows, nothing is sent, and every window is none.
@@ -158,6 +169,7 @@ public:
     void LightListChanged() override {}
     void DirtyCarriedLights(CMobile&) override {}
     void RedrawRadar() override {}
+    void ClearLightLevels() override {}
     bool WalkPathTo(std::int32_t, std::int32_t, std::int32_t) override { return false; }
     void StopPathWalking() override {}
     void PlayIdleAction(CMobile&) override {}
@@ -166,11 +178,14 @@ public:
     void EndAction(CMobile&, bool) override {}
     void PlayFootsteps(CMobile&) override {}
     void DeleteEffectsOf(CMobile&) override {}
+    void DeleteAllEffects() override {}
+    void ResetWalkState() override {}
     void SendDoubleClick(std::uint32_t) override {}
     void SendPickUp(std::uint32_t, std::uint16_t) override {}
     void SendTradeCancel(std::uint32_t) override {}
     void SendBulletinRequest(std::uint32_t, std::uint32_t) override {}
     void SendTargetedCommand(std::string_view, std::uint32_t, std::int32_t) override {}
+    void SendMapBlockReport(std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
 // The world services in the hub, else the null ones.

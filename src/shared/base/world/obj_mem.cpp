@@ -15,6 +15,16 @@ ItemPool& ItemObjectPool() {
     return pool;
 }
 
+LandTilePool& LandTileObjectPool() {
+    static LandTilePool pool;
+    return pool;
+}
+
+StretchedLandTilePool& StretchedLandTileObjectPool() {
+    static StretchedLandTilePool pool;
+    return pool;
+}
+
 namespace {
 // An element off the free list takes up its marker again.
 template <class T>
@@ -55,4 +65,49 @@ CItem* NewItemObj(std::uint32_t serial, std::uint16_t graphic, std::int8_t incre
     item->m_inWorld = 1;
     WorldLists().objects.PushFront(item);
     return item;
+}
+
+CLandTile* NewLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z) {
+    CLandTile* land = LandTileObjectPool().Take();
+    Revive(land);
+    land->Setup(tile, x, y, z);
+    return land;
+}
+
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners) {
+    return NewStretchedLandTile(tile, x, y, z, corners, {x, y, 0, 0});
+}
+
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners,
+                                         const ShadingCell& shading) {
+    CStretchedLandTile* land = StretchedLandTileObjectPool().Take();
+    Revive(land);
+    land->Setup(tile, x, y, z, corners, shading);
+    return land;
+}
+
+namespace {
+// A land tile given back starts its next use as a fresh one: unlinked, no bounds, no marker.
+template <class T>
+void Retire(T* tile) {
+    tile->nextDraw = tile->prevDraw = nullptr;
+    tile->m_linked = 0;
+    tile->m_left = tile->m_top = tile->m_right = tile->m_bottom = 0;
+    tile->m_pooledFree = true;
+    tile->m_validationCode = 0;
+}
+}  // namespace
+
+void ReleaseLandTile(CLandTile* tile) {
+    if (tile == nullptr || tile->m_pooledFree) return;
+    Retire(tile);
+    LandTileObjectPool().Give(tile);
+}
+
+void ReleaseStretchedLandTile(CStretchedLandTile* tile) {
+    if (tile == nullptr || tile->m_pooledFree) return;
+    Retire(tile);
+    StretchedLandTileObjectPool().Give(tile);
 }

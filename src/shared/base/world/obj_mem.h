@@ -2,10 +2,12 @@
 // released elements are reused by the next request.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "shared/base/world/CLandTile.h"
 #include "shared/base/world/objects.h"
 
 // A pool of T in blocks of `Block` elements; each block is one allocation whose elements are
@@ -57,10 +59,27 @@ private:
 
 using StaticPool = ObjectPool<CObj, 512>;
 using ItemPool = ObjectPool<CItem, 64>;
+using LandTilePool = ObjectPool<CLandTile, 128>;
+using StretchedLandTilePool = ObjectPool<CStretchedLandTile, 128>;
 StaticPool& StaticObjectPool();
 ItemPool& ItemObjectPool();
+LandTilePool& LandTileObjectPool();
+StretchedLandTilePool& StretchedLandTileObjectPool();
 
 // A static of the map: the tile passes the season substitution first.
 CObj* NewStaticObj(std::int32_t tile);
 // An item the server knows by serial, linked at the front of the object list.
 CItem* NewItemObj(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment);
+// A flat land tile of cell (x, y) at z, set up and not yet filed.
+CLandTile* NewLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z);
+// A stretched land tile of cell (x, y) at z with its four corner altitudes (top, right, bottom,
+// left), set up and not yet filed; shaded by the cell's own neighbours unless `shading` names
+// the map cell it shows.
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners);
+CStretchedLandTile* NewStretchedLandTile(std::int32_t tile, std::int32_t x, std::int32_t y, std::int32_t z,
+                                         const std::array<std::int8_t, 4>& corners,
+                                         const ShadingCell& shading);
+// Back to their pools; the tile is already out of the draw list.
+void ReleaseLandTile(CLandTile* tile);
+void ReleaseStretchedLandTile(CStretchedLandTile* tile);

@@ -1,0 +1,154 @@
+// Benchmarks of the map: the view refresh after a one-cell step and after a teleport (each
+// against a plain copy of the land art of as many cells), a full repaint at 800 x 600 of ground
+// that is stretched everywhere (against a plain copy of a frame), and the textured triangle's
+// fill (against a plain copy of as many pixels).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "AlternateTiming.h"
+#include "platform/InstallConfig.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/resources/CDHDCache.h"
+#include "shared/base/resources/FileManager.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DirtyRect.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/LandDraw.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/objects.h"
+#include "support/datagen/Hues.h"
+#include "support/datagen/SampleInstall.h"
+#include "support/datagen/WorldScene.h"
+#include "support/harness/HeadlessSession.h"
+
+namespace {
+
+constexpr std::int32_t kSlopesX = 300, kSlopesY = 300;  // a 60 x 60 area of slopes only
+constexpr std::size_t kFramePixels = 800 * 600;
+constexpr std::size_t kLandArtPixels = 1012;
+
+struct MapWorld {
+    velmor::harness::HeadlessSession session{{800, 600}};
+    datagen::TempInstall install{"bench-map"};
+    CPlayerMobile* player = nullptr;
+    std::vector<std::uint16_t> source = std::vector<std::uint16_t>(1369 * kLandArtPixels, 0x4210);
+    std::vector<std::uint16_t> target = std::vector<std::uint16_t>(1369 * kLandArtPixels, 0);
+
+    MapWorld() {
+        datagen::WriteSampleInstall(install);
+        datagen::MapDescription map = datagen::SceneMap();
+        for (std::int32_t y = kSlopesY - 30; y < kSlopesY + 30; ++y)
+            for (std::int32_t x = kSlopesX - 30; x < kSlopesX + 30; ++x)
+                map.SetCell(x, y, datagen::world::kGrass, static_cast<std::int8_t>((x * 3 + y * 5) % 7));
+        datagen::WriteMap(install, map);
+        plat::setCommandLineInstall(install.folder(), std::nullopt);
+        FileManager::startup();
+        CDHDCache::SetSettings({true, 0, false});
+        CDHDCache::startup();
+        CDHDCache::Init();
+        SkipDrawHandler::startup();
+        GraphicManager::startup();
+        ClearDrawMap();
+        DrawManager::startup();
+        MapManager::startup();
+        CObjectManager::startup();
+        GraphicManager::SetGamePlayWindowSize(800, 600);
+        GraphicManager::CreateDrawDC(800, 600);
+        player = new CPlayerMobile(1, 400, 0);
+        Teleport(datagen::world::SceneX(20), datagen::world::kSceneY + 20);
+    }
+    void Teleport(std::int32_t x, std::int32_t y) {
+        if (player->IsPlaced()) player->RemoveFromWorld();
+        player->PlaceAt(x, y, 0);
+        MapManager::SetCenter(x, y, 0, -1);
+        World().viewX = (x + 6144 - y) * 22 - GraphicManager::GetGamePlayCenterX() + 1;
+        World().viewY = (x + y) * 22 - GraphicManager::GetGamePlayCenterY() + 23;
+    }
+    void Step(std::int32_t dx) {
+        player->MoveTo(player->m_x + dx, player->m_y, 0);
+        MapManager::MoveCenter(dx, 0, 0);
+    }
+};
+
+MapWorld& GetWorld() {
+    static MapWorld world;
+    return world;
+}
+
+void Report(benchmark::State& state, const AlternateTimes& times, const char* baseline) {
+    const auto n = static_cast<double>(state.iterations());
+    const double workUs = times.workSeconds * 1e6 / n, baseUs = times.baselineSeconds * 1e6 / n;
+    state.counters["us"] = workUs;
+    state.counters[baseline] = baseUs;
+    state.counters["ratio"] = baseUs > 0 ? workUs / baseUs : 0;
+}
+
+void BM_RefreshAfterOneCellStep(benchmark::State& state) {
+    MapWorld& w = GetWorld();
+    w.Teleport(datagen::world::SceneX(20), datagen::world::kSceneY + 20);
+    // Always east, into cells without land (across the seam too), so every step makes its
+    // column of 37 tiles.
+    const AlternateTimes times = TimeAlternately(
+        state, [&] { w.Step(1); }, [&] { CopyPixels(w.target, w.source, 37 * kLandArtPixels); });
+    Report(state, times, "copy_37_tiles_us");
+}
+
+void BM_RefreshAfterTeleport(benchmark::State& state) {
+    MapWorld& w = GetWorld();
+    bool there = false;
+    const AlternateTimes times = TimeAlternately(
+        state,
+        [&] {
+            there = !there;
+            if (there)
+                w.Teleport(kSlopesX, kSlopesY);
+            else
+                w.Teleport(datagen::world::SceneX(20), datagen::world::kSceneY + 20);
+        },
+        [&] { CopyPixels(w.target, w.source, 1369 * kLandArtPixels); });
+    Report(state, times, "copy_1369_tiles_us");
+}
+
+void BM_FullRepaintAllStretched800x600(benchmark::State& state) {
+    MapWorld& w = GetWorld();
+    w.Teleport(kSlopesX, kSlopesY);
+    RenderDirtyRects();
+    const AlternateTimes times = TimeAlternately(
+        state,
+        [] {
+            DirtyFullScreen();
+            RenderDirtyRects();
+        },
+        [&] { CopyPixels(w.target, w.source, kFramePixels); });
+    Report(state, times, "frame_copy_us");
+}
+
+void BM_TexturedTriangleFill(benchmark::State& state) {
+    MapWorld& w = GetWorld();
+    BuildColorTables();
+    std::vector<std::uint8_t> texture(128 * 128 * 2, 0x35);
+    std::vector<std::uint16_t> pixels(800 * 600);
+    const SpanTarget target({800, 600, 800, std::span<std::uint16_t>(pixels)});
+    const TriangleVertex a{0, 0, 1, 3}, b{799, 0, 2, 9}, c{0, 599, 4, 14};
+    const std::size_t filled = 800 * 600 / 2;
+    const AlternateTimes times = TimeAlternately(
+        state,
+        [&] {
+            DrawTexturedTriangle(target, {texture, 1}, a, b, c, {0, 0, 800, 600});
+            benchmark::DoNotOptimize(pixels.data());
+        },
+        [&] { CopyPixels(w.target, w.source, filled); });
+    Report(state, times, "copy_same_pixels_us");
+    state.counters["pixels"] = static_cast<double>(filled);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RefreshAfterOneCellStep);
+BENCHMARK(BM_RefreshAfterTeleport);
+BENCHMARK(BM_FullRepaintAllStretched800x600);
+BENCHMARK(BM_TexturedTriangleFill);
+BENCHMARK_MAIN();
