@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/HandlerAppLink.h"
+#include "shared/base/login/LoginWindowService.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -105,6 +107,8 @@ ClientSendService g_sends;
 NullMapService g_maps;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
+NullLoginWindowService g_loginWindows;
+HandlerAppLink g_appLink;
 
 void NoOp() {}
 void StopPlatform() {
@@ -153,6 +157,8 @@ bool FillServiceHub() {
     hub.maps = &g_maps;
     hub.gameWindows = &g_gameWindows;
     hub.messenger = &g_messenger;
+    hub.loginWindows = &g_loginWindows;
+    hub.app = &g_appLink;
     return true;
 }
 

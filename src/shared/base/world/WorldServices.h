@@ -114,6 +114,10 @@ public:
     virtual void PlayFootsteps(CMobile& mobile) = 0;
     // The graphical effects on the mobile and those aimed at it go.
     virtual void DeleteEffectsOf(CMobile& mobile) = 0;
+    // Deaths being played: true while a corpse link names the serial (`IsPendingCorpseLink`);
+    // the death action of a mobile that leaves the corpse (`CMobile::PlayDeathAnim`).
+    virtual bool IsPendingCorpseLink(std::uint32_t serial) = 0;
+    virtual void PlayDeathAnim(CMobile& mobile, std::uint32_t corpse, std::uint32_t flag) = 0;
 
     // Packets the objects send.
     virtual void SendDoubleClick(std::uint32_t serial) = 0;
@@ -166,6 +170,8 @@ public:
     void EndAction(CMobile&, bool) override {}
     void PlayFootsteps(CMobile&) override {}
     void DeleteEffectsOf(CMobile&) override {}
+    bool IsPendingCorpseLink(std::uint32_t) override { return false; }
+    void PlayDeathAnim(CMobile&, std::uint32_t, std::uint32_t) override {}
     void SendDoubleClick(std::uint32_t) override {}
     void SendPickUp(std::uint32_t, std::uint16_t) override {}
     void SendTradeCancel(std::uint32_t) override {}
