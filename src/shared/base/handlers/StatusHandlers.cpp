@@ -51,21 +51,25 @@ void Bark(CObj& over, const char* text) {
 
 velmor::Status ReadSkillNames(velmor::ByteReader& body) {
     const std::uint16_t count = TRY(body.readU16BE());
-    if (count > kSkillCount)
+    // One log line per packet: a list longer than the tables, or one that ends early.
+    const bool tooLong = count > kSkillCount;
+    if (tooLong)
         QZReport::warning("HandleSkillsPacket: a list of %u skill names; the first %zu are kept.\n", count,
                           kSkillCount);
     SkillTables& tables = Skills();
     const std::size_t kept = std::min<std::size_t>(count, kSkillCount);
     for (std::size_t i = 0; i < kept; ++i) {
         if (body.remaining() < 2) {
-            QZReport::warning("HandleSkillsPacket: the skill names end after %zu of %u.\n", i, count);
+            if (!tooLong)
+                QZReport::warning("HandleSkillsPacket: the skill names end after %zu of %u.\n", i, count);
             return {};
         }
         const std::uint8_t use = body.readU8().value();
         const std::uint8_t length = body.readU8().value();
         if (length > body.remaining()) {
-            QZReport::warning(
-                "HandleSkillsPacket: skill name %zu runs past the packet; the list ends there.\n", i);
+            if (!tooLong)
+                QZReport::warning(
+                    "HandleSkillsPacket: skill name %zu runs past the packet; the list ends there.\n", i);
             return {};
         }
         tables.useFlags[i] = use;
