@@ -18,13 +18,13 @@ class ShardPeer;
 
 struct HostilePacket {
     enum class Kind {
-        RandomBody,  // a known id, framed right, its body random bytes
-        ShortBody,   // a variable id whose length leaves out most of its fields
-        LongBody,    // a variable id with random bytes after its fields
-        OpenGroup,   // 0x33 01: a group that is never closed
-        CloseGroup,  // 0x33 00
-        UnknownId,   // an id past the packet table: the connection must close
-        BadLength,   // a variable length under 3: the connection must close
+        RandomBody,   // a known id, framed right, its body random bytes
+        ShortBody,    // a variable id whose length leaves out most of its fields
+        LongBody,     // a variable id with random bytes after its fields
+        OpenGroup,    // 0x33 01: a group that is never closed
+        CloseGroup,   // 0x33 00
+        UnknownId,    // an id past the packet table: the connection must close
+        BadLength,    // a variable length under 3: the connection must close
     };
     Kind kind = Kind::RandomBody;
     Bytes bytes;
