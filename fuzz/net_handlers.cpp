@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         packet.resize(FixedPacketLength(static_cast<PacketId>(id)), 0);
     ((data[1] & 1) != 0 ? other : main)->DispatchPacket(packet);
 
-    const CPlayerMobile* player = ThePlayer();
-    if (player == nullptr || player->m_serial != kWorldPlayer) std::abort();
+    // A login confirmation may give the player another serial, never take it away.
+    if (ThePlayer() == nullptr) std::abort();
     for (CItem* o = WorldLists().objects.Front(); o != nullptr; o = o->m_objectLinks.next)
         if (o->m_layer >= kMobileLayers) std::abort();
     return 0;
