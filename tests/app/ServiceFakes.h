@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
 #include "shared/base/chat/MessengerService.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/handlers/AppService.h"
+#include "shared/base/login/LoginWindowService.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
@@ -22,12 +25,15 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/world/CParty.h"
 #include "shared/base/world/MapService.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/WeatherService.h"
 #include "shared/base/world/WorldFrame.h"
+#include "shared/base/world/WorldServices.h"
+#include "shared/base/world/objects.h"
 
 class Journal {
 public:
@@ -82,8 +88,19 @@ public:
     void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override {
         m_journal.Note("close generic " + Hex(gumpId) + " " + std::to_string(button));
     }
+    void CloseModalBox() override { m_journal.Note("close modal box"); }
+    void CloseDragGump() override { m_journal.Note("close drag gump"); }
+    void SetWorldViewVisible(bool visible) override {
+        m_journal.Note(std::string("world view ") + (visible ? "shown" : "hidden"));
+    }
+    bool RestoreDesktop() override {
+        m_journal.Note("restore desktop");
+        return desktopMaximised;
+    }
+    void PlaceDesktopGumpsBesideGameArea() override { m_journal.Note("desktop gumps beside game area"); }
 
     bool focusGump = false;
+    bool desktopMaximised = false;
 
 private:
     Journal& m_journal;
@@ -189,6 +206,19 @@ public:
     void WalkPathStep() override { m_journal.Note("walk path step"); }
     void UpdateWalking() override { m_journal.Note("walking"); }
     void WalkFromKey(std::int32_t direction) override { m_journal.Note("walk " + std::to_string(direction)); }
+    void ResetWalkState() override { m_journal.Note("reset walk state"); }
+    void ResetPlayerPosition(std::int32_t flag, std::int32_t x, std::int32_t y, std::int32_t z) override {
+        m_journal.Note("reset player position " + std::to_string(flag) + " " + std::to_string(x) + "," +
+                       std::to_string(y) + "," + std::to_string(z));
+    }
+    void ConfirmWalkStep(std::uint8_t sequence) override {
+        m_journal.Note("confirm step " + std::to_string(sequence));
+    }
+    void ServerWalkStep(std::uint8_t direction) override {
+        m_journal.Note("server step " + std::to_string(direction));
+    }
+    void ClearResyncSent() override { m_journal.Note("clear resync sent"); }
+    void RecomputeViewOffset() override { m_journal.Note("view offset"); }
 
 private:
     Journal& m_journal;
@@ -198,6 +228,7 @@ class FakeWeather final : public WeatherService {
 public:
     explicit FakeWeather(Journal& journal) : m_journal(journal) {}
     void Update() override { m_journal.Note("weather"); }
+    void Clear() override { m_journal.Note("weather clear"); }
 
 private:
     Journal& m_journal;
@@ -239,6 +270,10 @@ inline std::string Narrow(const std::u16string& text) {
 }
 
 class FakeGameWindows final : public GameWindowService {
+    static const char* Which(SkillWindow which) {
+        return which == SkillWindow::Player ? "skills" : "separate";
+    }
+
 public:
     explicit FakeGameWindows(Journal& journal) : m_journal(journal) {}
     bool HasStatusBar(std::uint32_t serial) override { return bars.contains(serial); }
@@ -266,8 +301,76 @@ public:
         if (!popup.visible) entry += " hidden";
         m_journal.Note(entry);
     }
+    void RedrawStatusBars(std::uint32_t serial) override { m_journal.Note("redraw bars " + Hex(serial)); }
+    void UpdateStatusBarAttributes(std::uint32_t serial, const MobileAttributes& a) override {
+        std::string entry = "bar attributes " + Hex(serial);
+        if (a.hitsGiven) entry += " hits " + std::to_string(a.hits) + "/" + std::to_string(a.maxHits);
+        if (a.manaGiven) entry += " mana " + std::to_string(a.mana) + "/" + std::to_string(a.maxMana);
+        if (a.staminaGiven)
+            entry += " stamina " + std::to_string(a.stamina) + "/" + std::to_string(a.maxStamina);
+        if (a.compare) entry += " compared";
+        m_journal.Note(entry);
+    }
+    void UpdateStatusWindows(std::uint32_t serial, const StatusRecord& record, bool rename) override {
+        lastStatus = record;
+        m_journal.Note("status windows " + Hex(serial) + " '" + record.name + "'" +
+                       (rename ? " rename" : ""));
+    }
+    void UpdateShopMoney(std::uint16_t money) override {
+        m_journal.Note("shop money " + std::to_string(money));
+    }
+    void UpdateTargetBarHits(std::uint32_t serial, std::int32_t maxHits, std::int32_t hits) override {
+        m_journal.Note("target bar hits " + Hex(serial) + " " + std::to_string(hits) + "/" +
+                       std::to_string(maxHits));
+    }
+    void CloseTargetGump(TargetBar kind) override {
+        m_journal.Note("close target bar " + std::to_string(static_cast<int>(kind)));
+    }
+    void OpenCombatantGump(std::uint32_t serial) override { m_journal.Note("combatant bar " + Hex(serial)); }
+    std::uint32_t LastTargetSerial() override { return lastTarget; }
+    bool IsSkillGumpRequested() override { return skillRequest; }
+    void SetSkillGumpRequested(bool requested) override {
+        skillRequest = requested;
+        m_journal.Note(std::string("skill request ") + (requested ? "1" : "0"));
+    }
+    bool HasSkillsWindow(SkillWindow which) override {
+        return which == SkillWindow::Player ? skillsWindow : separateSkillsWindow;
+    }
+    void OpenSkillsWindow() override {
+        skillsWindow = true;
+        m_journal.Note("open skills");
+    }
+    void OpenSeparateSkillsWindow() override {
+        separateSkillsWindow = true;
+        m_journal.Note("open separate skills");
+    }
+    void SetSkillUsesLocalValues(SkillWindow which, bool local) override {
+        m_journal.Note(std::string(Which(which)) + " local " + (local ? "1" : "0"));
+    }
+    void SetSkillValues(SkillWindow which, std::size_t index, std::uint16_t value, std::uint16_t second,
+                        std::uint8_t lock) override {
+        m_journal.Note(std::string(Which(which)) + " skill " + std::to_string(index) + " " +
+                       std::to_string(value) + " " + std::to_string(second) + " " + std::to_string(lock));
+    }
+    void RedrawSkillList(SkillWindow which) override {
+        m_journal.Note(std::string(Which(which)) + " redraw");
+    }
+    void ReportSkillChange(std::size_t index, std::uint16_t value) override {
+        m_journal.Note("report skill " + std::to_string(index) + " " + std::to_string(value));
+    }
+    void DeleteMarkedContainerGump() override { m_journal.Note("delete marked container"); }
+    bool GameAreaEdgesEnabled() override { return edges; }
+    void RecreateGameAreaEdgeGumps() override { m_journal.Note("recreate edges"); }
+    void DeleteAllBarkGumps() override { m_journal.Note("delete bark gumps"); }
+    void ClearHoldingFlag() override { m_journal.Note("clear holding"); }
+    void SetFeatureFlags(std::uint16_t flags) override {
+        m_journal.Note("features " + std::to_string(flags));
+    }
 
     std::set<std::uint32_t> bars;
+    StatusRecord lastStatus;
+    std::uint32_t lastTarget = 0;
+    bool skillRequest = false, skillsWindow = false, separateSkillsWindow = false, edges = false;
 
 private:
     Journal& m_journal;
@@ -296,10 +399,139 @@ public:
         m_journal.Note("set map " + std::to_string(map));
     }
     std::uint8_t CurrentMap() const override { return m_map; }
+    void SetAreaBounds(const AreaBounds& b) override {
+        m_journal.Note("area bounds " + std::to_string(b.xStart) + "," + std::to_string(b.yStart) + " " +
+                       std::to_string(b.width) + "x" + std::to_string(b.height));
+    }
+    void SetCenter(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t areaId) override {
+        m_null.SetCenter(x, y, z, areaId);
+        m_journal.Note("center " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) +
+                       " area " + std::to_string(areaId));
+    }
+    std::int32_t AreaId() const override { return m_null.AreaId(); }
+    void ClearWorld() override {
+        m_null.ClearWorld();
+        m_journal.Note("clear world");
+    }
+    void ResetMapWindow() override {
+        m_null.ResetMapWindow();
+        m_journal.Note("reset map window");
+    }
+    void TurnOnBlockCheck() override { m_journal.Note("block check on"); }
+    std::int32_t Season() const override { return season; }
+    void SetSeason(std::int32_t s) override {
+        season = s;
+        m_journal.Note("season " + std::to_string(s));
+    }
+
+    std::int32_t season = 0;
 
 private:
     Journal& m_journal;
     std::uint8_t m_map = 0;
+    NullMapService m_null;
+};
+
+// The login screens' windows as a test sets them.
+class FakeLoginWindows final : public LoginWindowService {
+public:
+    explicit FakeLoginWindows(Journal& journal) : m_journal(journal) {}
+    void CloseLoginScreens() override { m_journal.Note("close login screens"); }
+    void CloseModalAndTransientWindows() override { m_journal.Note("close login boxes"); }
+    void CloseCharacterWaitingBox(bool companion) override {
+        m_journal.Note(std::string("close character waiting box") + (companion ? " and companion" : ""));
+    }
+    bool HasCharacterSelection() override { return selection; }
+    void RemoveCharacter(std::int32_t slot) override {
+        m_journal.Note("remove character " + std::to_string(slot));
+    }
+    std::int32_t SelectedSlot() override { return slot; }
+    void SetSelectedSlot(std::int32_t s) override { slot = s; }
+    void ShowLoginMessage(const std::string& text, BoxOwner owner, bool backToMainMenu) override {
+        static constexpr const char* kOwners[] = {"none", "selection", "main menu"};
+        m_journal.Note("login box '" + text + "' owner " + kOwners[static_cast<int>(owner)] +
+                       (backToMainMenu ? " back to menu" : ""));
+    }
+    bool HasModalBox() override { return modalBox; }
+    bool SetModalBoxAction(std::function<void()> action) override {
+        if (!modalBox) return false;
+        boxAction = std::move(action);
+        m_journal.Note("box action set");
+        return true;
+    }
+    void SwitchShard(std::int32_t handle) override {
+        m_journal.Note("switch shard " + std::to_string(handle));
+    }
+
+    bool selection = false;
+    bool modalBox = false;
+    std::int32_t slot = 0;
+    std::function<void()> boxAction;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeApp final : public AppService {
+public:
+    explicit FakeApp(Journal& journal) : m_journal(journal) {}
+    void SetMainWindowTitle(const std::string& title) override { m_journal.Note("title '" + title + "'"); }
+    void SetMainWindowSize(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override {
+        m_journal.Note("window size " + std::to_string(x) + "," + std::to_string(y) + " " +
+                       std::to_string(w) + "x" + std::to_string(h));
+    }
+    bool FullScreenActive() override { return fullScreen; }
+    void LeaveFullScreen() override { m_journal.Note("leave full screen"); }
+    void EnterFullScreen() override { m_journal.Note("enter full screen"); }
+    WorkArea GetWorkArea() override { return workArea; }
+    void ReadCharacterConfig() override { m_journal.Note("read character config"); }
+    void LoadMacros() override { m_journal.Note("load macros"); }
+    void SetWarMode(bool war) override { m_journal.Note(std::string("set war mode ") + (war ? "1" : "0")); }
+    void RequestWarMode(std::int32_t mode) override {
+        m_journal.Note("request war mode " + std::to_string(mode));
+    }
+    void SetWarModeBytes(std::uint8_t a, std::uint8_t b, std::uint8_t c) override {
+        m_journal.Note("war bytes " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    }
+    void RedrawInputLine() override { m_journal.Note("redraw input line"); }
+    void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
+                               std::int32_t code) override {
+        m_journal.Note("box '" + text + "' '" + caption + "' then quit " + std::to_string(code));
+    }
+
+    bool fullScreen = false;
+    WorkArea workArea{1024, 768};
+
+private:
+    Journal& m_journal;
+};
+
+// The world objects' services above them: the system lines, barks, radar and deaths noted.
+class FakeWorld final : public NullWorldServices {
+public:
+    explicit FakeWorld(Journal& journal) : m_journal(journal) {}
+    GumpRef OpenBark(CObj* speaker, const BarkText& bark, bool, bool) override {
+        m_journal.Note("bark over " + (speaker ? Hex(speaker->Serial()) : std::string("none")) + " '" +
+                       bark.text + "'");
+        return ++m_barks;
+    }
+    void SystemMessage(std::string_view text, std::int16_t hue, std::int16_t font) override {
+        m_journal.Note("system '" + std::string(text) + "' hue " + std::to_string(hue) + " font " +
+                       std::to_string(font));
+    }
+    void RedrawRadar() override { m_journal.Note("radar"); }
+    bool IsPartyMember(std::uint32_t serial) override { return Party().IsMember(serial); }
+    bool IsPendingCorpseLink(std::uint32_t serial) override { return pendingCorpseLinks.contains(serial); }
+    void PlayDeathAnim(CMobile& mobile, std::uint32_t corpse, std::uint32_t flag) override {
+        m_journal.Note("death " + Hex(mobile.m_serial) + " corpse " + Hex(corpse) + " flag " +
+                       std::to_string(flag));
+    }
+
+    std::set<std::uint32_t> pendingCorpseLinks;
+
+private:
+    Journal& m_journal;
+    GumpRef m_barks = 0;
 };
 
 // Every service of the hub replaced by its fake while Install holds; the fixture empties the
@@ -319,6 +551,9 @@ struct ServiceFakes {
         hub.maps = &maps;
         hub.gameWindows = &gameWindows;
         hub.messenger = &messenger;
+        hub.loginWindows = &loginWindows;
+        hub.app = &app;
+        hub.world = &world;
     }
 
     Journal journal;
@@ -334,6 +569,9 @@ struct ServiceFakes {
     FakeMaps maps{journal};
     FakeGameWindows gameWindows{journal};
     FakeMessenger messenger{journal};
+    FakeLoginWindows loginWindows{journal};
+    FakeApp app{journal};
+    FakeWorld world{journal};
 };
 
 // Counts the drawn frames: the display draws one only while there is a client connection,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/StateReset.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -19,8 +20,11 @@
 #include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/NetSettings.h"
 #include "support/LoginAnswers.h"
+#include "support/datagen/Install.h"
+#include "support/datagen/SampleInstall.h"
 #include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
 
@@ -83,6 +87,11 @@ std::size_t SoakPackets() {
 
 TEST(HostileShardSoak, ClientSurvivesAndClosesBrokenStreamsCleanly) {
     ResetAllState();
+    // The world handlers behind the stream reach the data files (songs, settings).
+    datagen::TempInstall install{"soak"};
+    datagen::WriteSampleInstall(install);
+    plat::setCommandLineInstall(install.folder(), std::nullopt);
+    FileManager::startup();
     plat::clearRecordedBoxes();
     NetSettings& settings = GetNetSettings();
     settings = NetSettings{};
@@ -179,6 +188,8 @@ TEST(HostileShardSoak, ClientSurvivesAndClosesBrokenStreamsCleanly) {
     EXPECT_LE(plat::recordedBoxes().size(), plat::kMaxRecordedBoxes);
 
     ResetAllState();
+    FileManager::shutdown();
+    plat::setCommandLineInstall(std::nullopt, std::nullopt);
     GetNetSettings() = NetSettings{};
     plat::clearRecordedBoxes();
 }

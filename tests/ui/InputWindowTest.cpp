@@ -30,6 +30,12 @@ public:
     void WalkPathStep() override {}
     void UpdateWalking() override {}
     void WalkFromKey(std::int32_t direction) override { steps.push_back(direction); }
+    void ResetWalkState() override {}
+    void ResetPlayerPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void ConfirmWalkStep(std::uint8_t) override {}
+    void ServerWalkStep(std::uint8_t) override {}
+    void ClearResyncSent() override {}
+    void RecomputeViewOffset() override {}
     std::vector<std::int32_t> steps;
 };
 

@@ -15,6 +15,8 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/app/HandlerAppLink.h"
+#include "shared/base/login/LoginWindowService.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -110,6 +112,8 @@ NullMultiPreviewService g_multiPreview;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
+NullLoginWindowService g_loginWindows;
+HandlerAppLink g_appLink;
 
 void NoOp() {}
 void StopPlatform() {
@@ -158,6 +162,8 @@ bool FillServiceHub() {
     hub.maps = &TheMapManagerService();
     hub.gameWindows = &g_gameWindows;
     hub.messenger = &g_messenger;
+    hub.loginWindows = &g_loginWindows;
+    hub.app = &g_appLink;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // scrambler, the relay, the game stream's cipher and compression, framed with the packet table.
 #include "support/testshard/TestShard.h"
 
+#include "support/testshard/WorldPackets.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -325,13 +327,12 @@ Bytes CharacterListPacket(const std::string& name) {
     return FinishVariable(packet);
 }
 
-//   0x1B  serial u32 | 32 bytes of body, position and map size (zero here)
+//   0x1B  a real one: the serial, the human body, the world script's place and the whole map
 Bytes LoginConfirmPacket(std::uint32_t serial) {
-    velmor::ByteWriter packet;
-    packet.u8(0x1B);
-    packet.u32be(serial);
-    packet.zeros(32);
-    return packet.take();
+    LoginConfirm confirm;
+    confirm.serial = serial;
+    confirm.place = {kWorldX, kWorldY, 0, 2};
+    return LoginConfirmPacket(confirm);
 }
 
 velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, const LoginScript& script) {

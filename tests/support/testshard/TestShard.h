@@ -152,6 +152,7 @@ velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, cons
 Bytes ServerListPacket(const std::string& name, std::uint32_t address);
 Bytes RelayPacket(std::uint32_t address, std::uint16_t port, std::uint32_t key);
 Bytes CharacterListPacket(const std::string& name);
+// 0x1B with the player's serial, body 400, at the world script's place.
 Bytes LoginConfirmPacket(std::uint32_t serial);
 
 }  // namespace testshard

@@ -1,6 +1,7 @@
 // testshard: the scripted login and game server as a program, for a person to log in to.
 // It listens on 127.0.0.1 (login) and 127.0.0.2 (game), plays the standard login script
-// for each client in turn and then answers pings until the client leaves.
+// for each client in turn, then the world script (a world of items and mobiles that move,
+// change and go), and then answers pings until the client leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "shared/base/resources/NetSettings.h"
 #include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
+#include "support/testshard/WorldScript.h"
 
 namespace {
 void Usage() {
@@ -31,16 +33,14 @@ velmor::Status Serve(testshard::TestShard& shard, const Options& options, testsh
     script.timeoutMs = 120000;
     auto game = TRY(testshard::RunLoginScript(shard, script));
     TRY(game->Expect(0x5D, script.timeoutMs));
-    testshard::Bytes world = testshard::LoginConfirmPacket(0x00000001);
-    world.push_back(0x55);                        // login complete
-    world.insert(world.end(), {0x5B, 12, 0, 0});  // game time
-    TRY(game->Send(world));
+    // The client's settings are not known here: its answers are read with the pings below.
+    TRY(testshard::PlayWorld(*game, testshard::WorldScript({}), false, script.timeoutMs));
     std::printf("testshard: a client entered the world\n");
     std::fflush(stdout);
     if (options.hostile > 0) {
         std::size_t sent = 0;
-        const velmor::Status result =
-            testshard::RunHostileSession(*game, hostile, static_cast<std::size_t>(options.hostile), 60000, sent);
+        const velmor::Status result = testshard::RunHostileSession(
+            *game, hostile, static_cast<std::size_t>(options.hostile), 60000, sent);
         std::printf("testshard: %zu hostile packets sent; %s\n", sent,
                     result ? "the client closed the broken stream" : result.error().message.c_str());
         return {};

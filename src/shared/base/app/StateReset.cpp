@@ -4,6 +4,9 @@
 
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/SkillTables.h"
+#include "shared/base/handlers/ObjectHandlers.h"
+#include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/PacketDispatch.h"
@@ -30,6 +33,9 @@ const StateReset kStateResets[] = {
     {"service hub", ClearServiceHub},
     {"packet handlers", ResetPacketHandlers},
     {"MapManager", MapManager::shutdown},
+    {"world state of the handlers", ResetWorldState},
+    {"object handler state", ResetObjectHandlerData},
+    {"skill tables", ResetSkillTables},
     {"DrawManager", DrawManager::shutdown},
     {"GraphicManager", GraphicManager::shutdown},
     {"party", ResetParty},

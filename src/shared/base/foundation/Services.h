@@ -19,6 +19,8 @@ class WorldServices;
 class MapService;
 class GameWindowService;
 class MessengerService;
+class LoginWindowService;
+class AppService;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -35,6 +37,8 @@ struct Services {
     MapService* maps = nullptr;
     GameWindowService* gameWindows = nullptr;
     MessengerService* messenger = nullptr;
+    LoginWindowService* loginWindows = nullptr;
+    AppService* app = nullptr;
 };
 
 Services& ServiceHub();

@@ -2,12 +2,70 @@
 #include "shared/base/handlers/PacketHandlers.h"
 
 #include "shared/base/handlers/ExtendedHandlers.h"
+#include "shared/base/handlers/LoginFlowHandlers.h"
+#include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
+#include "shared/base/handlers/StatusHandlers.h"
+#include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/PacketDispatch.h"
 
+namespace {
+struct Entry {
+    PacketId id;
+    PacketHandler handler;
+};
+
+constexpr Entry kHandlers[] = {
+    {PacketId::ServerRelay, HandleServerRelayPacket},
+    {PacketId::Extended, HandleExtendedPacket},
+    // The login confirmation and the world state.
+    {PacketId::LoginConfirm, HandleLoginConfirmPacket},
+    {PacketId::ServerChange, HandleServerChangePacket},
+    {PacketId::GlobalLight, HandleGlobalLightPacket},
+    {PacketId::Season, HandleSeasonPacket},
+    {PacketId::DeathScreen, HandleDeathScreenPacket},
+    {PacketId::Features, HandleFeaturesPacket},
+    {PacketId::MapCheckOn, HandleMapCheckOnPacket},
+    {PacketId::VersionRequest, HandleVersionRequestPacket},
+    {PacketId::VersionEcho, HandleVersionEchoPacket},
+    {PacketId::MessengerId, HandleMessengerIdPacket},
+    {PacketId::IgnoredValueC9, HandleIgnoredValuePacket},
+    {PacketId::IgnoredValueCA, HandleIgnoredValuePacket},
+    {PacketId::EditIgnored, HandleEditIgnoredPacket},
+    // Objects and mobiles.
+    {PacketId::WorldItem, HandleWorldItemPacket},
+    {PacketId::MobileIncoming, HandleMobileIncomingPacket},
+    {PacketId::MobileMoving, HandleMobileMovingPacket},
+    {PacketId::PlayerUpdate, HandlePlayerUpdatePacket},
+    {PacketId::WornItem, HandleWornItemPacket},
+    {PacketId::CorpseEquipment, HandleCorpseEquipmentPacket},
+    {PacketId::DeleteObject, HandleDeleteObjectPacket},
+    {PacketId::MoveReject, HandleMoveRejectPacket},
+    {PacketId::MoveAck, HandleMoveAckPacket},
+    {PacketId::MovePlayer, HandleMovePlayerPacket},
+    {PacketId::MobileAttributes, HandleMobileAttributesPacket},
+    {PacketId::Hits, HandleHitsPacket},
+    {PacketId::Mana, HandleManaPacket},
+    {PacketId::Stamina, HandleStaminaPacket},
+    {PacketId::AutoFollowTarget, HandleAutoFollowTargetPacket},
+    {PacketId::Combatant, HandleCombatantPacket},
+    {PacketId::DisplayDeath, HandleDisplayDeathPacket},
+    {PacketId::MarkObject, HandleMarkObjectPacket},
+    // The end of the login.
+    {PacketId::LoginError, HandleLoginErrorPacket},
+    {PacketId::LoginComplete, HandleLoginCompletePacket},
+    // Status, skills, attack, follow and war mode.
+    {PacketId::MobileStatus, HandleMobileStatusPacket},
+    {PacketId::Skills, HandleSkillsPacket},
+    {PacketId::AttackTarget, HandleAttackTargetPacket},
+    {PacketId::AttackEnded, HandleAttackEndedPacket},
+    {PacketId::Follow, HandleFollowPacket},
+    {PacketId::WarMode, HandleWarModePacket},
+};
+}  // namespace
+
 void RegisterHandlers() {
-    SetPacketHandler(PacketId::ServerRelay, HandleServerRelayPacket);
-    SetPacketHandler(PacketId::Extended, HandleExtendedPacket);
+    for (const Entry& entry : kHandlers) SetPacketHandler(entry.id, entry.handler);
 }
 
 void UnregisterHandlers() {

@@ -20,6 +20,13 @@ public:
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override;
     void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override;
+    // The modal boxes, the drag gump, the world view and the desktop restore come with their
+    // windows; until then there is nothing to close, show or restore.
+    void CloseModalBox() override {}
+    void CloseDragGump() override {}
+    void SetWorldViewVisible(bool) override {}
+    bool RestoreDesktop() override { return false; }
+    void PlaceDesktopGumpsBesideGameArea() override {}
 };
 
 class MouseManagerService final : public MouseService {

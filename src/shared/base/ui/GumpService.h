@@ -46,6 +46,16 @@ public:
     // `CGumpManager::CloseGenericGumps`: every server-made window with this id closes,
     // answering with this button.
     virtual void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) = 0;
+    // The open modal message box closes; the gump that follows the mouse with a dragged item
+    // closes.
+    virtual void CloseModalBox() = 0;
+    virtual void CloseDragGump() = 0;
+    // The world view gump (`GraphicManager::pMapGump`) is shown or hidden.
+    virtual void SetWorldViewVisible(bool visible) = 0;
+    // `CGumpManager::RestoreDesktop`: true when the restored desktop asks for a maximised window.
+    virtual bool RestoreDesktop() = 0;
+    // The two windows the restored desktop named go beside the game area.
+    virtual void PlaceDesktopGumpsBesideGameArea() = 0;
 };
 
 // Without a gump manager there are no gumps, no desktop to restore and no focus gump; the
@@ -65,6 +75,11 @@ public:
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override {}
     void CloseGenericGumps(std::uint32_t, std::uint32_t) override {}
+    void CloseModalBox() override {}
+    void CloseDragGump() override {}
+    void SetWorldViewVisible(bool) override {}
+    bool RestoreDesktop() override { return false; }
+    void PlaceDesktopGumpsBesideGameArea() override {}
 };
 
 // The gump service in the hub, else the null one.

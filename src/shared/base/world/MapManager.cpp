@@ -452,6 +452,11 @@ void MapManager::ResetBlocks() {
     PurgeDrawMap();
 }
 
+void MapManager::ForgetMapWindow() {
+    ResetBlocks();
+    g_state.boundsId = -1;
+}
+
 std::span<const std::uint8_t> MapManager::GetMapBlock(std::int32_t block) {
     if (block < 0 || block >= g_state.blocksAcross * g_state.blocksDown) return {};
     return CDHDCache::GetCacheRecord(kFileMap0, block);

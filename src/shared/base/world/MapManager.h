@@ -88,6 +88,9 @@ public:
     static void EnableBlockCheck();
     // The server's set-map command keeps its byte here.
     static void SetServerMapNumber(std::uint8_t map);
+    // The map window forgotten: the blocks as ResetBlocks leaves them, and no area id, so the
+    // next centre recomputes its bounds.
+    static void ForgetMapWindow();
 };
 
 // Tiles between two points: 9999 when one x lies inside the wrap area and the other outside;

@@ -14,6 +14,18 @@ public:
     virtual void UpdateWalking() = 0;
     // One step asked for by a key, direction 0..7 (`WalkFromKey`).
     virtual void WalkFromKey(std::int32_t direction) = 0;
+
+    // What the server's answers to walking ask: the queue and counters emptied
+    // (`ResetWalkState`); the player's place taken from the server, `flag` -1 keeping it
+    // (`ResetPlayerPosition`); a step acknowledged (`ConfirmWalkStep`); a step the server
+    // ordered (`ServerWalkStep`); the resynchronisation may be asked for again.
+    virtual void ResetWalkState() = 0;
+    virtual void ResetPlayerPosition(std::int32_t flag, std::int32_t x, std::int32_t y, std::int32_t z) = 0;
+    virtual void ConfirmWalkStep(std::uint8_t sequence) = 0;
+    virtual void ServerWalkStep(std::uint8_t direction) = 0;
+    virtual void ClearResyncSent() = 0;
+    // The player's view offset follows its position (entering the world).
+    virtual void RecomputeViewOffset() = 0;
 };
 
 // Without walking the player stands still.
@@ -22,6 +34,12 @@ public:
     void WalkPathStep() override {}
     void UpdateWalking() override {}
     void WalkFromKey(std::int32_t) override {}
+    void ResetWalkState() override {}
+    void ResetPlayerPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void ConfirmWalkStep(std::uint8_t) override {}
+    void ServerWalkStep(std::uint8_t) override {}
+    void ClearResyncSent() override {}
+    void RecomputeViewOffset() override {}
 };
 
 // The walk service in the hub, else the null one.

@@ -122,6 +122,10 @@ public:
     virtual void DeleteAllEffects() = 0;
     // The player's walk queue and walk state start afresh (`ResetWalkState`).
     virtual void ResetWalkState() = 0;
+    // Deaths being played: true while a corpse link names the serial (`IsPendingCorpseLink`);
+    // the death action of a mobile that leaves the corpse (`CMobile::PlayDeathAnim`).
+    virtual bool IsPendingCorpseLink(std::uint32_t serial) = 0;
+    virtual void PlayDeathAnim(CMobile& mobile, std::uint32_t corpse, std::uint32_t flag) = 0;
 
     // Packets the objects send.
     virtual void SendDoubleClick(std::uint32_t serial) = 0;
@@ -180,6 +184,8 @@ public:
     void DeleteEffectsOf(CMobile&) override {}
     void DeleteAllEffects() override {}
     void ResetWalkState() override {}
+    bool IsPendingCorpseLink(std::uint32_t) override { return false; }
+    void PlayDeathAnim(CMobile&, std::uint32_t, std::uint32_t) override {}
     void SendDoubleClick(std::uint32_t) override {}
     void SendPickUp(std::uint32_t, std::uint16_t) override {}
     void SendTradeCancel(std::uint32_t) override {}
