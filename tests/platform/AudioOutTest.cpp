@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <thread>
@@ -201,7 +202,12 @@ TEST(SdlAudio, TheCallbackMixesIntoSdlsDiskDriver) {
     if (!out.open(options)) GTEST_SKIP() << "SDL's disk audio driver cannot run here";
     ASSERT_TRUE(out.createVoice(0));
     ASSERT_TRUE(out.start(0, ToneBytes(551.2, 22048, 22048 * 4), 22048, true, 0, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The device writes as its thread gets the processor: wait for enough sound, bounded.
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(file, error) >= 8u * 4096 && !error) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     out.close();
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
