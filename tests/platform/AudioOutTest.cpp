@@ -205,7 +205,7 @@ TEST(SdlAudio, TheCallbackMixesIntoSdlsDiskDriver) {
     // The device writes as its thread gets the processor: wait for enough sound, bounded.
     for (int i = 0; i < 500; ++i) {
         std::error_code error;
-        if (std::filesystem::file_size(file, error) >= 8u * 4096 && !error) break;
+        if (std::filesystem::file_size(file, error) >= 70560u && !error) break;  // 0.4 s of output
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     out.close();
