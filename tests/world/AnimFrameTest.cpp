@@ -50,7 +50,9 @@ std::vector<std::uint8_t> SampleGroup() {
     g.palette[1] = 0x7C00;  // red, not grey
     datagen::AnimFrameSpec f;
     f.runs = {{3, -2, {1}}, {-2, -1, {0, 8, 248, 255}}};
-    g.frames = {f, datagen::AnimFrameSpec{.missing = true}};
+    datagen::AnimFrameSpec missing;
+    missing.missing = true;
+    g.frames = {f, missing};
     return datagen::EncodeAnimGroup(g);
 }
 
