@@ -134,7 +134,7 @@ TEST_F(WinMainTest, StartsInOrderRunsItsLoopAndStopsInReverseOnSigterm) {
          "HueManager::startup: begin.", "FontManager::startup: started.", "PacketManager::startup: begin.",
          "CWinApp::startup(): begin.", "CDHDCache::startup(): begin.", "CApp::startup: begin.",
          "MusicManager::CMusicManager(): begin.", "SoundManager::CSoundManager(): begin.",
-         "CDHDCache::Init(): begin.", "CStreamBuf::CStreamBuf(): begin.",
+         "MultiManager::startup: begin.", "CDHDCache::Init(): begin.", "CStreamBuf::CStreamBuf(): begin.",
          "WinMain: just before main program loop.", "SoundManager::shutdown: begin.",
          "MusicManager::shutdown: begin.", "CApp::shutdown: begin.", "FileManager::shutdown"});
 }

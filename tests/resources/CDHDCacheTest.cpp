@@ -14,6 +14,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "support/datagen/IndexedFiles.h"
 #include "support/datagen/Install.h"
+#include "support/datagen/Multi.h"
 #include "support/datagen/SampleInstall.h"
 
 namespace {
@@ -426,7 +427,9 @@ TEST_F(CDHDCacheTest, TheSampleInstallStartsTheResourceManagers) {
     start(true);
     ASSERT_TRUE(DefManager::startup());
     EXPECT_EQ(DefManager::GetTable(DefManager::kBodyDef)->Remap(401, 0), 400u);
-    EXPECT_EQ(ItemBytes(kFileMultiIdx, kFileMulti, 2).size(), 8u);
+    // The sample's multis replace the placeholder items of "multi.idx"/"multi.mul".
+    EXPECT_EQ(ItemBytes(kFileMultiIdx, kFileMulti, datagen::multi::kHouse).size(),
+              datagen::SampleHouse().size() * 12);
     DefManager::shutdown();
 }
 

@@ -74,6 +74,8 @@
 #include "shared/base/chat/MessengerService.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/net/ClientSendService.h"
+#include "shared/base/world/Multi.h"
+#include "shared/base/world/MultiPreview.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -108,7 +110,6 @@ InputWindowService g_inputLine;
 NullWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
-NullMultiPreviewService g_multiPreview;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
@@ -156,7 +157,7 @@ bool FillServiceHub() {
     hub.world = &g_worldServices;
     hub.walking = &g_walking;
     hub.weather = &g_weather;
-    hub.multiPreview = &g_multiPreview;
+    hub.multiPreview = &TheMultiPreviewService();
     hub.sends = &g_sends;
     hub.mediaWorld = &TheWorldMediaService();
     hub.maps = &TheMapManagerService();
@@ -338,12 +339,14 @@ const StartStep kStartSteps[] = {
     {"MusicManager", Always<MusicManager::CMusicManager>, MusicManager::shutdown},
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
     {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
+    {"MultiManager", Always<MultiManager::startup>, NoOp},
     {"animCrap", Always<animCrap::startup>, NoOp},
     {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},
     {"colour mode", CheckColorMode, nullptr},
     {"instance mapping and cursor timer", nullptr, CloseMappingAndTimer},
+    {"multi preview", Always<CreateMultiPreview>, DeleteMultiPreview},
     {"first screen data", LoadFirstScreenData, nullptr},
     {"main window", StartMainWindow, nullptr},
     {"intro", PlayIntro, StopIntro},

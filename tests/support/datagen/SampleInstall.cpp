@@ -4,13 +4,14 @@
 #include "Art.h"
 #include "Config.h"
 #include "Fonts.h"
-#include "GumpArt.h"
 #include "FontsUnicode.h"
+#include "GumpArt.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
 #include "Midi.h"
 #include "Movie.h"
+#include "Multi.h"
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
@@ -37,6 +38,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"animated art", WriteSampleAnimData},
         {"intro movie", WriteSampleIntro},
         {"world: map, statics, textures", WriteSampleWorld},
+        {"multis", WriteSampleMultis},
     };
     return formats;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/datagen/Multi.h"
+
 namespace datagen {
 
 using namespace world;
@@ -170,11 +172,13 @@ void WriteSampleWorld(const Install& install) {
     WriteTextures(install, SceneTextures());
     std::vector<Item> art = SampleArtItems();
     for (Item& item : SceneArtItems()) art.push_back(std::move(item));
+    for (Item& item : MultiArtItems()) art.push_back(std::move(item));
     WriteArt(install, art);
     std::vector<LandTileRecord> land = SampleLandTiles();
     for (const LandTileRecord& r : SceneLandTiles()) land.push_back(r);
     std::vector<StaticTileRecord> statics = SampleStaticTiles();
     for (const StaticTileRecord& r : SceneStaticTiles()) statics.push_back(r);
+    for (const StaticTileRecord& r : MultiStaticTiles()) statics.push_back(r);
     WriteTileData(install, land, statics);
 }
 

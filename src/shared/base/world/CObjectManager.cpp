@@ -31,7 +31,7 @@ std::vector<SavedBark> g_savedBarks;
 bool g_zeroTicksReported = false;
 
 bool HasComponents(const CItem& item) {
-    return item.m_multiComponents != nullptr && !item.m_multiComponents->m_components.empty();
+    return item.m_multiComponents != nullptr && !item.m_multiComponents->Empty();
 }
 
 // The image of a coordinate nearest the centre across the wrap seam.
@@ -513,7 +513,9 @@ void CObjectManager::HandleMove(const ObjectMoveRecord& in) {
         } else {
             item->UpdateDrawHue();
             const auto& update = TheObjectHooks().updateMulti;
-            if (!update || !update(*item, r.x, r.y, r.z, multi)) item->MoveTo(r.x, r.y, r.z);
+            const bool updated =
+                update ? update(*item, r.x, r.y, r.z, multi) : CObj::UpdateMulti(*item, r.x, r.y, r.z, multi);
+            if (!updated) item->MoveTo(r.x, r.y, r.z);
         }
     }
     // 9.-10.
@@ -738,8 +740,11 @@ void CObjectManager::ReleaseAll() {
     }
     // Components of multis lie in the placed list too: each is released once, by that walk.
     for (CObj* o = lists.placed.Front(); o != nullptr; o = o->m_placedLinks.next)
-        if (CItem* item = AsItem(o); item != nullptr && item->m_multiComponents)
+        if (CItem* item = AsItem(o); item != nullptr && item->m_multiComponents) {
+            // Components out of range are in no walk: they go now, the others with the walk.
+            item->m_multiComponents->ReleaseUnplaced();
             item->m_multiComponents->SetKeepComponents(true);
+        }
     for (std::int32_t guard = 0; guard < 10'000'000; ++guard) {
         CObj* last = lists.placed.Back();
         while (last != nullptr && last == ThePlayer()) last = last->m_placedLinks.prev;

@@ -111,3 +111,15 @@ void ReleaseStretchedLandTile(CStretchedLandTile* tile) {
     Retire(tile);
     StretchedLandTileObjectPool().Give(tile);
 }
+
+CObj* NewMultiComponentObj(std::uint16_t graphic) {
+    CObj* object = StaticObjectPool().TakeSingle();
+    object->m_notPlaced = 1;
+    object->m_inWorld = 1;
+    object->m_x = object->m_y = -1;
+    object->m_z = 0;
+    object->SetGraphic(graphic);
+    object->m_drawHue = 0;
+    object->SetMultiComp(true);
+    return object;
+}

@@ -26,6 +26,10 @@ public:
                 block[i].m_pooledFree = true;
                 block[i].m_linked = 0;
             }
+        for (auto& single : m_singles) {
+            single->m_pooledFree = true;
+            single->m_linked = 0;
+        }
     }
     T* Take() {
         if (m_free.empty()) Grow();
@@ -34,12 +38,21 @@ public:
         ++m_live;
         return element;
     }
+    // An element allocated by itself, outside the blocks. The pool keeps it, frees it at exit
+    // and, once it is released, hands it out again like any other.
+    T* TakeSingle() {
+        m_singles.push_back(std::make_unique<T>());
+        ++m_live;
+        return m_singles.back().get();
+    }
     void Give(T* element) {
         m_free.push_back(element);
         --m_live;
     }
     std::int32_t Live() const { return m_live; }
     std::int32_t Allocated() const { return static_cast<std::int32_t>(m_blocks.size() * Block); }
+    std::int32_t Singles() const { return static_cast<std::int32_t>(m_singles.size()); }
+    std::int32_t FreeCount() const { return static_cast<std::int32_t>(m_free.size()); }
     static constexpr std::size_t kBlock = Block;
 
 private:
@@ -53,6 +66,7 @@ private:
         }
     }
     std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::vector<std::unique_ptr<T>> m_singles;
     std::vector<T*> m_free;
     std::int32_t m_live = 0;
 };
@@ -68,6 +82,8 @@ StretchedLandTilePool& StretchedLandTileObjectPool();
 
 // A static of the map: the tile passes the season substitution first.
 CObj* NewStaticObj(std::int32_t tile);
+// A component of a multi: allocated by itself, not yet placed, marked as a component.
+CObj* NewMultiComponentObj(std::uint16_t graphic);
 // An item the server knows by serial, linked at the front of the object list.
 CItem* NewItemObj(std::uint32_t serial, std::uint16_t graphic, std::int8_t increment);
 // A flat land tile of cell (x, y) at z, set up and not yet filed.

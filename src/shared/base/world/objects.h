@@ -182,6 +182,12 @@ public:
     // Every bark goes with the object.
     void DeleteAllBarks();
 
+    // Multis (world/Multi.cpp): the components of a multi item load once per multi number, go
+    // to the item's position plus their offsets, and follow the item when it moves.
+    static bool EnsureMultiComponents(CItem& item, std::int32_t multi);
+    static void PlaceMultiComponents(CItem& item, std::int32_t x, std::int32_t y, std::int32_t z);
+    static bool UpdateMulti(CItem& item, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t multi);
+
     // Graphic, its remap and the draw hue together, as records set them.
     void SetGraphic(std::uint16_t graphic);
     void UpdateDrawHue();
