@@ -6,6 +6,7 @@
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/handlers/StatusHandlers.h"
+#include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/PacketDispatch.h"
 
@@ -61,6 +62,18 @@ constexpr Entry kHandlers[] = {
     {PacketId::AttackEnded, HandleAttackEndedPacket},
     {PacketId::Follow, HandleFollowPacket},
     {PacketId::WarMode, HandleWarModePacket},
+    // Time, light, weather, sound, music, sequences, path finding, actions and effects.
+    {PacketId::GameTime, HandleGameTimePacket},
+    {PacketId::PersonalLight, HandlePersonalLightPacket},
+    {PacketId::Weather, HandleWeatherPacket},
+    {PacketId::PlaySound, HandlePlaySoundPacket},
+    {PacketId::PlayMusic, HandlePlayMusicPacket},
+    {PacketId::Sequence, HandleSequencePacket},
+    {PacketId::Pathfind, HandlePathfindPacket},
+    {PacketId::MobileAnimation, HandleMobileAnimationPacket},
+    {PacketId::GraphicEffect, HandleGraphicEffectPacket},
+    {PacketId::HuedEffect, HandleHuedEffectPacket},
+    {PacketId::Effect, HandleEffectPacket},
 };
 }  // namespace
 

@@ -1,0 +1,254 @@
+// The world-event and effect handlers through the dispatcher against the real object manager
+// and a recording world-event service: the clock, the player's light, weather, sounds (the
+// ambient mode, the remap, the highest id, recorded into a sequence), songs, the sequence's
+// start and end with its two boxes, path finding, mobile actions (mobiles only), the three
+// effect packets with items, mobiles and the graphics that make nothing; and short packets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ServiceFakes.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/handlers/ObjectHandlers.h"
+#include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/handlers/WorldEventHandlers.h"
+#include "shared/base/handlers/WorldStateHandlers.h"
+#include "shared/base/net/PacketDispatch.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/resources/DefManager.h"
+#include "shared/base/resources/NetSettings.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DrawManager.h"
+#include "support/ClientFixture.h"
+#include "support/datagen/RemapFiles.h"
+#include "support/testshard/WorldPackets.h"
+
+namespace {
+using namespace testshard;
+
+constexpr std::uint32_t kPlayer = kWorldPlayer;
+constexpr std::uint32_t kItem = 0x40000010;
+constexpr std::uint32_t kMobile = 0x00000200;
+
+class WorldEvents : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        Connections::shutdown();
+        CObjectManager::shutdown();
+        DrawManager::shutdown();
+        ResetPacketHandlers();
+        RegisterHandlers();
+        ResetWorldState();
+        ResetObjectHandlerData();
+        ResetWorldEventHandlerData();
+        GetNetSettings() = NetSettings{};
+        GetNetSettings().localAddress = 0x7F000001;
+        fakes.Install();
+        ServiceHub().objects = &ObjectManagerService();
+        m_main = std::make_shared<CClientSock>();
+        Connections::CurrentConnection() = m_main;
+        Connections::Append(m_main).name = "Velmor Test Shard";
+        m_observer = QZReport::addObserver([this](const QZReport::Line& line) {
+            if (line.prefix.find("warning") != std::string::npos) m_warnings.push_back(line.text);
+        });
+        LoginConfirm c;
+        c.serial = kPlayer;
+        c.place = {kWorldX, kWorldY, 0, 2};
+        Receive(LoginConfirmPacket(c));
+        Receive(WorldItemPacket({.serial = kItem, .graphic = 0x0EED, .place = {1001, 1000, 0, 0}}));
+        Receive(MobileIncomingPacket({.serial = kMobile, .place = {1003, 1000, 0, 0}}, {}));
+        fakes.journal.Clear();
+    }
+    void TearDown() override {
+        QZReport::removeObserver(m_observer);
+        DefManager::shutdown();
+        ResetWorldEventHandlerData();
+        CObjectManager::shutdown();
+        DrawManager::shutdown();
+        ClearServiceHub();
+        Connections::shutdown();
+        UnregisterHandlers();
+        GetNetSettings() = NetSettings{};
+        ClientFixture::TearDown();
+    }
+    // An exact-size copy goes to the dispatcher, so the sanitizers see any read past it.
+    void Receive(const Bytes& packet) {
+        const Bytes copy = packet;
+        m_main->DispatchPacket(copy);
+    }
+    std::vector<std::string> Calls() const { return fakes.journal.Entries(); }
+
+    static Bytes Sound(std::uint8_t mode, std::uint16_t id, std::uint16_t x = 1002, std::uint16_t y = 1001,
+                       std::uint16_t z = 5) {
+        return Wire(0x54, false).u8(mode).u16(id).u16(0).u16(x).u16(y).u16(z).done();
+    }
+    static Bytes Sequence(std::uint8_t repeat) { return Wire(0x7B, false).u8(repeat).done(); }
+    // The fields 0x70, 0xC0 and 0xC7 share: from (1001, 1000, 3) to (1003, 1000, -2).
+    static Wire EffectWire(std::uint8_t id, std::uint8_t type, std::uint32_t source, std::uint32_t target,
+                           std::uint16_t graphic) {
+        Wire w(id, false);
+        w.u8(type).u32(source).u32(target).u16(graphic).u16(1001).u16(1000).u8(3).u16(1003).u16(1000).u8(
+            0xFE);
+        for (std::uint8_t b = 1; b <= 6; ++b) w.u8(b);
+        return w;
+    }
+    static Bytes Hued(std::uint8_t id, std::uint16_t graphic) {
+        Wire w = EffectWire(id, 2, 0, 0, graphic);
+        w.u32(0x21).u32(4);
+        if (id == 0xC7) w.zeros(13);
+        return w.done();
+    }
+
+    ServiceFakes fakes;
+    std::shared_ptr<CClientSock> m_main;
+    std::vector<std::string> m_warnings;
+    int m_observer = 0;
+};
+}  // namespace
+
+TEST_F(WorldEvents, ClockWeatherSongAndPathGoToTheirOwnersAsSent) {
+    struct Case {
+        Bytes packet;
+        const char* call;
+    } const cases[] = {
+        {Wire(0x5B, false).u8(13).u8(45).u8(7).done(), "time 13:45:7"},
+        {Wire(0x65, false).u8(1).u8(40).u8(0xF6).done(), "weather 1 count 40 temperature -10"},
+        {Wire(0x6D, false).u16(12).done(), "song 12"},
+        {Wire(0x38, false).u16(1010).u16(990).u16(0xFFFB).done(), "path to 1010,990,65531"},
+    };
+    for (const Case& c : cases) {
+        fakes.journal.Clear();
+        Receive(c.packet);
+        EXPECT_EQ(Calls(), std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(WorldEvents, PersonalLightChangesOnlyThePlayersLight) {
+    Receive(Wire(0x4E, false).u32(kPlayer).u8(0xFD).done());
+    EXPECT_EQ(ThePlayer()->m_lightLevel, -3);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"radar"});
+    fakes.journal.Clear();
+    // Another mobile, an item and an unknown serial leave the lighting alone.
+    for (std::uint32_t serial : {kMobile, kItem, 0x1234u})
+        Receive(Wire(0x4E, false).u32(serial).u8(9).done());
+    EXPECT_EQ(ThePlayer()->m_lightLevel, -3);
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+}
+
+TEST_F(WorldEvents, SoundsByModeRemapAndTheHighestId) {
+    datagen::WriteDef(install, "sound.def", "100 {1147} 0\n101 {60} 0\n");
+    ASSERT_TRUE(DefManager::startup());
+    struct Case {
+        Bytes packet;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        // Mode 0 is the ambient sound whatever the id, and the place does not matter.
+        {Sound(0, 2000), {"ambient 2000"}},
+        {Sound(0, 100), {"ambient 100"}},
+        {Sound(1, 50), {"sound 50 at 1002,1001,5"}},
+        {Sound(1, 101), {"sound 60 at 1002,1001,5"}},
+        // Remapped past the highest id, or sent past it: nothing plays.
+        {Sound(1, 100), {}},
+        {Sound(2, 1147), {}},
+        {Sound(1, 1146), {"sound 1146 at 1002,1001,5"}},
+    };
+    for (const Case& c : cases) {
+        fakes.journal.Clear();
+        Receive(c.packet);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+TEST_F(WorldEvents, ASequenceRecordsSoundsAndPlaysThemWithItsRepeatCount) {
+    Receive(Sequence(3));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"modal not sequencing!"});
+    fakes.journal.Clear();
+
+    Receive(Sequence(0));
+    Receive(Sequence(0));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"modal already sequencing!"});
+    fakes.journal.Clear();
+    Receive(Sound(1, 50, 1, 2, 3));
+    Receive(Sound(0, 70));  // the ambient sound is not recorded
+    Receive(Sound(1, 51, 4, 5, 6));
+    ASSERT_TRUE(RecordingSequence().has_value());
+    EXPECT_EQ(RecordingSequence()->records.size(), 2u);
+    Receive(Sequence(3));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ambient 70", "sequence x3 from 0: 8/50@1,2,3 8/51@4,5,6"}));
+    EXPECT_FALSE(RecordingSequence().has_value());
+    fakes.journal.Clear();
+
+    // A sequence without records is deleted unplayed; recording is off again after it.
+    Receive(Sequence(0));
+    Receive(Sequence(2));
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    EXPECT_FALSE(RecordingSequence().has_value());
+    Receive(Sound(1, 50));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"sound 50 at 1002,1001,5"});
+}
+
+TEST_F(WorldEvents, MobileAnimationPlaysOnMobilesOnly) {
+    const auto animation = [](std::uint32_t serial) {
+        return Wire(0x6E, false).u32(serial).u16(12).u16(5).u16(2).u8(1).u8(0).u8(3).done();
+    };
+    Receive(animation(kMobile));
+    Receive(animation(kPlayer));
+    Receive(animation(kItem));
+    Receive(animation(0x999));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "action 0x200 12 frames 5 delay 3 repeat 2 backward",
+                           "action 0x" + Hex(kPlayer).substr(2) + " 12 frames 5 delay 3 repeat 2 backward"}));
+}
+
+TEST_F(WorldEvents, EffectsKeepOnlyMobilesAndPackTheirPositions) {
+    // From an item to a mobile: the item counts as absent, its packet position stands.
+    Receive(EffectWire(0x70, 0, kItem, kMobile, 0x36D4).done());
+    // From the player to an unknown serial.
+    Receive(EffectWire(0x70, 3, kPlayer, 0x999, 0x3728).done());
+    const std::string bytes = " bytes 1 2 3 4 5 6";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "effect 0 g14036 from 0x3E803E9,3 to 0x200,-2" + bytes,
+                           "effect 3 g14120 from " + Hex(kPlayer) + ",3 to 0x3E803EB,-2" + bytes,
+                       }));
+    fakes.journal.Clear();
+
+    // 0xC0 hands graphic 1 to the factory; 0xC7 makes nothing for graphics 0 and 1.
+    Receive(Hued(0xC0, 1));
+    Receive(Hued(0xC7, 1));
+    Receive(Hued(0xC7, 0));
+    Receive(Hued(0xC7, 2));
+    const std::string hued = " from 0x3E803E9,3 to 0x3E803EB,-2" + bytes + " hue 33 mode 4";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"hued effect 2 g1" + hued, "hued effect 2 g2" + hued}));
+}
+
+TEST_F(WorldEvents, ShortPacketsAreDroppedWithALogLine) {
+    Receive(Sequence(0));
+    const Bytes full[] = {
+        Wire(0x5B, false).u8(1).u8(2).u8(3).done(),
+        Wire(0x4E, false).u32(kPlayer).u8(5).done(),
+        Wire(0x65, false).u8(1).u8(2).u8(3).done(),
+        Sound(1, 50),
+        Wire(0x6D, false).u16(3).done(),
+        Sequence(2),
+        Wire(0x38, false).u16(1).u16(2).u16(3).done(),
+        Wire(0x6E, false).u32(kMobile).u16(1).u16(1).u16(1).u8(0).u8(0).u8(0).done(),
+        EffectWire(0x70, 0, 0, 0, 5).done(),
+        Hued(0xC0, 5),
+        Hued(0xC7, 5),
+    };
+    for (const Bytes& packet : full) {
+        m_warnings.clear();
+        fakes.journal.Clear();
+        Bytes cut = packet;
+        cut.pop_back();
+        Receive(cut);
+        EXPECT_EQ(Calls(), std::vector<std::string>{}) << std::hex << int(packet[0]);
+        EXPECT_EQ(m_warnings.size(), 1u) << std::hex << int(packet[0]);
+    }
+    EXPECT_EQ(ThePlayer()->m_lightLevel, 0);
+    EXPECT_TRUE(RecordingSequence().has_value());
+}
