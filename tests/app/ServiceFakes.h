@@ -329,6 +329,9 @@ public:
     }
     void OpenCombatantGump(std::uint32_t serial) override { m_journal.Note("combatant bar " + Hex(serial)); }
     std::uint32_t LastTargetSerial() override { return lastTarget; }
+    void OpenLastTargetGump(std::uint32_t serial) override {
+        m_journal.Note("last target bar " + Hex(serial));
+    }
     bool IsSkillGumpRequested() override { return skillRequest; }
     void SetSkillGumpRequested(bool requested) override {
         skillRequest = requested;
@@ -495,6 +498,8 @@ public:
         m_journal.Note("war bytes " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     }
     void RedrawInputLine() override { m_journal.Note("redraw input line"); }
+    void EnterTargetingMode() override { m_journal.Note("enter targeting"); }
+    void LeaveTargetingMode() override { m_journal.Note("leave targeting"); }
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override {
         m_journal.Note("box '" + text + "' '" + caption + "' then quit " + std::to_string(code));

@@ -5,7 +5,9 @@
 // effect packets with items, mobiles and the graphics that make nothing; and short packets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,16 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/world/CLandTile.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "support/ClientFixture.h"
@@ -251,4 +256,105 @@ TEST_F(WorldEvents, ShortPacketsAreDroppedWithALogLine) {
     }
     EXPECT_EQ(ThePlayer()->m_lightLevel, 0);
     EXPECT_TRUE(RecordingSequence().has_value());
+}
+
+// ---- targeting ------------------------------------------------------------------------------
+
+namespace {
+std::string HexBytes(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    char digits[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += digits;
+    }
+    return text;
+}
+
+class Targeting : public WorldEvents {
+protected:
+    void SetUp() override {
+        WorldEvents::SetUp();
+        ResetTargetHandlerData();
+    }
+    void TearDown() override {
+        ResetTargetHandlerData();
+        WorldEvents::TearDown();
+    }
+    // A request of `type` with cursor 0x11223344 and flags 2, then the pick of `item`.
+    std::string Pick(CDrawItem* item, std::uint8_t type = 0) {
+        Receive(Wire(0x6C, false).u8(type).u32(0x11223344).u8(2).zeros(12).done());
+        EXPECT_EQ(InstalledTargetResponse(), &SendTargetResponsePacket);
+        ReplaceMain();
+        InstalledTargetResponse()(item);
+        return HexBytes(m_main->SendBuffer());
+    }
+    void ReplaceMain() {
+        // The send buffer of a connection without a socket only grows: a new one starts empty.
+        auto fresh = std::make_shared<CClientSock>();
+        Connections::Find(m_main.get())->connection = fresh;
+        Connections::CurrentConnection() = fresh;
+        m_main = fresh;
+    }
+};
+}  // namespace
+
+TEST_F(Targeting, ThePlayerIsAnsweredButNotKeptAsTheLastTarget) {
+    EXPECT_EQ(Pick(ThePlayer()),
+              "6C00112233440200000100"
+              "03E803E80000"
+              "0190");
+    EXPECT_EQ(LastTarget().kind, LastTargetKind::None);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"enter targeting", "leave targeting"}));
+    EXPECT_EQ(PendingTarget().cursorFlags, 0);
+}
+
+TEST_F(Targeting, AMobileIsKeptAndItsBarOpensOnlyWhenItIsANewLastTarget) {
+    CMobile* mobile = AsMobile(CObjectManager::FindObj(kMobile));
+    ASSERT_NE(mobile, nullptr);
+    EXPECT_EQ(Pick(mobile),
+              "6C00112233440200000200"
+              "03EB03E80000"
+              "0190");
+    EXPECT_EQ(LastTarget().kind, LastTargetKind::Object);
+    EXPECT_EQ(LastTarget().serial, kMobile);
+    Pick(mobile);
+    EXPECT_EQ(fakes.journal.With("last target bar"), std::vector<std::string>{"last target bar 0x200"});
+    // An item is kept as well, without a bar.
+    Pick(CObjectManager::FindObj(kItem));
+    EXPECT_EQ(LastTarget().serial, kItem);
+    EXPECT_EQ(fakes.journal.Count("last target bar"), 1);
+}
+
+TEST_F(Targeting, LandAndAWallAnswerWithTheirPlace) {
+    CLandTile land;
+    land.Setup(3, 1002, 1001, -5);
+    EXPECT_EQ(Pick(&land, 1),
+              "6C011122334402000000000"
+              "3EA03E9FFFB0000");
+    EXPECT_EQ(LastTarget().kind, LastTargetKind::Land);
+    EXPECT_EQ(LastTarget().z, -5);
+
+    CObj wall;
+    wall.m_x = 1004;
+    wall.m_y = 999;
+    wall.m_z = 7;
+    wall.m_graphic = 0x0080;
+    EXPECT_EQ(Pick(&wall, 1), "6C0111223344020000000003EC03E700070080");
+    EXPECT_EQ(LastTarget().kind, LastTargetKind::Static);
+    EXPECT_EQ(LastTarget().graphic, 0x0080);
+
+    // A pick of nothing sends nothing and keeps the request.
+    EXPECT_EQ(Pick(nullptr), "");
+    EXPECT_EQ(PendingTarget().cursorFlags, 2);
+}
+
+TEST_F(Targeting, EscapeSendsTheCancelFormAndRemovesTheRoutine) {
+    Receive(Wire(0x6C, false).u8(0).u32(0x11223344).u8(2).zeros(12).done());
+    fakes.journal.Clear();
+    SendTargetCancelPacket();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"target cancel", "leave targeting"}));
+    EXPECT_EQ(InstalledTargetResponse(), nullptr);
+    EXPECT_EQ(PendingTarget().cursorFlags, 0);
+    EXPECT_EQ(PendingTarget().cursorId, 0x11223344u);
 }

@@ -6,6 +6,7 @@
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/handlers/StatusHandlers.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/PacketDispatch.h"
@@ -74,6 +75,8 @@ constexpr Entry kHandlers[] = {
     {PacketId::GraphicEffect, HandleGraphicEffectPacket},
     {PacketId::HuedEffect, HandleHuedEffectPacket},
     {PacketId::Effect, HandleEffectPacket},
+    // Targeting.
+    {PacketId::TargetRequest, HandleTargetRequestPacket},
 };
 }  // namespace
 
