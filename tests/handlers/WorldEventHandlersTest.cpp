@@ -24,6 +24,7 @@
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/world/CLandTile.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
@@ -357,4 +358,66 @@ TEST_F(Targeting, EscapeSendsTheCancelFormAndRemovesTheRoutine) {
     EXPECT_EQ(InstalledTargetResponse(), nullptr);
     EXPECT_EQ(PendingTarget().cursorFlags, 0);
     EXPECT_EQ(PendingTarget().cursorId, 0x11223344u);
+}
+
+// ---- prompts --------------------------------------------------------------------------------
+
+namespace {
+class Prompts : public Targeting {
+protected:
+    void SetUp() override {
+        Targeting::SetUp();
+        CreateInputWindow();
+    }
+    void TearDown() override {
+        DestroyInputWindow();
+        Targeting::TearDown();
+    }
+    static Bytes Prompt(std::uint32_t serial, std::uint32_t id) {
+        return Wire(0x9A, true).u32(serial).u32(id).u32(0).text("Name?", 6).done();
+    }
+    static Bytes WidePrompt(std::uint32_t serial, std::uint32_t id) {
+        return Wire(0xC2, true).u32(serial).u32(id).u32(0).text("ENU", 4).u16(0x4E00).done();
+    }
+    std::string Answer(const char* text) {
+        ReplaceMain();
+        InputWindow()->SendPromptResponse(1, text);
+        return HexBytes(m_main->SendBuffer());
+    }
+};
+}  // namespace
+
+TEST_F(Prompts, EachPromptIsAnsweredInTheFormItCameIn) {
+    Receive(Prompt(0x40000010, 7));
+    EXPECT_TRUE(InputWindow()->Prompt().pending);
+    EXPECT_EQ(Answer("Bob"),
+              "9A0013"
+              "40000010"
+              "00000007"
+              "00000001"
+              "426F6200");
+    EXPECT_FALSE(InputWindow()->Prompt().pending);
+
+    Receive(WidePrompt(0x200, 9));
+    EXPECT_TRUE(InputWindow()->Prompt().unicode);
+    EXPECT_EQ(Answer("Hi").substr(0, 30),
+              "C20017"
+              "00000200"
+              "00000009"
+              "00000001");
+
+    // An 8-bit prompt in place of a wide one still waiting is answered in 8 bits.
+    Receive(WidePrompt(0x200, 9));
+    Receive(Prompt(0x201, 10));
+    EXPECT_EQ(Answer("").substr(0, 2), "9A");
+}
+
+TEST_F(Prompts, APromptShorterThanItsFieldsIsDropped) {
+    for (const Bytes& packet : {Wire(0x9A, true).u32(1).u32(2).u16(0).done(),
+                                Wire(0xC2, true).u32(1).u32(2).u32(0).u16(0).done()}) {
+        m_warnings.clear();
+        Receive(packet);
+        EXPECT_FALSE(InputWindow()->Prompt().pending);
+        EXPECT_EQ(m_warnings.size(), 1u);
+    }
 }

@@ -4,6 +4,7 @@
 #include "shared/base/handlers/ExtendedHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
+#include "shared/base/handlers/PromptHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/handlers/StatusHandlers.h"
 #include "shared/base/handlers/TargetHandlers.h"
@@ -77,6 +78,9 @@ constexpr Entry kHandlers[] = {
     {PacketId::Effect, HandleEffectPacket},
     // Targeting.
     {PacketId::TargetRequest, HandleTargetRequestPacket},
+    // Prompts.
+    {PacketId::Prompt, HandlePromptPacket},
+    {PacketId::UnicodePrompt, HandleUnicodePromptPacket},
 };
 }  // namespace
 
