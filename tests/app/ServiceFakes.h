@@ -500,6 +500,7 @@ public:
     void RedrawInputLine() override { m_journal.Note("redraw input line"); }
     void EnterTargetingMode() override { m_journal.Note("enter targeting"); }
     void LeaveTargetingMode() override { m_journal.Note("leave targeting"); }
+    void OpenWebPage(const std::string& url) override { m_journal.Note("web page '" + url + "'"); }
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override {
         m_journal.Note("box '" + text + "' '" + caption + "' then quit " + std::to_string(code));

@@ -421,3 +421,14 @@ TEST_F(Prompts, APromptShorterThanItsFieldsIsDropped) {
         EXPECT_EQ(m_warnings.size(), 1u);
     }
 }
+
+TEST_F(Prompts, AWebPageGoesToTheBrowserCutAtItsTerminator) {
+    Receive(Wire(0xA5, true).text("www.velmor.test", 16).u8('x').done());
+    Receive(Wire(0xA5, true).u8('h').u8('t').u8('t').u8('p').u8(':').u8('/').u8('/').u8('a').done());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"web page 'www.velmor.test'", "web page 'http://a'"}));
+    fakes.journal.Clear();
+    m_warnings.clear();
+    Receive(Wire(0xA5, true).u8(0).done());
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    EXPECT_EQ(m_warnings.size(), 1u);
+}

@@ -22,6 +22,7 @@ public:
     void RedrawInputLine() override;
     void EnterTargetingMode() override { ::EnterTargetingMode(); }
     void LeaveTargetingMode() override { ::LeaveTargetingMode(); }
+    void OpenWebPage(const std::string& url) override;
     // Shows the box, then asks the main loop to end with `code` as a quit from the window does.
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override;

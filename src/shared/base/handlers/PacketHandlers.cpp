@@ -81,6 +81,7 @@ constexpr Entry kHandlers[] = {
     // Prompts.
     {PacketId::Prompt, HandlePromptPacket},
     {PacketId::UnicodePrompt, HandleUnicodePromptPacket},
+    {PacketId::OpenWebPage, HandleOpenWebPagePacket},
 };
 }  // namespace
 

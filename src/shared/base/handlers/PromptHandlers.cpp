@@ -1,6 +1,12 @@
 // The prompt handlers.
 #include "shared/base/handlers/PromptHandlers.h"
 
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/handlers/AppService.h"
 #include "shared/base/ui/CInputWindow.h"
 
 namespace {
@@ -18,6 +24,19 @@ velmor::Status KeepPrompt(velmor::ByteReader& body, bool unicode) {
 
 velmor::Status HandlePromptPacket(PacketContext&, velmor::ByteReader body) {
     return KeepPrompt(body, false);
+}
+
+velmor::Status HandleOpenWebPagePacket(PacketContext&, velmor::ByteReader body) {
+    const std::span<const std::uint8_t> rest = TRY(body.readBytes(body.remaining()));
+    std::string url(rest.begin(), rest.end());
+    url.resize(std::min(url.size(), url.find('\0')));
+    if (url.empty()) {
+        QZReport::warning("HandleOpenWebPagePacket: no address.\n");
+        return {};
+    }
+    // The browser refuses every scheme but http and https, so the server cannot open files.
+    AppSide().OpenWebPage(url);
+    return {};
 }
 
 velmor::Status HandleUnicodePromptPacket(PacketContext&, velmor::ByteReader body) {
