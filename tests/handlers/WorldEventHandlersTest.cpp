@@ -432,3 +432,9 @@ TEST_F(Prompts, AWebPageGoesToTheBrowserCutAtItsTerminator) {
     EXPECT_EQ(Calls(), std::vector<std::string>{});
     EXPECT_EQ(m_warnings.size(), 1u);
 }
+
+TEST_F(WorldEvents, DragClearAndDropDoneEndTheHold) {
+    Receive(Wire(0x28, false).u16(1).u16(2).done());
+    Receive(Wire(0x29, false).done());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"clear holding", "clear holding"}));
+}

@@ -1,6 +1,7 @@
 // The start-up step that installs every packet handler of this folder in the dispatcher.
 #include "shared/base/handlers/PacketHandlers.h"
 
+#include "shared/base/handlers/DragHandlers.h"
 #include "shared/base/handlers/ExtendedHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
@@ -82,6 +83,9 @@ constexpr Entry kHandlers[] = {
     {PacketId::Prompt, HandlePromptPacket},
     {PacketId::UnicodePrompt, HandleUnicodePromptPacket},
     {PacketId::OpenWebPage, HandleOpenWebPagePacket},
+    // The end of a hold.
+    {PacketId::DragClear, HandleDragClearPacket},
+    {PacketId::DropDone, HandleDropDonePacket},
 };
 }  // namespace
 
