@@ -13,6 +13,7 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/net/LoginLink.h"
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetParty();
     ResetWorldState();
     ResetObjectHandlerData();
+    ResetWorldEventHandlerData();
     ResetLoginLink();
     plat::clearRecordedBoxes();
     auto main = std::make_shared<CClientSock>();

@@ -218,8 +218,9 @@ TEST_F(CAppTest, TypedKeysWalkAnswerPromptsCancelTargetsOrGoToTheSpeechLine) {
     fakes.inputLine.promptPending = false;
     CApp::state().targeting = false;
     HandleTypedKey(27);  // like Tab: nothing without a focus gump
-    EXPECT_EQ(fakes.journal.Entries(), (std::vector<std::string>{"walk 7", "walk 3", "line char 97",
-                                                                 "target cancel", "prompt response 0 ''"}));
+    EXPECT_EQ(fakes.journal.Entries(),
+              (std::vector<std::string>{"walk 7", "walk 3", "line char 97", "target cancel",
+                                        "leave targeting", "prompt response 0 ''"}));
     fakes.journal.Clear();
     fakes.gumps.focusGump = true;
     HandleTypedKey(27);

@@ -16,6 +16,7 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/handlers/AppService.h"
+#include "shared/base/handlers/WorldEventService.h"
 #include "shared/base/login/LoginWindowService.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
@@ -328,6 +329,9 @@ public:
     }
     void OpenCombatantGump(std::uint32_t serial) override { m_journal.Note("combatant bar " + Hex(serial)); }
     std::uint32_t LastTargetSerial() override { return lastTarget; }
+    void OpenLastTargetGump(std::uint32_t serial) override {
+        m_journal.Note("last target bar " + Hex(serial));
+    }
     bool IsSkillGumpRequested() override { return skillRequest; }
     void SetSkillGumpRequested(bool requested) override {
         skillRequest = requested;
@@ -494,6 +498,9 @@ public:
         m_journal.Note("war bytes " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     }
     void RedrawInputLine() override { m_journal.Note("redraw input line"); }
+    void EnterTargetingMode() override { m_journal.Note("enter targeting"); }
+    void LeaveTargetingMode() override { m_journal.Note("leave targeting"); }
+    void OpenWebPage(const std::string& url) override { m_journal.Note("web page '" + url + "'"); }
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override {
         m_journal.Note("box '" + text + "' '" + caption + "' then quit " + std::to_string(code));
@@ -534,6 +541,57 @@ private:
     GumpRef m_barks = 0;
 };
 
+// The world events' owners: clock, weather, sounds, songs, paths, actions, effects, sequences.
+class FakeWorldEvents final : public WorldEventService {
+public:
+    explicit FakeWorldEvents(Journal& journal) : m_journal(journal) {}
+    void SetGameTime(std::uint8_t h, std::uint8_t m, std::uint8_t s) override {
+        m_journal.Note("time " + std::to_string(h) + ":" + std::to_string(m) + ":" + std::to_string(s));
+    }
+    void SetWeather(std::uint8_t type, std::uint8_t count, std::int8_t temperature) override {
+        m_journal.Note("weather " + std::to_string(type) + " count " + std::to_string(count) +
+                       " temperature " + std::to_string(temperature));
+    }
+    void SetAmbientSound(std::uint16_t id) override { m_journal.Note("ambient " + std::to_string(id)); }
+    void PlaySoundAt(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) override {
+        m_journal.Note("sound " + std::to_string(id) + " at " + std::to_string(x) + "," + std::to_string(y) +
+                       "," + std::to_string(z));
+    }
+    void PlaySong(std::uint16_t song) override { m_journal.Note("song " + std::to_string(song)); }
+    void PathfindTo(std::uint16_t x, std::uint16_t y, std::uint16_t z) override {
+        m_journal.Note("path to " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+    }
+    void PlayAction(CMobile& mobile, std::uint16_t action, std::uint16_t frames, std::uint8_t delay,
+                    std::uint16_t repeat, bool backward, bool backAndForth) override {
+        m_journal.Note("action " + Hex(mobile.m_serial) + " " + std::to_string(action) + " frames " +
+                       std::to_string(frames) + " delay " + std::to_string(delay) + " repeat " +
+                       std::to_string(repeat) + (backward ? " backward" : "") +
+                       (backAndForth ? " back-and-forth" : ""));
+    }
+    void CreateEffect(const EffectRequest& r) override {
+        std::string entry = std::string(r.hued ? "hued effect " : "effect ") + std::to_string(r.type) + " g" +
+                            std::to_string(r.graphic) + " from " +
+                            (r.source ? Hex(r.source->m_serial) : Hex(r.sourcePosition)) + "," +
+                            std::to_string(r.sourceZ) + " to " +
+                            (r.target ? Hex(r.target->m_serial) : Hex(r.targetPosition)) + "," +
+                            std::to_string(r.targetZ) + " bytes";
+        for (std::uint8_t b : r.bytes) entry += " " + std::to_string(b);
+        if (r.hued) entry += " hue " + std::to_string(r.hue) + " mode " + std::to_string(r.renderMode);
+        m_journal.Note(entry);
+    }
+    void PlaySequence(ServerSequence sequence) override {
+        std::string entry = "sequence x" + std::to_string(sequence.repeat) + " from " +
+                            std::to_string(sequence.position) + ":";
+        for (const SequenceRecord& r : sequence.records)
+            entry += " " + std::to_string(r.type) + "/" + std::to_string(r.id) + "@" + std::to_string(r.x) +
+                     "," + std::to_string(r.y) + "," + std::to_string(r.z);
+        m_journal.Note(entry);
+    }
+
+private:
+    Journal& m_journal;
+};
+
 // Every service of the hub replaced by its fake while Install holds; the fixture empties the
 // hub again before the fakes go.
 struct ServiceFakes {
@@ -554,6 +612,7 @@ struct ServiceFakes {
         hub.loginWindows = &loginWindows;
         hub.app = &app;
         hub.world = &world;
+        hub.worldEvents = &worldEvents;
     }
 
     Journal journal;
@@ -572,6 +631,7 @@ struct ServiceFakes {
     FakeLoginWindows loginWindows{journal};
     FakeApp app{journal};
     FakeWorld world{journal};
+    FakeWorldEvents worldEvents{journal};
 };
 
 // Counts the drawn frames: the display draws one only while there is a client connection,

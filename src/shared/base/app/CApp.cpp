@@ -16,6 +16,7 @@
 #include "shared/base/chat/Speech.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/SendService.h"
@@ -429,7 +430,7 @@ void HandleTypedKey(int code) {
             return;
         }
         if (CApp::state().targeting) {
-            Sends().SendTargetCancelPacket();
+            SendTargetCancelPacket();
             return;
         }
         code = 9;

@@ -68,3 +68,8 @@ void HandlerAppLink::ShowMessageBoxAndQuit(const std::string& text, const std::s
     MainWindow().quitPosted = true;
     MainWindow().quitCode = code;
 }
+
+void HandlerAppLink::OpenWebPage(const std::string& url) {
+    EnsureWindowed();
+    OpenUrlInBrowser(url);
+}

@@ -2,6 +2,7 @@
 // screen, the per-character settings, war mode and the end of the program.
 #pragma once
 
+#include "shared/base/app/CApp.h"
 #include "shared/base/handlers/AppService.h"
 
 class HandlerAppLink final : public AppService {
@@ -19,6 +20,9 @@ public:
     void RequestWarMode(std::int32_t mode) override;
     void SetWarModeBytes(std::uint8_t first, std::uint8_t second, std::uint8_t third) override;
     void RedrawInputLine() override;
+    void EnterTargetingMode() override { ::EnterTargetingMode(); }
+    void LeaveTargetingMode() override { ::LeaveTargetingMode(); }
+    void OpenWebPage(const std::string& url) override;
     // Shows the box, then asks the main loop to end with `code` as a quit from the window does.
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override;

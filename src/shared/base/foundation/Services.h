@@ -21,6 +21,7 @@ class GameWindowService;
 class MessengerService;
 class LoginWindowService;
 class AppService;
+class WorldEventService;
 
 struct Services {
     GumpService* gumps = nullptr;
@@ -39,6 +40,7 @@ struct Services {
     MessengerService* messenger = nullptr;
     LoginWindowService* loginWindows = nullptr;
     AppService* app = nullptr;
+    WorldEventService* worldEvents = nullptr;
 };
 
 Services& ServiceHub();

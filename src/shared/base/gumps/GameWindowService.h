@@ -96,11 +96,13 @@ public:
     virtual void UpdateShopMoney(std::uint16_t money) = 0;
 
     // Target health bars: every bar of the mobile takes its hits; `CloseTargetGump`;
-    // `OpenCombatantGump`; the serial of the last target's bar (0 without one).
+    // `OpenCombatantGump`; the serial of the last target's bar (0 without one);
+    // `OpenLastTargetGump` for a mobile just picked as a target.
     virtual void UpdateTargetBarHits(std::uint32_t serial, std::int32_t maxHits, std::int32_t hits) = 0;
     virtual void CloseTargetGump(TargetBar kind) = 0;
     virtual void OpenCombatantGump(std::uint32_t serial) = 0;
     virtual std::uint32_t LastTargetSerial() = 0;
+    virtual void OpenLastTargetGump(std::uint32_t serial) = 0;
 
     // Skills: the request that opens the window with the next list; the windows' values,
     // local-values switch and list; `ReportSkillChange` before the tables change.
@@ -148,6 +150,7 @@ public:
     void CloseTargetGump(TargetBar) override {}
     void OpenCombatantGump(std::uint32_t) override {}
     std::uint32_t LastTargetSerial() override { return 0; }
+    void OpenLastTargetGump(std::uint32_t) override {}
     bool IsSkillGumpRequested() override { return m_skillRequest; }
     void SetSkillGumpRequested(bool requested) override { m_skillRequest = requested; }
     bool HasSkillsWindow(SkillWindow) override { return false; }

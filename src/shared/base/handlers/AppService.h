@@ -33,6 +33,11 @@ public:
     virtual void SetWarModeBytes(std::uint8_t first, std::uint8_t second, std::uint8_t third) = 0;
     // The typed-text line is drawn again in the speech hue and font.
     virtual void RedrawInputLine() = 0;
+    // The target cursor armed for a server's request, and put away after the reply.
+    virtual void EnterTargetingMode() = 0;
+    virtual void LeaveTargetingMode() = 0;
+    // A web page the server asks for: the window leaves full screen and the browser opens it.
+    virtual void OpenWebPage(const std::string& url) = 0;
     // A system message box, then the program ends through the main loop with `code`.
     virtual void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                        std::int32_t code) = 0;
@@ -52,6 +57,9 @@ public:
     void RequestWarMode(std::int32_t) override {}
     void SetWarModeBytes(std::uint8_t, std::uint8_t, std::uint8_t) override {}
     void RedrawInputLine() override {}
+    void EnterTargetingMode() override {}
+    void LeaveTargetingMode() override {}
+    void OpenWebPage(const std::string&) override {}
     void ShowMessageBoxAndQuit(const std::string&, const std::string&, std::int32_t) override {}
 };
 

@@ -1,11 +1,15 @@
 // The start-up step that installs every packet handler of this folder in the dispatcher.
 #include "shared/base/handlers/PacketHandlers.h"
 
+#include "shared/base/handlers/DragHandlers.h"
 #include "shared/base/handlers/ExtendedHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
+#include "shared/base/handlers/PromptHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/handlers/StatusHandlers.h"
+#include "shared/base/handlers/TargetHandlers.h"
+#include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/net/PacketDispatch.h"
 
@@ -61,6 +65,27 @@ constexpr Entry kHandlers[] = {
     {PacketId::AttackEnded, HandleAttackEndedPacket},
     {PacketId::Follow, HandleFollowPacket},
     {PacketId::WarMode, HandleWarModePacket},
+    // Time, light, weather, sound, music, sequences, path finding, actions and effects.
+    {PacketId::GameTime, HandleGameTimePacket},
+    {PacketId::PersonalLight, HandlePersonalLightPacket},
+    {PacketId::Weather, HandleWeatherPacket},
+    {PacketId::PlaySound, HandlePlaySoundPacket},
+    {PacketId::PlayMusic, HandlePlayMusicPacket},
+    {PacketId::Sequence, HandleSequencePacket},
+    {PacketId::Pathfind, HandlePathfindPacket},
+    {PacketId::MobileAnimation, HandleMobileAnimationPacket},
+    {PacketId::GraphicEffect, HandleGraphicEffectPacket},
+    {PacketId::HuedEffect, HandleHuedEffectPacket},
+    {PacketId::Effect, HandleEffectPacket},
+    // Targeting.
+    {PacketId::TargetRequest, HandleTargetRequestPacket},
+    // Prompts.
+    {PacketId::Prompt, HandlePromptPacket},
+    {PacketId::UnicodePrompt, HandleUnicodePromptPacket},
+    {PacketId::OpenWebPage, HandleOpenWebPagePacket},
+    // The end of a hold.
+    {PacketId::DragClear, HandleDragClearPacket},
+    {PacketId::DropDone, HandleDropDonePacket},
 };
 }  // namespace
 

@@ -1,0 +1,24 @@
+// The world-event service in the hub, and its media form.
+#include "shared/base/handlers/WorldEventService.h"
+
+#include "shared/base/foundation/Services.h"
+#include "shared/base/media/MusicManager.h"
+#include "shared/base/media/SoundManager.h"
+
+void MediaWorldEventService::SetAmbientSound(std::uint16_t id) {
+    SoundManager::SetAmbientSound(id);
+}
+
+void MediaWorldEventService::PlaySoundAt(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) {
+    SoundManager::PlaySoundAt(id, x, y, z, 1.0f, false, 0, false);
+}
+
+void MediaWorldEventService::PlaySong(std::uint16_t song) {
+    MusicManager::PlaySong(song, true, false);
+}
+
+WorldEventService& WorldEvents() {
+    static MediaWorldEventService media;
+    WorldEventService* installed = ServiceHub().worldEvents;
+    return installed != nullptr ? *installed : media;
+}
