@@ -1,0 +1,379 @@
+// Buttons, thumbs and simple buttons driven by scripted input on the headless window: presses,
+// releases inside and outside, drags past the ends, auto-repeat ticks, hit tests and drawing.
+#include "GumpFixture.h"
+#include "TextFixture.h"
+#include "shared/base/app/MainWindow.h"
+#include "shared/base/foundation/Services.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/ui/CButtonGump.h"
+#include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/TextManager.h"
+
+namespace {
+
+constexpr std::int32_t kNormal = 20000, kPressed = 20001, kHover = 20002, kBlink = 20003, kThumb = 20010;
+constexpr std::uint16_t kNormalColour = 0x1111, kPressedColour = 0x2222, kHoverColour = 0x3333,
+                        kBlinkColour = 0x4444, kThumbColour = 0x5555;
+
+std::vector<datagen::Item> ControlArt() {
+    return {datagen::GumpArtItem(kNormal, datagen::ButtonShape(20, 10, kNormalColour)),
+            datagen::GumpArtItem(kPressed, datagen::SolidShape(20, 10, kPressedColour)),
+            datagen::GumpArtItem(kHover, datagen::SolidShape(20, 10, kHoverColour)),
+            datagen::GumpArtItem(kBlink, datagen::SolidShape(20, 10, kBlinkColour)),
+            datagen::GumpArtItem(kThumb, datagen::SolidShape(10, 12, kThumbColour))};
+}
+
+// The owner window: counts what its controls tell it.
+class Owner final : public TestWindow {
+public:
+    Owner() : TestWindow(100, 100, 200, 150, 0x0101) {}
+    void HandleChildChange(CGump* child) override { changes.push_back(child); }
+    void HandleScroll(std::int32_t pos, std::int32_t range, CGump*) override {
+        scrolls.push_back({pos, range});
+    }
+    void HandleScrollEnd(std::int32_t pos, std::int32_t range, CGump*) override {
+        ends.push_back({pos, range});
+    }
+    void HandleRButtonDown(std::int32_t x, std::int32_t y) override { rightDowns.push_back({x, y}); }
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override { rightUps.push_back({x, y}); }
+    std::vector<CGump*> changes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> scrolls, ends, rightDowns, rightUps;
+};
+
+// A button that notes the number of mouse ticks it had when its callback ran.
+class CountingButton final : public CButtonGump {
+public:
+    using CButtonGump::CButtonGump;
+    void HandleMouseTick() override {
+        ++ticks;
+        CButtonGump::HandleMouseTick();
+    }
+    int ticks = 0;
+};
+
+}  // namespace
+
+class ButtonTest : public GumpFixture {
+protected:
+    void SetUp() override {
+        GumpFixture::SetUp();
+        UseGumpArt(ControlArt());
+        DisplayWindow().window = &m_session.window();
+        ServiceHub().gumps = &m_gumps;
+        ServiceHub().mouse = &m_mouse;
+        // The frame as shown is kept where the cursor is drawn, which also follows the pointer.
+        GraphicManagerHooks().drawCursor = [this] {
+            m_shown = WindowPixels();
+            MouseManager::TrackSystemCursor();
+        };
+        m_owner = CreateGump<Owner>(nullptr);
+    }
+    void TearDown() override {
+        ClearServiceHub();
+        GraphicManagerHooks().drawCursor = nullptr;
+        DisplayWindow().window = nullptr;
+        GumpFixture::TearDown();
+    }
+    // One frame: the window's events, the mouse and gump updates, the drawn frame.
+    void Tick() {
+        m_session.clock().advance(50);
+        plat::Event event;
+        while (m_session.window().pollEvent(event)) MainWindowProc(event);
+        Mouse().Update();
+        Gumps().Update();
+        DrawFrame();
+    }
+    void MoveTo(std::int32_t x, std::int32_t y) {
+        m_session.input().mouseMove(x, y);
+        Tick();
+    }
+    void Down(std::int32_t x, std::int32_t y, plat::MouseButton b = plat::MouseButton::Left) {
+        m_session.input().mouseMove(x, y);
+        m_session.input().mouseDown(b, x, y);
+        Tick();
+    }
+    void Up(std::int32_t x, std::int32_t y, plat::MouseButton b = plat::MouseButton::Left) {
+        m_session.input().mouseMove(x, y);
+        m_session.input().mouseUp(b, x, y);
+        Tick();
+    }
+    void Click(std::int32_t x, std::int32_t y, plat::MouseButton b = plat::MouseButton::Left) {
+        Down(x, y, b);
+        Up(x, y, b);
+    }
+    // The last frame's pixel at window point (x, y).
+    std::uint16_t Shown(std::int32_t x, std::int32_t y) const {
+        return m_shown[static_cast<std::size_t>(y) * CGumpManager::WindowWidth() + x];
+    }
+    // The window point of (x, y) inside `gump`.
+    static std::pair<std::int32_t, std::int32_t> At(const CGump& gump, std::int32_t x, std::int32_t y) {
+        gump.GumpToScreenCoords(x, y);
+        return {x, y};
+    }
+    CountingButton* Button(ButtonKind kind, std::int32_t state = 0) {
+        return CreateGump<CountingButton>(
+            m_owner, 10, 10, 0, kind, state,
+            [this](CButtonGump& b) { fired.push_back(static_cast<CountingButton&>(b).ticks); }, kNormal,
+            kPressed);
+    }
+
+    CGumpManagerService m_gumps;
+    MouseManagerService m_mouse;
+    Owner* m_owner = nullptr;
+    std::vector<int> fired;
+    std::vector<std::uint16_t> m_shown;
+};
+
+TEST_F(ButtonTest, AnAutoRepeatButtonFiresOnPressThenOnTheSixthTickAndEveryTickUntilRelease) {
+    CountingButton* button = Button(ButtonKind::AutoRepeat);
+    button->m_reportsValue = true;
+    button->m_value = 7;
+    const auto [x, y] = At(*button, 10, 5);
+    Down(x, y);
+    EXPECT_EQ(MouseManager::Capture(), button);
+    EXPECT_EQ(button->m_currentFrame, 1);
+    EXPECT_EQ(m_owner->m_buttonValue, 7);
+    // Held off the button, the capture alone is ticked: one tick a frame.
+    while (button->ticks < 8) MoveTo(20, 20);
+    EXPECT_EQ(button->ticks, 8);
+    EXPECT_EQ(fired, (std::vector<int>{0, 6, 7, 8}));
+    Up(20, 20);
+    EXPECT_EQ(button->m_currentFrame, 0);
+    EXPECT_EQ(fired.size(), 4u);  // no callback on release
+    MoveTo(20, 20);
+    EXPECT_EQ(fired.size(), 4u);
+}
+
+TEST_F(ButtonTest, ReleasesActWhereverThePointerIs) {
+    struct Case {
+        const char* what;
+        ButtonKind kind;
+        std::int32_t frameAfter;
+        std::size_t changes;
+    } cases[] = {
+        {"push", ButtonKind::Push, 0, 0},
+        {"toggle", ButtonKind::Toggle, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fired.clear();
+        m_owner->changes.clear();
+        CountingButton* button = Button(c.kind);
+        button->m_reportsValue = true;
+        button->m_value = 42;
+        const auto [x, y] = At(*button, 10, 5);
+        Down(x, y);
+        EXPECT_EQ(button->m_currentFrame, c.kind == ButtonKind::Push ? 1 : 0);
+        EXPECT_TRUE(button->m_held);
+        Up(5, 5);  // far outside the button and its window
+        EXPECT_FALSE(button->m_held);
+        EXPECT_EQ(MouseManager::Capture(), nullptr);
+        EXPECT_EQ(button->m_currentFrame, c.frameAfter);
+        EXPECT_EQ(fired.size(), 1u);
+        EXPECT_EQ(m_owner->m_buttonValue, 42);
+        EXPECT_EQ(m_owner->changes.size(), c.changes);
+        DeleteGump(button);
+    }
+}
+
+TEST_F(ButtonTest, ADisabledButtonChangesOnlyItsHeldFlagAndDrawsGreyed) {
+    CountingButton* button = Button(ButtonKind::Push);
+    button->m_disabled = true;
+    const auto [x, y] = At(*button, 10, 5);
+    Down(x, y);
+    EXPECT_TRUE(button->m_held);
+    EXPECT_EQ(button->m_currentFrame, 0);
+    const std::uint16_t shown = Shown(x, y);
+    EXPECT_NE(shown, kNormalColour);
+    EXPECT_NE(shown, 0x0101);
+    Up(x, y);
+    EXPECT_FALSE(button->m_held);
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ButtonTest, HitTestsFollowTheArtsPixelsUnlessTurnedOff) {
+    struct Case {
+        const char* what;
+        bool pixelHitTest, frameBitmaps;
+        std::int32_t x, y;
+        bool hit;
+    } cases[] = {
+        {"opaque pixel", true, false, 5, 5, true},
+        {"transparent corner", true, false, 0, 0, false},
+        {"corner, pixel test off", false, false, 0, 0, true},
+        {"corner, frame bitmaps", true, true, 0, 0, true},
+        {"outside", false, false, 20, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fired.clear();
+        m_owner->leftDowns = 0;
+        CountingButton* button = Button(ButtonKind::Push);
+        button->m_pixelHitTest = c.pixelHitTest;
+        button->m_usesFrameBitmaps = c.frameBitmaps;
+        const auto [x, y] = At(*button, c.x, c.y);
+        Click(x, y);
+        EXPECT_EQ(fired.size(), c.hit ? 1u : 0u);
+        EXPECT_EQ(m_owner->leftDowns, c.hit ? 0 : 1);
+        DeleteGump(button);
+    }
+}
+
+TEST_F(ButtonTest, AHotSpotRoundsAnOddWidthUpAndIsHitOverItsRectangle) {
+    struct Case {
+        std::int32_t right, bottom, width, height;
+    } cases[] = {{14, 19, 6, 10}, {13, 10, 4, 1}, {10, 10, 2, 1}, {8, 8, 0, 0}};
+    for (const Case& c : cases) {
+        CButtonGump spot(10, 10, c.right, c.bottom, 0, ButtonKind::Push, 0, nullptr);
+        EXPECT_EQ(spot.m_width, c.width) << c.right;
+        EXPECT_EQ(spot.m_height, c.height) << c.right;
+    }
+    int clicks = 0;
+    auto* spot = CreateGump<CButtonGump>(m_owner, 10, 10, 14, 19, 0, ButtonKind::Push, 0,
+                                         [&](CButtonGump&) { ++clicks; });
+    const auto [x, y] = At(*spot, 5, 9);  // the added column
+    Click(x, y);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, RightButtonEventsGoToTheWindowUnconverted) {
+    CountingButton* button = Button(ButtonKind::Push);
+    const auto [x, y] = At(*button, 4, 3);
+    Click(x, y, plat::MouseButton::Right);
+    ASSERT_EQ(m_owner->rightUps.size(), 1u);
+    EXPECT_EQ(m_owner->rightUps[0], (std::pair<std::int32_t, std::int32_t>{4, 3}));
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ButtonTest, TheDrawingRulesPickTheArtInOrder) {
+    CountingButton* button = Button(ButtonKind::Toggle);
+    button->m_artHover = kHover;
+    button->m_artBlink = kBlink;
+    const auto [x, y] = At(*button, 10, 5);
+    MoveTo(x, y);
+    Tick();  // the pointer is followed as the frame ends: the next update sees it
+    EXPECT_TRUE(button->m_hovered);
+    EXPECT_EQ(Shown(x, y), kHoverColour);
+    MoveTo(20, 20);
+    Tick();
+    EXPECT_FALSE(button->m_hovered);
+    EXPECT_EQ(Shown(x, y), kNormalColour);
+    // The blink phase: the 11th and 12th update of every 12.
+    std::vector<int> on;
+    for (int update = 1; update <= 24; ++update) {
+        button->Update();
+        if (button->m_blinkOn) on.push_back(update);
+    }
+    EXPECT_EQ(on, (std::vector<int>{11, 12, 23, 24}));
+    button->m_blinkCounter = 10;
+    Tick();
+    EXPECT_TRUE(button->m_blinkOn);
+    EXPECT_EQ(Shown(x, y), kBlinkColour);
+    Click(x, y);
+    EXPECT_EQ(button->m_currentFrame, 1);
+    EXPECT_EQ(Shown(x, y), kPressedColour);
+    // Pressed with no pressed art: nothing of the button.
+    button->m_artPressed = 0;
+    Tick();
+    EXPECT_EQ(Shown(x, y), 0x0101);
+}
+
+TEST_F(ButtonTest, ACallbackThatClosesTheWindowLeavesTheButtonAlone) {
+    auto* toggle = CreateGump<CButtonGump>(
+        m_owner, 10, 10, 0, ButtonKind::Toggle, 0, [this](CButtonGump&) { DeleteGump(m_owner); }, kNormal,
+        kPressed);
+    const auto [x, y] = At(*toggle, 10, 5);
+    Click(x, y);
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
+}
+
+TEST_F(ButtonTest, ThumbPositionsFollowValueAndRange) {
+    auto* thumb = CreateGump<CThumbGump>(m_owner, 180, 20, true, 132, 0, kThumb);
+    EXPECT_EQ(thumb->m_minY, 20);
+    EXPECT_EQ(thumb->m_maxY, 120);
+    struct Case {
+        std::int32_t value, range, y;
+    } cases[] = {{0, 10, 20}, {10, 10, 120}, {5, 10, 70}, {3, 0, 120}, {0, 0, 20}, {1, 3, 53}};
+    for (const Case& c : cases) {
+        thumb->SetPosition(c.value, c.range);
+        EXPECT_EQ(thumb->m_y, c.y) << c.value << "/" << c.range;
+    }
+    auto* across = CreateGump<CThumbGump>(m_owner, 10, 130, false, 110, 0, kThumb);
+    across->SetPosition(4, 4);
+    EXPECT_EQ(across->m_x, 100);
+    EXPECT_EQ(across->m_y, 130);
+}
+
+TEST_F(ButtonTest, AThumbDraggedPastEitherEndReportsZeroOrTheRange) {
+    auto* thumb = CreateGump<CThumbGump>(m_owner, 180, 20, true, 132, 0, kThumb);
+    thumb->SetPosition(5, 10);
+    const auto [x, y] = At(*thumb, 5, 5);
+    Down(x, y);
+    EXPECT_TRUE(thumb->m_dragging);
+    for (int step = 1; step <= 4; ++step) MoveTo(x, y + 40 * step);
+    EXPECT_EQ(thumb->m_y, 120);
+    EXPECT_EQ(m_owner->scrolls.back(), (std::pair<std::int32_t, std::int32_t>{100, 100}));
+    EXPECT_EQ(thumb->m_x, 180);
+    Up(x + 30, y + 160);
+    EXPECT_FALSE(thumb->m_dragging);
+    ASSERT_EQ(m_owner->ends.size(), 1u);
+    EXPECT_EQ(m_owner->ends[0], (std::pair<std::int32_t, std::int32_t>{100, 100}));
+
+    const auto [x2, y2] = At(*thumb, 5, 5);
+    Down(x2, y2);
+    for (int step = 1; step <= 4; ++step) MoveTo(x2 - 10, y2 - 50 * step);
+    Up(x2 - 10, y2 - 200);
+    EXPECT_EQ(thumb->m_y, 20);
+    EXPECT_EQ(m_owner->ends.back(), (std::pair<std::int32_t, std::int32_t>{0, 100}));
+    // Drawn one pixel right of its place.
+    const auto [tx, ty] = At(*thumb, 0, 0);
+    EXPECT_EQ(Shown(tx, ty + 1), 0x0101);
+    EXPECT_EQ(Shown(tx + 1, ty + 1), kThumbColour);
+}
+
+TEST_F(ButtonTest, ASimpleButtonReportsOnReleaseOutsideAndIsNotHitAtColumnZero) {
+    struct Listener final : ButtonListener {
+        void OnButtonClick(std::int32_t value) override { values.push_back(value); }
+        std::vector<std::int32_t> values;
+    } listener;
+    auto* button = CreateGump<CSimpleButtonGump>(m_owner, kNormal, kHover, kPressed, &listener, 9);
+    button->Move(10, 10, false);
+    EXPECT_EQ(button->m_width, 20);
+    const auto [x, y] = At(*button, 5, 5);
+    Down(x, y);
+    EXPECT_TRUE(button->m_pressed);
+    Up(5, 5);
+    EXPECT_FALSE(button->m_pressed);
+    EXPECT_EQ(listener.values, (std::vector<std::int32_t>{9}));
+    const auto [x0, y0] = At(*button, 0, 5);
+    Click(x0, y0);
+    EXPECT_EQ(listener.values.size(), 1u);
+    EXPECT_EQ(m_owner->leftDowns, 1);
+}
+
+class ThumbJournalTest : public TextFixture {};
+
+TEST_F(ThumbJournalTest, SyncToJournalPlacesTheThumbByTheWrappedHeightsAbove) {
+    auto* window = CreateGump<TestWindow>(nullptr, 0, 0, 200, 200, 0x0101);
+    auto* thumb = CreateGump<CThumbGump>(window, 180, 20, true, 132, 0, 2700);
+    thumb->m_minY = 20;
+    thumb->m_maxY = 119;
+    JournalScrollState state{10, 109, nullptr, 0};
+    TextManager::WindowHooks().scrollState = [&](CGump& w, JournalScrollState& out) {
+        out = state;
+        return &w == window;
+    };
+    // An empty journal: the minimum.
+    thumb->m_y = 77;
+    thumb->SyncToJournal();
+    EXPECT_EQ(thumb->m_y, 20);
+    for (int i = 0; i < 4; ++i) TextManager::AddJournalLine("line", 0, 0);
+    ASSERT_EQ(TextManager::Lines().size(), 4u);
+    state.topLine = &*std::next(TextManager::Lines().begin(), 2);
+    thumb->SyncToJournal();
+    EXPECT_EQ(thumb->m_y, 20 + 100 * 2 / 4);
+    state.topLine = &TextManager::Lines().front();
+    thumb->SyncToJournal();
+    EXPECT_EQ(thumb->m_y, 20);
+    TextManager::WindowHooks().scrollState = nullptr;
+}
