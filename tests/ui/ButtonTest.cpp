@@ -7,6 +7,7 @@
 #include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/TextManager.h"
 
 namespace {
@@ -376,4 +377,122 @@ TEST_F(ThumbJournalTest, SyncToJournalPlacesTheThumbByTheWrappedHeightsAbove) {
     thumb->SyncToJournal();
     EXPECT_EQ(thumb->m_y, 20);
     TextManager::WindowHooks().scrollState = nullptr;
+}
+
+namespace {
+// A window that owns an options scroll bar and counts its requests.
+class BarOwner final : public TestWindow, public OptScrollBarOwner {
+public:
+    BarOwner() : TestWindow(100, 100, 200, 150, 0x0101) {}
+    void ScrollStep(std::int32_t direction, OptScrollBar&) override { steps.push_back(direction); }
+    void ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&) override {
+        moves.push_back({position, range});
+    }
+    std::vector<std::int32_t> steps;
+    std::vector<std::pair<std::int32_t, std::int32_t>> moves;
+};
+
+// The bar's arts: buttons 16 x 14, thumb 16 x 10, track top 16 x 8, middle 16 x 5, bottom 16 x 6.
+std::vector<datagen::Item> BarArt() {
+    std::vector<datagen::Item> items = ControlArt();
+    const struct {
+        std::int32_t art, w, h;
+        std::uint16_t colour;
+    } arts[] = {{250, 16, 14, 0x0A01}, {251, 16, 14, 0x0A02}, {252, 16, 14, 0x0A03}, {253, 16, 14, 0x0A04},
+                {254, 16, 10, 0x0A05}, {255, 16, 6, 0x0A06},  {256, 16, 5, 0x0A07},  {257, 16, 8, 0x0A08}};
+    for (const auto& a : arts)
+        items.push_back(datagen::GumpArtItem(a.art, datagen::SolidShape(a.w, a.h, a.colour)));
+    return items;
+}
+}  // namespace
+
+class OptScrollBarTest : public ButtonTest {
+protected:
+    void SetUp() override {
+        ButtonTest::SetUp();
+        UseGumpArt(BarArt());
+        m_window = CreateGump<BarOwner>(nullptr);
+        bar = CreateOptScrollBar(m_window);
+        bar->Layout(50, 20, 100);
+    }
+    BarOwner* m_window = nullptr;
+    OptScrollBar* bar = nullptr;
+};
+
+TEST_F(OptScrollBarTest, LayoutBuildsTheTrackAndPlacesTheButtonsAndThumb) {
+    EXPECT_EQ(bar->m_parent, m_window);
+    EXPECT_EQ(bar->m_width, 16);
+    EXPECT_EQ(bar->m_height, 100);
+    EXPECT_EQ(bar->m_downButton->m_y, 86);
+    EXPECT_EQ(bar->m_thumb->m_y, 14);
+    EXPECT_EQ(bar->m_thumb->m_minY, 14);
+    EXPECT_EQ(bar->m_thumb->m_maxY, 76);
+    const PixelBlock& track = *bar->m_frames[0];
+    const auto at = [&](std::int32_t y) { return track.pixels[static_cast<std::size_t>(y) * 16]; };
+    EXPECT_EQ(at(0), 0x0A08);
+    EXPECT_EQ(at(8), 0x0A07);
+    EXPECT_EQ(at(93), 0x0A07);
+    EXPECT_EQ(at(94), 0x0A06);
+    EXPECT_EQ(at(99), 0x0A06);
+    // Laid out again: one thumb only.
+    bar->Layout(50, 20, 60);
+    int thumbs = 0;
+    for (CGump* child = bar->m_firstChild; child != nullptr; child = child->m_next)
+        thumbs += child->IsThumbGump();
+    EXPECT_EQ(thumbs, 1);
+    EXPECT_EQ(bar->m_thumb->m_maxY, 36);
+}
+
+TEST_F(OptScrollBarTest, SetPositionCountsARangeOfZeroAsOne) {
+    bar->SetPosition(3, 0);
+    const std::int32_t zero = bar->m_thumb->m_y;
+    bar->SetPosition(3, 1);
+    EXPECT_EQ(bar->m_thumb->m_y, zero);
+    EXPECT_EQ(zero, 76);
+    bar->SetPosition(0, 5);
+    EXPECT_EQ(bar->m_thumb->m_y, 14);
+}
+
+TEST_F(OptScrollBarTest, TheButtonsStepUpAndDown) {
+    const auto [ux, uy] = At(*bar->m_upButton, 8, 7);
+    Click(ux, uy);
+    const auto [dx, dy] = At(*bar->m_downButton, 8, 7);
+    Click(dx, dy);
+    EXPECT_EQ(m_window->steps, (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST_F(OptScrollBarTest, HoldingTheTrackBelowTheThumbRepeatsLikeTheDownButton) {
+    const auto [x, y] = At(*bar, 8, 60);  // below the thumb at 14..23
+    Down(x, y);
+    EXPECT_EQ(MouseManager::Capture(), bar);
+    EXPECT_TRUE(bar->m_trackPressed);
+    EXPECT_EQ(bar->m_activeButton, bar->m_downButton);
+    EXPECT_EQ(m_window->steps, (std::vector<std::int32_t>{1}));
+    for (int frame = 0; frame < 6; ++frame) MoveTo(x, y);
+    EXPECT_GT(m_window->steps.size(), 2u);
+    for (std::int32_t step : m_window->steps) EXPECT_EQ(step, 1);
+    Up(x, y);
+    EXPECT_FALSE(bar->m_trackPressed);
+    EXPECT_EQ(bar->m_downButton->m_currentFrame, 0);
+    const std::size_t held = m_window->steps.size();
+    MoveTo(x, y);
+    EXPECT_EQ(m_window->steps.size(), held);
+
+    // Above the thumb: the up button.
+    bar->SetPosition(1, 1);
+    const auto [ax, ay] = At(*bar, 8, 30);
+    Click(ax, ay);
+    EXPECT_EQ(bar->m_activeButton, bar->m_upButton);
+    EXPECT_EQ(m_window->steps.back(), 0);
+}
+
+TEST_F(OptScrollBarTest, DraggingTheThumbAsksTheOwnerToGoThere) {
+    const auto [x, y] = At(*bar->m_thumb, 5, 5);
+    Down(x, y);
+    for (int step = 1; step <= 4; ++step) MoveTo(x, y + 10 * step);
+    Tick();  // the last move is followed as that frame ends
+    Up(x, y + 40);
+    ASSERT_FALSE(m_window->moves.empty());
+    EXPECT_EQ(m_window->moves.back(), (std::pair<std::int32_t, std::int32_t>{40, 62}));
+    EXPECT_TRUE(m_window->steps.empty());
 }
