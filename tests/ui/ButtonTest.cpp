@@ -9,6 +9,8 @@
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/ui/ToggleControl.h"
+#include "support/datagen/Fonts.h"
 
 namespace {
 
@@ -495,4 +497,109 @@ TEST_F(OptScrollBarTest, DraggingTheThumbAsksTheOwnerToGoThere) {
     ASSERT_FALSE(m_window->moves.empty());
     EXPECT_EQ(m_window->moves.back(), (std::pair<std::int32_t, std::int32_t>{40, 62}));
     EXPECT_TRUE(m_window->steps.empty());
+}
+
+namespace {
+constexpr std::int32_t kOff = 20020, kOn = 20021, kOffRead = 20022, kOnRead = 20023, kOffHover = 20024,
+                       kOnHover = 20025;
+}  // namespace
+
+class ToggleTest : public ButtonTest {
+protected:
+    void SetUp() override {
+        ButtonTest::SetUp();
+        std::vector<datagen::Item> items = ControlArt();
+        const std::int32_t arts[] = {kOff, kOn, kOffRead, kOnRead, kOffHover, kOnHover};
+        for (std::int32_t art : arts)
+            items.push_back(datagen::GumpArtItem(
+                art, datagen::SolidShape(15, 12, static_cast<std::uint16_t>(0x0C00 + art - kOff + 1))));
+        UseGumpArt(items);
+        FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    }
+    void TearDown() override {
+        FontManager::shutdown();
+        ButtonTest::TearDown();
+    }
+    CToggleControlGump* Toggle(bool on) {
+        auto* t = CreateGump<CToggleControlGump>(m_owner, 10, 40, 0, kOff, kOn, 0, 0x7FFF, "Sound", on,
+                                                 kOffRead, kOnRead);
+        return t;
+    }
+    static std::uint16_t Colour(std::int32_t art) {
+        return static_cast<std::uint16_t>(0x0C00 + art - kOff + 1);
+    }
+};
+
+TEST_F(ToggleTest, TheCaptionIsDrawnOnceBesideTheBox) {
+    CToggleControlGump* toggle = Toggle(false);
+    std::int32_t w = 0, h = 0, base = 0;
+    ASSERT_TRUE(FontManager::CalcInfo(0, "Sound", w, h, base));
+    const std::int32_t width = 15 + 4 + w;
+    EXPECT_EQ(toggle->m_frames[0]->width, width + width % 2);
+    EXPECT_EQ(toggle->m_frames[0]->height, 12);
+    const auto caption = [&] {
+        const auto& pixels = toggle->m_frames[0]->pixels;
+        std::vector<std::uint16_t> out;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (static_cast<std::int32_t>(i % toggle->m_frames[0]->width) >= 16) out.push_back(pixels[i]);
+        return out;
+    };
+    const std::vector<std::uint16_t> drawn = caption();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](std::uint16_t p) { return p != 0; }));
+    toggle->m_isOn = true;
+    toggle->Redraw();
+    EXPECT_EQ(caption(), drawn);
+    EXPECT_EQ(toggle->m_frames[0]->pixels[0], Colour(kOn));
+}
+
+TEST_F(ToggleTest, AReleaseAnywhereFlipsAndNotifiesUnlessReadOnly) {
+    struct Case {
+        const char* what;
+        bool on, readOnly;
+        std::int32_t before, after;
+        std::size_t changes;
+    } cases[] = {
+        {"off to on", false, false, kOff, kOn, 1},
+        {"on to off", true, false, kOn, kOff, 1},
+        {"read-only off", false, true, kOffRead, kOffRead, 0},
+        {"read-only on", true, true, kOnRead, kOnRead, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_owner->changes.clear();
+        CToggleControlGump* toggle = Toggle(c.on);
+        toggle->m_readOnly = c.readOnly;
+        toggle->Redraw();
+        const auto [x, y] = At(*toggle, 5, 5);
+        MoveTo(x, y);
+        EXPECT_EQ(Shown(x, y), Colour(c.before));
+        Down(x, y);
+        EXPECT_TRUE(toggle->m_held);
+        Up(400, 400);  // outside it and its window
+        EXPECT_FALSE(toggle->m_held);
+        EXPECT_EQ(toggle->m_isOn, c.readOnly ? c.on : !c.on);
+        EXPECT_EQ(m_owner->changes.size(), c.changes);
+        EXPECT_EQ(Shown(x, y), Colour(c.after));
+        DeleteGump(toggle);
+    }
+}
+
+TEST_F(ToggleTest, HoverArtsShowWhileThePointerIsOver) {
+    CToggleControlGump* toggle = Toggle(false);
+    toggle->m_artOffHover = kOffHover;
+    toggle->m_artOnHover = kOnHover;
+    const auto [x, y] = At(*toggle, 5, 5);
+    MoveTo(x, y);
+    Tick();
+    EXPECT_EQ(Shown(x, y), Colour(kOffHover));
+    Click(x, y);
+    Tick();
+    EXPECT_EQ(Shown(x, y), Colour(kOnHover));
+    MoveTo(400, 400);
+    Tick();
+    EXPECT_EQ(Shown(x, y), Colour(kOn));
+    // A right click reaches the window at the same point.
+    Click(x, y, plat::MouseButton::Right);
+    ASSERT_EQ(m_owner->rightUps.size(), 1u);
+    EXPECT_EQ(m_owner->rightUps[0], (std::pair<std::int32_t, std::int32_t>{5, 5}));
 }
