@@ -7,6 +7,7 @@
 #include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
@@ -602,4 +603,189 @@ TEST_F(ToggleTest, HoverArtsShowWhileThePointerIsOver) {
     Click(x, y, plat::MouseButton::Right);
     ASSERT_EQ(m_owner->rightUps.size(), 1u);
     EXPECT_EQ(m_owner->rightUps[0], (std::pair<std::int32_t, std::int32_t>{5, 5}));
+}
+
+namespace {
+// A window that counts what its entries tell it.
+class EntryOwner final : public TestWindow {
+public:
+    EntryOwner() : TestWindow(100, 100, 300, 150, 0x0101) {}
+    void HandleChildChange(CGump*) override { ++changes; }
+    void HandleTab() override { ++tabs; }
+    void HandleEnter() override { ++enters; }
+    void HandleDropDown(CGump*) override { ++dropDowns; }
+    int changes = 0, tabs = 0, enters = 0, dropDowns = 0;
+};
+}  // namespace
+
+class InputControlTest : public ToggleTest {
+protected:
+    void SetUp() override {
+        ToggleTest::SetUp();
+        m_window = CreateGump<EntryOwner>(nullptr);
+    }
+    CInputControlGump* Entry(std::uint8_t mode, std::int32_t maxLength, std::int32_t width = 120,
+                             bool editable = true) {
+        return CreateGump<CInputControlGump>(m_window, 10, 10, 0, width, 20, mode, maxLength, 0, 0x7FFF,
+                                             editable, false, false);
+    }
+    void Focus(CInputControlGump& entry) {
+        const auto [x, y] = At(entry, 2, 5);
+        Click(x, y);
+    }
+    void Type(std::u16string_view text) {
+        m_session.input().type(text);
+        Tick();
+    }
+    void Key(std::uint32_t vk) {
+        m_session.input().keyPress(vk);
+        Tick();
+    }
+    EntryOwner* m_window = nullptr;
+};
+
+TEST_F(InputControlTest, ANumberEntryRefusesADigitThatWouldPassItsLargestValue) {
+    CInputControlGump* entry = Entry(1, 255);
+    EXPECT_EQ(entry->m_caret, 1);
+    Focus(*entry);
+    ASSERT_EQ(CGumpManager::focusGump, entry);
+    Type(u"2550");
+    EXPECT_EQ(entry->m_value, 255);
+    EXPECT_EQ(entry->m_caret, 3);
+    EXPECT_EQ(m_window->changes, 3);
+
+    // Backspace on 7 leaves 0 with the caret at 1.
+    entry->m_value = 7;
+    entry->m_caret = 1;
+    Type(u"\b");
+    EXPECT_EQ(entry->m_value, 0);
+    EXPECT_EQ(entry->m_caret, 1);
+
+    // Hostile largest values never overflow.
+    for (std::int32_t largest : {10000, 2147483647}) {
+        CInputControlGump* big = Entry(1, largest);
+        Focus(*big);
+        Type(u"99999999999999");
+        EXPECT_LE(big->m_value, largest);
+        EXPECT_GE(big->m_value, 0);
+    }
+}
+
+TEST_F(InputControlTest, DeleteAtTheEndAndBackspaceAtTheStartStillNotify) {
+    CInputControlGump* entry = Entry(0, 20);
+    Focus(*entry);
+    Type(u"abc");
+    EXPECT_EQ(entry->m_text, "abc");
+    EXPECT_EQ(m_window->changes, 3);
+    Key(plat::vk::Delete);
+    EXPECT_EQ(entry->m_text, "abc");
+    EXPECT_EQ(m_window->changes, 4);
+    Key(plat::vk::Home);
+    EXPECT_EQ(entry->m_caret, 0);
+    Type(u"\b");
+    EXPECT_EQ(entry->m_text, "abc");
+    EXPECT_EQ(m_window->changes, 5);
+    Key(plat::vk::Right);
+    Key(plat::vk::Delete);
+    EXPECT_EQ(entry->m_text, "ac");
+    Type(u"\t\r");
+    EXPECT_EQ(m_window->tabs, 1);
+    EXPECT_EQ(m_window->enters, 1);
+}
+
+TEST_F(InputControlTest, HomeLeftAndRightDoNothingInADropDownButEndDoes) {
+    CInputControlGump* entry = Entry(2, 20);
+    Focus(*entry);
+    Type(u"abcd");
+    entry->m_caret = 2;
+    for (std::uint32_t vk : {plat::vk::Home, plat::vk::Left, plat::vk::Right}) {
+        Key(vk);
+        EXPECT_EQ(entry->m_caret, 2) << vk;
+    }
+    Key(plat::vk::End);
+    EXPECT_EQ(entry->m_caret, 4);
+    // Not editable: a press asks the window for the drop-down.
+    CInputControlGump* list = Entry(2, 20, 120, false);
+    const auto [x, y] = At(*list, 5, 5);
+    Click(x, y);
+    EXPECT_EQ(m_window->dropDowns, 1);
+}
+
+TEST_F(InputControlTest, AMaskedEntryShowsOneStarPerCharacter) {
+    CInputControlGump* password = Entry(0, 20);
+    password->m_masked = true;
+    Focus(*password);
+    Type(u"abcde");
+    EXPECT_EQ(password->m_text, "abcde");
+    CInputControlGump* stars = Entry(0, 20);
+    stars->m_text = "*****";
+    stars->m_caret = 5;
+    CGumpManager::SetFocus(stars);
+    stars->Redraw();
+    CGumpManager::SetFocus(password);
+    password->Redraw();
+    EXPECT_EQ(password->m_frames[0]->pixels, stars->m_frames[0]->pixels);
+}
+
+TEST_F(InputControlTest, AScrollingEntryKeepsTheCaretWithinItsWidthLessTwelve) {
+    CInputControlGump* entry = Entry(0, 100, 60);
+    Focus(*entry);
+    Type(u"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(entry->m_text.size(), 26u);
+    EXPECT_GT(entry->m_scroll, 0);
+    const std::string from = entry->m_text.substr(static_cast<std::size_t>(entry->m_scroll));
+    EXPECT_LE(FontManager::GetStringWidthN(0, entry->m_caret - entry->m_scroll, from.c_str()), 60 - 12);
+}
+
+TEST_F(InputControlTest, FiltersLimitsAndTheFitUndo) {
+    struct Case {
+        const char* what;
+        std::int32_t maxLength;
+        bool names, alnum, noScroll;
+        std::u16string typed;
+        std::string kept;
+    } cases[] = {
+        {"names", 40, true, false, false, u"Al-b.o'x!?_9 z", "Al-b.o'x9 z"},
+        {"alphanumeric", 40, false, true, false, u"a b-c9", "abc9"},
+        {"full", 3, false, false, false, u"abcdef", "abc"},
+        {"no scroll", 100, false, false, true, u"wwwwwwwwwwwwwwwwwwww", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInputControlGump* entry = Entry(0, c.maxLength, 60);
+        entry->m_nameCharsOnly = c.names;
+        entry->m_alphanumericOnly = c.alnum;
+        entry->m_noScroll = c.noScroll;
+        Focus(*entry);
+        Type(c.typed);
+        if (c.noScroll) {
+            std::int32_t w = 0, h = 0, b = 0;
+            FontManager::CalcInfo(0, (entry->m_text + "_").c_str(), w, h, b);
+            EXPECT_LT(w, 60 - 6);
+            EXPECT_FALSE(entry->m_text.empty());
+            EXPECT_EQ(entry->m_scroll, 0);
+        } else {
+            EXPECT_EQ(entry->m_text, c.kept);
+        }
+    }
+    // A hostile text length is held to what the text holds.
+    CInputControlGump* entry = Entry(0, 10000);
+    EXPECT_EQ(entry->m_maxLength, kInputTextMax);
+    Focus(*entry);
+    Type(std::u16string(300, u'x'));
+    EXPECT_EQ(entry->m_text.size(), static_cast<std::size_t>(kInputTextMax));
+}
+
+TEST_F(InputControlTest, AChangeThatDeletesTheEntryTouchesNothingAfter) {
+    struct Deleting final : TestWindow {
+        Deleting() : TestWindow(100, 100, 200, 100, 0x0101) {}
+        void HandleChildChange(CGump* child) override { DeleteGump(child); }
+    };
+    auto* window = CreateGump<Deleting>(nullptr);
+    auto* entry =
+        CreateGump<CInputControlGump>(window, 10, 10, 0, 100, 20, 0, 20, 0, 0x7FFF, true, false, false);
+    Focus(*entry);
+    Type(u"a");
+    EXPECT_EQ(window->m_firstChild, nullptr);
+    EXPECT_EQ(CGumpManager::focusGump, nullptr);
 }
