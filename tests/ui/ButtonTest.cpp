@@ -5,6 +5,7 @@
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/render/FontManager.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/InputControl.h"
@@ -12,6 +13,7 @@
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/Fonts.h"
+#include "support/datagen/Hues.h"
 
 namespace {
 
@@ -622,12 +624,19 @@ class InputControlTest : public ToggleTest {
 protected:
     void SetUp() override {
         ToggleTest::SetUp();
+        // The caret's hue needs the hue table.
+        const std::vector<std::uint8_t> hues = datagen::BuildHuesFile();
+        HueManager::LoadHues(std::span<const std::uint8_t>(hues));
         m_window = CreateGump<EntryOwner>(nullptr);
+    }
+    void TearDown() override {
+        HueManager::shutdown();
+        ToggleTest::TearDown();
     }
     CInputControlGump* Entry(std::uint8_t mode, std::int32_t maxLength, std::int32_t width = 120,
                              bool editable = true) {
-        return CreateGump<CInputControlGump>(m_window, 10, 10, 0, width, 20, mode, maxLength, 0, 0x7FFF,
-                                             editable, false, false);
+        return CreateGump<CInputControlGump>(m_window, 10, 10, 0, width, 30, mode, maxLength, 0, 0, editable,
+                                             false, false);
     }
     void Focus(CInputControlGump& entry) {
         const auto [x, y] = At(entry, 2, 5);
@@ -718,13 +727,20 @@ TEST_F(InputControlTest, AMaskedEntryShowsOneStarPerCharacter) {
     Type(u"abcde");
     EXPECT_EQ(password->m_text, "abcde");
     CInputControlGump* stars = Entry(0, 20);
+    stars->m_y = 60;
     stars->m_text = "*****";
     stars->m_caret = 5;
     CGumpManager::SetFocus(stars);
     stars->Redraw();
+    const std::vector<std::uint16_t> shown = stars->m_frames[0]->pixels;
     CGumpManager::SetFocus(password);
     password->Redraw();
-    EXPECT_EQ(password->m_frames[0]->pixels, stars->m_frames[0]->pixels);
+    EXPECT_EQ(password->m_frames[0]->pixels, shown);
+    // The caret is measured over the stars: a press after the third star puts it at 3.
+    std::int32_t three = FontManager::GetStringWidthN(0, 3, "***");
+    const auto [x, y] = At(*password, three + 2, 5);
+    Click(x, y);
+    EXPECT_EQ(password->m_caret, 3);
 }
 
 TEST_F(InputControlTest, AScrollingEntryKeepsTheCaretWithinItsWidthLessTwelve) {
@@ -788,4 +804,38 @@ TEST_F(InputControlTest, AChangeThatDeletesTheEntryTouchesNothingAfter) {
     Type(u"a");
     EXPECT_EQ(window->m_firstChild, nullptr);
     EXPECT_EQ(CGumpManager::focusGump, nullptr);
+}
+
+TEST_F(InputControlTest, LosingTheFocusDrawsTheEntryWithoutItsCaret) {
+    CInputControlGump* entry = Entry(0, 20);
+    const std::vector<std::uint16_t> unfocused = entry->m_frames[0]->pixels;
+    Focus(*entry);
+    EXPECT_NE(entry->m_frames[0]->pixels, unfocused);  // the caret
+    CGumpManager::KillFocus();
+    EXPECT_EQ(entry->m_frames[0]->pixels, unfocused);
+}
+
+TEST_F(InputControlTest, AFramedEntryHuesItsTextByHoverAndHighlight) {
+    auto* entry = CreateGump<CFramedInputControlGump>(m_window, 10, 40, 0, 120, 30, 0, 20, 0, 0x7FFF, true,
+                                                      false, false);
+    entry->m_text = "Name";
+    entry->m_hoverHue = 0x10;
+    entry->m_highlightHue = 0x20;
+    entry->m_iconArt = kOn;
+    entry->Redraw();
+    const PixelBlock& frame = *entry->m_frames[0];
+    EXPECT_EQ(frame.pixels[0], datagen::kPieceMark);  // the frame's top-left piece
+    EXPECT_EQ(frame.pixels[static_cast<std::size_t>(2) * frame.width + 120 - 15 - 3], Colour(kOn));
+    EXPECT_EQ(entry->TextHue(), 0x7FFF);
+    const auto [x, y] = At(*entry, 20, 10);
+    MoveTo(x, y);
+    Tick();
+    EXPECT_TRUE(entry->m_hovered);
+    EXPECT_EQ(entry->TextHue(), 0x10);
+    entry->m_highlighted = true;
+    EXPECT_EQ(entry->TextHue(), 0x20);
+    MoveTo(400, 400);
+    Tick();
+    entry->m_highlighted = false;
+    EXPECT_EQ(entry->TextHue(), 0x7FFF);
 }

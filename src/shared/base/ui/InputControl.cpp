@@ -67,6 +67,12 @@ CInputControlGump::CInputControlGump(std::int32_t x, std::int32_t y, std::int32_
 
 void CInputControlGump::Setup(std::uint8_t mode, std::int32_t maxLength) {
     m_debugName = "InputControl gump";
+    // An entry that loses the keyboard focus draws itself without its caret.
+    auto& loseFocus = CGumpManager::Hooks().loseFocus[static_cast<std::size_t>(LoseFocusKind::InputControl)];
+    if (!loseFocus)
+        loseFocus = [](CGump& gump) {
+            if (auto* entry = dynamic_cast<CInputControlGump*>(&gump)) entry->Redraw();
+        };
     m_mode = mode;
     // The text has room for kInputTextMax characters; a number entry keeps its largest value.
     m_maxLength = IsNumberMode() ? std::max(maxLength, 0) : std::clamp(maxLength, 0, kInputTextMax);
@@ -428,4 +434,45 @@ void CInputControlGump::TextKey(std::int32_t key) {
     }
     Redraw();
     NotifyChange();
+}
+
+CFramedInputControlGump::CFramedInputControlGump(std::int32_t x, std::int32_t y, std::int32_t ignored,
+                                                 std::int32_t width, std::int32_t height, std::uint8_t mode,
+                                                 std::int32_t maxLength, std::uint16_t font,
+                                                 std::uint16_t hue, bool editable, bool centred, bool barFlag)
+    : CInputControlGump(x, y, ignored, width, height, mode, maxLength, font, hue, editable, centred,
+                        barFlag) {
+    Redraw();
+}
+
+std::uint16_t CFramedInputControlGump::TextHue() const {
+    if (m_highlighted && m_highlightHue != 0) return m_highlightHue;
+    if (m_hovered && m_hoverHue != 0) return m_hoverHue;
+    return m_hue;
+}
+
+void CFramedInputControlGump::Redraw() {
+    PixelBlock& frame = *m_frames[0];
+    if (frame.pixels.empty()) return;
+    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+    DrawGumpArtFrame(3000, frame, true);
+    DrawContent(TextHue(), false);
+    if (m_iconArt < 0) return;
+    std::int32_t w = 0, h = 0;
+    if (GetGumpArtSize(m_iconArt, w, h))
+        DrawGumpArt(SpanCopyNonZero, m_iconArt, m_width - w - 3, 2, frame.Pixels(), frame.width,
+                    frame.height);
+}
+
+void CFramedInputControlGump::HandleMouseMove(std::int32_t, std::int32_t) {
+    MouseManager::SetCursorForTarget(0);
+    if (m_hovered) return;
+    m_hovered = true;
+    if (m_artHover != 0 || m_hoverHue != 0) Redraw();
+}
+
+void CFramedInputControlGump::HandleMouseMoveAway() {
+    if (!m_hovered) return;
+    m_hovered = false;
+    if (m_artHover != 0 || m_hoverHue != 0) Redraw();
 }

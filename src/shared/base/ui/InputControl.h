@@ -94,3 +94,23 @@ private:
     // Tells the parent of a change. The parent may delete the entry: callers touch nothing after.
     void NotifyChange();
 };
+
+// The entry drawn on a nine-piece frame of art 3000, with hover and highlight hues for the text
+// and an optional icon at its right.
+class CFramedInputControlGump : public CInputControlGump {
+public:
+    CFramedInputControlGump(std::int32_t x, std::int32_t y, std::int32_t ignored, std::int32_t width,
+                            std::int32_t height, std::uint8_t mode, std::int32_t maxLength,
+                            std::uint16_t font, std::uint16_t hue, bool editable, bool centred, bool barFlag);
+
+    void Redraw() override;
+    void HandleMouseMove(std::int32_t x, std::int32_t y) override;
+    void HandleMouseMoveAway() override;
+
+    // The text hue now: the highlight hue over the hover hue over the entry's.
+    std::uint16_t TextHue() const;
+
+    std::int32_t m_iconArt = -1;
+    std::uint16_t m_hoverHue = 0;
+    std::uint16_t m_highlightHue = 0;
+};
