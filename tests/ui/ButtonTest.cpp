@@ -9,6 +9,7 @@
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/InputControl.h"
+#include "shared/base/ui/ListBox.h"
 #include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
@@ -838,4 +839,129 @@ TEST_F(InputControlTest, AFramedEntryHuesItsTextByHoverAndHighlight) {
     Tick();
     entry->m_highlighted = false;
     EXPECT_EQ(entry->TextHue(), 0x7FFF);
+}
+
+namespace {
+constexpr std::int32_t kScrollArt = 20030;  // top 60 x 10, middles 50 x 7, bottom 60 x 8
+}  // namespace
+
+class ListBoxTest : public InputControlTest {
+protected:
+    void SetUp() override {
+        InputControlTest::SetUp();
+        std::vector<datagen::Item> items = ControlArt();
+        items.push_back(datagen::GumpArtItem(kScrollArt, datagen::SolidShape(60, 10, 0x0D01)));
+        for (std::int32_t i = 1; i <= 3; ++i)
+            items.push_back(datagen::GumpArtItem(
+                kScrollArt + i, datagen::SolidShape(50, 7, static_cast<std::uint16_t>(0x0D01 + i))));
+        items.push_back(datagen::GumpArtItem(kScrollArt + 4, datagen::SolidShape(60, 8, 0x0D05)));
+        UseGumpArt(items);
+        m_entry = Entry(2, 40, 120, false);
+        m_entry->m_value = 2;
+    }
+    // The owner's part: shown, filled, drawn, linked, given its entry and the capture.
+    template <typename List>
+    List* Open(List* list, std::int32_t count) {
+        list->m_visible = 1;
+        for (std::int32_t i = 0; i < count; ++i) list->AddItem(i, ("item " + std::to_string(i)).c_str());
+        list->Redraw(-1);
+        list->m_ownerEntry = m_entry;
+        MouseManager::SetCapture(list);
+        return list;
+    }
+    bool Open() const {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (std::string(g->m_debugName) == "ListBoxControl gump") return true;
+        return false;
+    }
+    CInputControlGump* m_entry = nullptr;
+};
+
+TEST_F(ListBoxTest, AListGrowsARowPerItemUntilItsVisibleRows) {
+    struct Case {
+        std::uint8_t visibleRows;
+        std::int32_t items, height;
+    } cases[] = {{0, 5, 18 + 70}, {3, 5, 18 + 42}, {0, 0, 18}};
+    for (const Case& c : cases) {
+        auto list = std::make_unique<CListBoxControlGump>(100, 100, kScrollArt, 0, 0, 0, 0, c.visibleRows);
+        for (std::int32_t i = 0; i < c.items; ++i) list->AddItem(i, "x");
+        EXPECT_EQ(list->m_height, c.height) << int{c.visibleRows} << " " << c.items;
+    }
+    // Hostile owners: a 101st item and a long text are held to the slots.
+    CListBoxControlGump list(100, 100, kScrollArt, 0, 0, 0, 0, 8);
+    const std::string longText(300, 'w');
+    for (std::int32_t i = 0; i < 150; ++i) list.AddItem(i, longText.c_str());
+    EXPECT_EQ(list.m_itemCount, kListItemsMax);
+    EXPECT_EQ(list.m_itemTexts[99].size(), kListTextMax);
+    EXPECT_GE(list.m_y, 0);
+    EXPECT_LE(list.m_y + list.m_height, CGumpManager::WindowHeight() - 20);
+    list.Redraw(-1);
+    list.Redraw(99);
+}
+
+TEST_F(ListBoxTest, AListWidensAboutItsCentreAndStaysOnScreen) {
+    CListBoxControlGump list(100, 450, kScrollArt, 0, 0, 0, 0, 0);
+    list.AddItem(1, "a rather long item text here");
+    std::int32_t w = 0, h = 0, d = 0;
+    ASSERT_TRUE(FontManager::CalcInfo(0, "a rather long item text here", w, h, d));
+    EXPECT_EQ(list.m_width, w + 12);
+    EXPECT_EQ(list.m_x, 100 - (w + 12 - 60) / 2);
+    EXPECT_EQ(list.m_y + list.m_height, CGumpManager::WindowHeight());
+}
+
+TEST_F(ListBoxTest, ReleasingOverAnItemPicksItAndOutsideLeavesTheEntry) {
+    auto* list = Open(CreateGump<CListBoxControlGump>(nullptr, 300, 50, kScrollArt, 0, 0, 0, 0, 0), 5);
+    const auto [x, y] = At(*list, 20, 10 + 14 * 3 + 5);
+    MoveTo(x, y);
+    Tick();
+    EXPECT_EQ(list->m_selected, 3);
+    Down(x, y);
+    Up(x, y);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(m_entry->m_value, 3);
+    EXPECT_EQ(m_entry->m_text, "item 3");
+    EXPECT_EQ(m_window->changes, 1);
+
+    list = Open(CreateGump<CListBoxControlGump>(nullptr, 300, 50, kScrollArt, 0, 0, 0, 0, 0), 5);
+    MoveTo(x, y);
+    MoveTo(5, 5);
+    Tick();
+    EXPECT_EQ(list->m_selected, -1);
+    Down(5, 5);
+    Up(5, 5);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(m_entry->m_value, 3);
+    EXPECT_EQ(m_window->changes, 1);
+}
+
+TEST_F(ListBoxTest, HoldingBelowAScrollingListAdvancesItUntilTheLastItemShows) {
+    auto* list = Open(CreateGump<CListBoxControlGump>(nullptr, 300, 50, kScrollArt, 0, 0, 0, 0, 4), 10);
+    EXPECT_EQ(list->m_height, 18 + 56);
+    const auto [x, y] = At(*list, 20, list->m_height + 30);
+    for (int frame = 0; frame < 20; ++frame) MoveTo(x, y);
+    EXPECT_EQ(list->m_topItem, 6);
+    const auto [ax, ay] = At(*list, 20, -30);
+    MoveTo(ax, ay);
+    Tick();
+    EXPECT_LT(list->m_topItem, 6);
+}
+
+TEST_F(ListBoxTest, APopupPicksOnTheNextPressAndIsQuietOnTheSameValue) {
+    struct Case {
+        std::int32_t row, value;
+        int changes;
+    } cases[] = {{2, 2, 0}, {4, 4, 1}};
+    for (const Case& c : cases) {
+        m_window->changes = 0;
+        auto* popup = Open(CreateGump<CPopupListBoxGump>(nullptr, 300, 50, 3000, 100, 80, 0, 0, 0, 0), 5);
+        const auto [x, y] = At(*popup, 20, c.row * 14 + 5);
+        MoveTo(x, y);
+        Tick();
+        EXPECT_EQ(popup->m_selected, c.row);
+        Down(x, y);
+        EXPECT_FALSE(Open());
+        Up(x, y);
+        EXPECT_EQ(m_entry->m_value, c.value);
+        EXPECT_EQ(m_window->changes, c.changes);
+    }
 }
