@@ -15,6 +15,7 @@
 #include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/Hues.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -855,6 +856,8 @@ protected:
             items.push_back(datagen::GumpArtItem(
                 kScrollArt + i, datagen::SolidShape(50, 7, static_cast<std::uint16_t>(0x0D01 + i))));
         items.push_back(datagen::GumpArtItem(kScrollArt + 4, datagen::SolidShape(60, 8, 0x0D05)));
+        for (std::int32_t art : {kOff, kOn, kOffRead, kOnRead})
+            items.push_back(datagen::GumpArtItem(art, datagen::SolidShape(15, 12, Colour(art))));
         UseGumpArt(items);
         m_entry = Entry(2, 40, 120, false);
         m_entry->m_value = 2;
@@ -964,4 +967,63 @@ TEST_F(ListBoxTest, APopupPicksOnTheNextPressAndIsQuietOnTheSameValue) {
         EXPECT_EQ(m_entry->m_value, c.value);
         EXPECT_EQ(m_window->changes, c.changes);
     }
+}
+
+// The gallery picture: the controls in their states, for a person to look at.
+TEST_F(ListBoxTest, TheControlGalleryIsDrawn) {
+    m_owner->Move(-90, -90, false);
+    std::int32_t x = 10;
+    for (int state = 0; state < 5; ++state, x += 30) {
+        auto* b = CreateGump<CButtonGump>(m_owner, x, 10, 0, ButtonKind::Push, state == 1 ? 1 : 0, nullptr,
+                                          kNormal, kPressed);
+        b->m_artHover = kHover;
+        b->m_artBlink = kBlink;
+        b->m_hovered = state == 2;
+        b->m_disabled = state == 3;
+        b->m_blinkOn = state == 4;
+    }
+    CreateGump<CThumbGump>(m_owner, 180, 10, true, 100, 0, kThumb)->SetPosition(1, 2);
+    for (int state = 0; state < 3; ++state) {
+        auto* t = CreateGump<CToggleControlGump>(m_owner, 10, 40 + 16 * state, 0, kOff, kOn, 0, 0, "Toggle",
+                                                 state == 1, kOffRead, kOnRead);
+        t->m_readOnly = state == 2;
+        t->Redraw();
+    }
+    CInputControlGump* text = Entry(0, 40, 120);
+    text->m_x = 320;
+    text->m_y = 10;
+    Focus(*text);
+    Type(u"text");
+    CInputControlGump* number = Entry(1, 999, 120);
+    number->m_x = 320;
+    number->m_y = 45;
+    number->m_value = 42;
+    CInputControlGump* masked = Entry(0, 40, 120);
+    masked->m_x = 320;
+    masked->m_y = 80;
+    masked->m_masked = true;
+    masked->m_text = "secret";
+    CInputControlGump* wrapped = Entry(0, 80, 120);
+    wrapped->m_x = 320;
+    wrapped->m_y = 115;
+    wrapped->m_multiLine = true;
+    wrapped->m_text = "several words over lines";
+    for (CInputControlGump* e : {number, masked, wrapped}) e->Redraw();
+    m_entry->m_x = 320;
+    m_entry->m_y = 150;
+    m_entry->m_text = "drop-down";
+    m_entry->m_centred = true;
+    m_entry->Redraw();
+    auto* list = Open(CreateGump<CListBoxControlGump>(nullptr, 20, 250, kScrollArt, 0, 0, 0, 0, 4), 8);
+    list->m_selected = 1;
+    list->Redraw(-1);
+    auto* popup = CreateGump<CPopupListBoxGump>(nullptr, 250, 250, 3000, 100, 80, 0, 0, 0, 0);
+    popup->m_visible = 1;
+    for (std::int32_t i = 0; i < 4; ++i) popup->AddItem(i, ("choice " + std::to_string(i)).c_str());
+    popup->Redraw(-1);
+    auto* bar = CreateOptScrollBar(m_window);
+    bar->Layout(250, 5, 120);
+    Tick();
+    const plat::Surface16 frame = m_session.display().lastFrame();
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("control_gallery"), frame).ok());
 }
