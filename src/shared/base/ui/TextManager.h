@@ -27,6 +27,12 @@ struct JournalLine {
 // How the next bark prefixes its text.
 enum class BarkKind : std::uint8_t { System = 1, Speaker = 2, YouSee = 3 };
 
+struct JournalScrollState {
+    std::int32_t left = 0, right = 0;
+    const JournalLine* topLine = nullptr;
+    std::int32_t pixelOffset = 0;
+};
+
 // What the journal asks of its windows (gumps answering IsTextGump), filled by the game
 // windows; an empty member does nothing.
 struct JournalWindowHooks {
@@ -36,6 +42,9 @@ struct JournalWindowHooks {
     std::function<bool(CGump& window)> scrollLocked;
     std::function<void(CGump& window)> scrollToNewest;
     std::function<void(CGump& window)> syncThumb;
+    // The text's left and right edges, the first line shown and the pixel offset into the
+    // text above it; false when the window has no such state.
+    std::function<bool(CGump& window, JournalScrollState& state)> scrollState;
     std::function<void(CGump& window)> redraw;
 };
 
