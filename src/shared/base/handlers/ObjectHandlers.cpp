@@ -166,8 +166,18 @@ velmor::Status HandleWorldItemPacket(PacketContext&, velmor::ByteReader body) {
     return {};
 }
 
-velmor::Status HandleMobileIncomingPacket(PacketContext&, velmor::ByteReader body) {
-    ObjectMoveRecord r;
+namespace {
+
+// The fields 0x78 and 0x77 share:
+// serial u32 | body u16 | x u16 | y u16 | z i8 | direction u8 | hue u16 | flags u8 | notoriety u8
+struct MobileRecord {
+    ObjectMoveRecord move;
+    std::uint8_t notoriety = 0;
+};
+
+velmor::Result<MobileRecord> ReadMobileRecord(velmor::ByteReader& body) {
+    MobileRecord m;
+    ObjectMoveRecord& r = m.move;
     r.serial = TRY(body.readU32BE());
     r.graphic = TRY(body.readU16BE());
     r.x = static_cast<std::int16_t>(TRY(body.readU16BE()));
@@ -176,7 +186,16 @@ velmor::Status HandleMobileIncomingPacket(PacketContext&, velmor::ByteReader bod
     r.direction = TRY(body.readU8());
     r.hue = TRY(body.readU16BE());
     r.statusFlags = TRY(body.readU8());
-    const std::uint8_t notoriety = TRY(body.readU8());
+    m.notoriety = TRY(body.readU8());
+    return m;
+}
+
+}  // namespace
+
+velmor::Status HandleMobileIncomingPacket(PacketContext&, velmor::ByteReader body) {
+    const MobileRecord record = TRY(ReadMobileRecord(body));
+    const ObjectMoveRecord& r = record.move;
+    const std::uint8_t notoriety = record.notoriety;
     const std::vector<WornEntry> items = TRY(ReadWornItems(body));
 
     const bool knownBefore = CObjectManager::FindObj(r.serial) != nullptr;
@@ -203,16 +222,9 @@ velmor::Status HandleMobileIncomingPacket(PacketContext&, velmor::ByteReader bod
 }
 
 velmor::Status HandleMobileMovingPacket(PacketContext&, velmor::ByteReader body) {
-    ObjectMoveRecord r;
-    r.serial = TRY(body.readU32BE());
-    r.graphic = TRY(body.readU16BE());
-    r.x = static_cast<std::int16_t>(TRY(body.readU16BE()));
-    r.y = static_cast<std::int16_t>(TRY(body.readU16BE()));
-    r.z = TRY(body.readI8());
-    r.direction = TRY(body.readU8());
-    r.hue = TRY(body.readU16BE());
-    r.statusFlags = TRY(body.readU8());
-    const std::uint8_t notoriety = TRY(body.readU8());
+    const MobileRecord record = TRY(ReadMobileRecord(body));
+    const ObjectMoveRecord& r = record.move;
+    const std::uint8_t notoriety = record.notoriety;
     CObj* object = CObjectManager::FindObj(r.serial);
     if (object == nullptr) return {};
     if (CMobile* mobile = AsMobile(object)) mobile->SetNotoriety(notoriety);
