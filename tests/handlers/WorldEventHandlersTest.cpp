@@ -28,11 +28,13 @@
 #include "shared/base/world/CLandTile.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
+#include "support/PacketRecorder.h"
 #include "support/ClientFixture.h"
 #include "support/datagen/RemapFiles.h"
 #include "support/testshard/WorldPackets.h"
 
 namespace {
+using testsupport::HexBytes;
 using namespace testshard;
 
 constexpr std::uint32_t kPlayer = kWorldPlayer;
@@ -262,16 +264,6 @@ TEST_F(WorldEvents, ShortPacketsAreDroppedWithALogLine) {
 // ---- targeting ------------------------------------------------------------------------------
 
 namespace {
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    char digits[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X", b);
-        text += digits;
-    }
-    return text;
-}
-
 class Targeting : public WorldEvents {
 protected:
     void SetUp() override {

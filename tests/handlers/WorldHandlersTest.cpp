@@ -27,10 +27,12 @@
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
+#include "support/PacketRecorder.h"
 #include "support/ClientFixture.h"
 #include "support/testshard/WorldPackets.h"
 
 namespace {
+using testsupport::HexBytes;
 using namespace testshard;
 
 constexpr std::uint32_t kPlayer = kWorldPlayer;
@@ -41,16 +43,6 @@ constexpr Place kHere{kWorldX, kWorldY, 0, 2};
 
 Place Near(int dx, int dy) {
     return {static_cast<std::uint16_t>(kWorldX + dx), static_cast<std::uint16_t>(kWorldY + dy), 0, 0};
-}
-
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    char digits[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X", b);
-        text += digits;
-    }
-    return text;
 }
 
 class WorldHandlers : public ClientFixture {

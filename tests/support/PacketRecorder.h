@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,17 @@ inline Bytes WireForm(PacketId id, std::span<const std::uint8_t> body) {
     }
     packet.insert(packet.end(), body.begin(), body.end());
     return packet;
+}
+
+// The bytes as upper-case hex digits, for comparing packets in test failures.
+inline std::string HexBytes(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    char digits[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += digits;
+    }
+    return text;
 }
 
 inline velmor::Status RecordPacket(PacketContext& context, velmor::ByteReader body) {
