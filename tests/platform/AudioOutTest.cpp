@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -205,7 +206,7 @@ TEST(SdlAudio, TheCallbackMixesIntoSdlsDiskDriver) {
     // The device writes as its thread gets the processor: wait for enough sound, bounded.
     for (int i = 0; i < 500; ++i) {
         std::error_code error;
-        if (std::filesystem::file_size(file, error) >= 70560u && !error) break;  // 0.4 s of output
+        if (std::filesystem::file_size(file, error) >= 176400u && !error) break;  // 1 s of output
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     out.close();
@@ -215,7 +216,13 @@ TEST(SdlAudio, TheCallbackMixesIntoSdlsDiskDriver) {
     std::vector<std::int16_t> mix(bytes.size() / 2);
     std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
     const auto left = velmor::harness::sideOf(mix, Side::Left);
-    EXPECT_NEAR(velmor::harness::goertzelLevel(left, 551.2, out.outputRate()), 8000, 500);
+    // The device runs from open, so silence comes before the voice starts; when the machine is busy
+    // that can be a good part of the file. Measure a window that starts at the tone.
+    const auto first = std::find_if(left.begin(), left.end(), [](std::int16_t s) { return s != 0; });
+    const std::size_t window = 8192;
+    ASSERT_GE(static_cast<std::size_t>(left.end() - first), window) << "too little of the tone was written";
+    const std::vector<std::int16_t> tone(first, first + window);
+    EXPECT_NEAR(velmor::harness::goertzelLevel(tone, 551.2, out.outputRate()), 8000, 500);
 }
 
 TEST(SdlAudio, WithoutADeviceTheOutputIsSilentWithOneLogLine) {
