@@ -1,18 +1,22 @@
 // Buttons, thumbs and simple buttons driven by scripted input on the headless window: presses,
 // releases inside and outside, drags past the ends, auto-repeat ticks, hit tests and drawing.
 #include "GumpFixture.h"
+#include "ShardLink.h"
 #include "TextFixture.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/CButtonGump.h"
+#include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/ListBox.h"
 #include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
+#include "shared/base/world/objects.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/Hues.h"
 #include "support/harness/Png.h"
@@ -844,6 +848,9 @@ TEST_F(InputControlTest, AFramedEntryHuesItsTextByHoverAndHighlight) {
 
 namespace {
 constexpr std::int32_t kScrollArt = 20030;  // top 60 x 10, middles 50 x 7, bottom 60 x 8
+// The edit list's background (170 x 90: rows 0 to 4 fit) and its overlay behind the rows in use.
+constexpr std::int32_t kEditBack = 20040;
+constexpr std::uint16_t kEditBackColour = 0x0E01, kEditInUseColour = 0x0E02;
 }  // namespace
 
 class ListBoxTest : public InputControlTest {
@@ -858,6 +865,10 @@ protected:
         items.push_back(datagen::GumpArtItem(kScrollArt + 4, datagen::SolidShape(60, 8, 0x0D05)));
         for (std::int32_t art : {kOff, kOn, kOffRead, kOnRead})
             items.push_back(datagen::GumpArtItem(art, datagen::SolidShape(15, 12, Colour(art))));
+        items.push_back(datagen::GumpArtItem(kEditBack, datagen::SolidShape(170, 90, kEditBackColour)));
+        items.push_back(datagen::GumpArtItem(kEditBack + 1, datagen::SolidShape(170, 90, kEditInUseColour)));
+        for (std::int32_t art = 2435; art <= 2438; ++art)
+            items.push_back(datagen::GumpArtItem(art, datagen::SolidShape(10, 10, 0x0F00)));
         UseGumpArt(items);
         m_entry = Entry(2, 40, 120, false);
         m_entry->m_value = 2;
@@ -967,6 +978,246 @@ TEST_F(ListBoxTest, APopupPicksOnTheNextPressAndIsQuietOnTheSameValue) {
         EXPECT_EQ(m_entry->m_value, c.value);
         EXPECT_EQ(m_window->changes, c.changes);
     }
+}
+
+class EditListTest : public ListBoxTest {
+protected:
+    void SetUp() override {
+        ListBoxTest::SetUp();
+        TextManager::startup();
+        EntryTargeting().targeting = [this] { return m_targeting; };
+        EntryTargeting().start = [this](void (*pick)(CDrawItem*)) {
+            m_pick = pick;
+            m_targeting = true;
+            ++m_starts;
+        };
+        EntryTargeting().end = [this] {
+            m_targeting = false;
+            ++m_ends;
+        };
+    }
+    void TearDown() override {
+        EntryTargeting() = EntryTargetHooks{};
+        TextManager::shutdown();
+        ListBoxTest::TearDown();
+    }
+    // A list in the window at (120, 50) holding `rows`; in the pick form the owner's "(new)"
+    // row follows them.
+    CEditListGump* List(std::vector<const char*> rows, bool newRowMode, std::int32_t maxRows = 20) {
+        auto* list = CreateGump<CEditListGump>(m_window, 120, 50, 0, 0, kEditBack, maxRows);
+        list->m_newRowMode = newRowMode;
+        for (const char* row : rows) list->AddLine(row, 0);
+        list->AddLine(newRowMode ? "(new)" : "", 0);
+        return list;
+    }
+    static std::vector<CInputControlGump*> Rows(const CEditListGump& list) {
+        std::vector<CInputControlGump*> rows;
+        for (EditListRow* row = list.m_head; row != nullptr; row = row->next) rows.push_back(row->entry);
+        return rows;
+    }
+    void ClickRow(CInputControlGump& row, std::int32_t x = 130) {
+        const auto [sx, sy] = At(row, x, 8);
+        Click(sx, sy);
+    }
+    void DoubleClickRow(CInputControlGump& row) {
+        ClickRow(row, 20);
+        ClickRow(row, 20);
+    }
+    std::string LastJournalLine() const {
+        return TextManager::Lines().empty() ? std::string() : TextManager::Lines().back().text;
+    }
+
+    bool m_targeting = false;
+    int m_starts = 0, m_ends = 0;
+    void (*m_pick)(CDrawItem*) = nullptr;
+};
+
+TEST_F(EditListTest, RowsSitOnTheLinesOfTheBackgroundAndAFullListStops) {
+    CEditListGump* list = List({"a", "b", "c", "d", "e", std::string(300, 'x').c_str()}, false, 7);
+    std::vector<std::int32_t> ys;
+    for (CInputControlGump* row : Rows(*list)) ys.push_back(row->m_y);
+    EXPECT_EQ(ys, (std::vector<std::int32_t>{3, 20, 38, 55, 73, 88, 105}));
+    // Rows 0 to 4 fit the 90-pixel list; the overlay lies behind the rows in use.
+    std::vector<std::int32_t> visible;
+    for (CInputControlGump* row : Rows(*list)) visible.push_back(row->m_visible);
+    EXPECT_EQ(visible, (std::vector<std::int32_t>{1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(Rows(*list)[5]->m_text.size(), static_cast<std::size_t>(kInputTextMax));
+    EXPECT_EQ(list->m_frames[0]->pixels[0], kEditInUseColour);
+    EXPECT_EQ(list->RowStep(), 17);
+    // Full: no eighth row, whatever the owner asks.
+    list->AddLine("more", 0);
+    EXPECT_EQ(list->m_rowCount, 7);
+    EXPECT_FALSE(list->m_upButton->m_visible);
+    EXPECT_TRUE(list->m_downButton->m_visible);
+    // An empty list shows only its background.
+    auto* empty = CreateGump<CEditListGump>(m_window, 0, 0, 0, 0, kEditBack, 0);
+    empty->AddLine("a", 0);
+    EXPECT_EQ(empty->m_rowCount, 0);
+    EXPECT_EQ(empty->m_frames[0]->pixels[0], kEditBackColour);
+}
+
+TEST_F(EditListTest, EmptyingARowHandsTheFocusToItsNeighbourWithTheCaretAtTheEnd) {
+    CEditListGump* list = List({"abc", "de"}, false);
+    const std::vector<CInputControlGump*> rows = Rows(*list);
+    ClickRow(*rows[0]);
+    ASSERT_EQ(CGumpManager::focusGump, rows[0]);
+    EXPECT_EQ(rows[0]->m_caret, 3);
+    m_window->changes = 0;
+    Type(u"\b\b\b");  // the third empties the row, which goes while its key is being handled
+    EXPECT_EQ(list->m_rowCount, 2);
+    EXPECT_EQ(Rows(*list), (std::vector<CInputControlGump*>{rows[1], rows[2]}));
+    EXPECT_EQ(CGumpManager::focusGump, rows[1]);
+    EXPECT_EQ(rows[1]->m_caret, 2);
+    EXPECT_EQ(rows[1]->m_y, 3);
+    EXPECT_EQ(rows[2]->m_y, 38 - 17);  // rows move by the step
+    EXPECT_EQ(m_window->changes, 3);
+    // Typing into the last, empty row gives the list a new empty last row.
+    ClickRow(*rows[2]);
+    Type(u"f");
+    ASSERT_EQ(list->m_rowCount, 3);
+    EXPECT_EQ(list->m_tail->entry->m_text, "");
+    EXPECT_EQ(list->m_tail->entry->m_y, 38);  // a new row takes its place on the lines
+    // Tab goes down the rows, and the list scrolls when the next row lies below it.
+    CEditListGump* tall = List({"1", "2", "3", "4", "5"}, false);
+    tall->m_x = 0;
+    std::vector<CInputControlGump*> tallRows = Rows(*tall);
+    ClickRow(*tallRows[3]);
+    Type(u"\t");
+    EXPECT_EQ(CGumpManager::focusGump, tallRows[4]);
+    EXPECT_EQ(tall->m_topRow, 0);
+    Type(u"\t");
+    EXPECT_EQ(CGumpManager::focusGump, tallRows[5]);
+    EXPECT_EQ(tall->m_topRow, 1);
+    EXPECT_FALSE(tallRows[0]->m_visible);
+    EXPECT_EQ(tallRows[5]->m_y, 88 - 17);
+}
+
+TEST_F(EditListTest, ASelectedRowIsHighlightedDeletedWithDeleteAndRestoredOnLosingTheFocus) {
+    CEditListGump* list = List({"a", "b", "c"}, true);
+    const std::vector<CInputControlGump*> rows = Rows(*list);
+    ClickRow(*rows[1]);
+    EXPECT_EQ(list->m_selected, static_cast<EditListRow*>(rows[1]->m_row));
+    EXPECT_EQ(rows[1]->m_hue, kEditRowSelectedHue);
+    EXPECT_EQ(list->m_savedHue, kEditRowHue);
+    ASSERT_EQ(CGumpManager::focusGump, list);
+    m_window->changes = 0;
+    Key(plat::vk::Delete);
+    EXPECT_EQ(Rows(*list), (std::vector<CInputControlGump*>{rows[0], rows[2], rows[3]}));
+    EXPECT_EQ(list->m_selected, nullptr);
+    EXPECT_EQ(rows[2]->m_y, 38 - 17);
+    EXPECT_EQ(rows[3]->m_y, 55 - 17);
+    EXPECT_EQ(m_window->changes, 1);
+    // The "(new)" row is never deleted; a new click moves the highlight.
+    ClickRow(*rows[3]);
+    Key(plat::vk::Delete);
+    EXPECT_EQ(list->m_rowCount, 3);
+    ClickRow(*rows[0]);
+    EXPECT_EQ(rows[3]->m_hue, kEditRowHue);
+    EXPECT_EQ(rows[0]->m_hue, kEditRowSelectedHue);
+    CGumpManager::KillFocus();
+    EXPECT_EQ(rows[0]->m_hue, kEditRowHue);
+    EXPECT_EQ(list->m_selected, nullptr);
+}
+
+TEST_F(EditListTest, TheScrollButtonsShowOnlyWhileTheListCanScrollTheirWay) {
+    CEditListGump* list = List({"1", "2", "3", "4", "5", "6"}, true);
+    const std::vector<CInputControlGump*> rows = Rows(*list);
+    const auto [dx, dy] = At(*list->m_downButton, 5, 5);
+    Click(dx, dy);
+    EXPECT_EQ(list->m_topRow, 1);
+    EXPECT_EQ(list->m_firstVisible->entry, rows[1]);
+    EXPECT_EQ(rows[1]->m_y, 3);
+    EXPECT_FALSE(rows[0]->m_visible);
+    EXPECT_TRUE(list->m_upButton->m_visible);
+    // Held, it repeats to the last row and then hides.
+    Down(dx, dy);
+    for (int tick = 0; tick < 12; ++tick) Tick();
+    Up(dx, dy);
+    EXPECT_EQ(list->m_topRow, 6);
+    EXPECT_FALSE(list->m_downButton->m_visible);
+    const auto [ux, uy] = At(*list->m_upButton, 5, 5);
+    Down(ux, uy);
+    for (int tick = 0; tick < 12; ++tick) Tick();
+    Up(ux, uy);
+    EXPECT_EQ(list->m_topRow, 0);
+    EXPECT_FALSE(list->m_upButton->m_visible);
+    EXPECT_EQ(rows[2]->m_y, 38);
+    EXPECT_TRUE(rows[2]->m_visible);
+}
+
+TEST_F(EditListTest, TheListIsADragHandleOfItsWindowAndADragEndsTheDoubleClickCount) {
+    CEditListGump* list = List({"a"}, true);
+    const auto [x, y] = At(*list, 150, 50);
+    Down(x, y);
+    EXPECT_EQ(list->m_clickState, 1);
+    MoveTo(x + 20, y + 15);
+    Tick();  // the pointer is read a frame late
+    EXPECT_TRUE(list->m_dragging);
+    EXPECT_EQ(list->m_clickState, 0);
+    EXPECT_EQ(m_window->m_x, 120);
+    EXPECT_EQ(m_window->m_y, 115);
+    Up(x + 20, y + 15);
+    EXPECT_FALSE(list->m_dragging);
+    Down(x + 20, y + 15);
+    EXPECT_EQ(list->m_clickState, 1);
+    Up(x + 20, y + 15);
+    // A press held past the double-click time starts a drag without moving.
+    Tick();
+    for (int tick = 0; tick < 12 && !list->m_dragging; ++tick) Tick();
+    Down(x + 20, y + 15);
+    for (int tick = 0; tick < 12 && !list->m_dragging; ++tick) Tick();
+    EXPECT_TRUE(list->m_dragging);
+    Up(x + 20, y + 15);
+    EXPECT_EQ(list->m_clickState, 0);
+}
+
+TEST_F(EditListTest, DoubleClickingTheNewRowPicksAMobileAndAsksTheServerForItsName) {
+    ShardLink link;
+    ASSERT_TRUE(link.Open());
+    CEditListGump* list = List({"a"}, true);
+    CInputControlGump* fresh = list->m_tail->entry;
+    DoubleClickRow(*fresh);
+    EXPECT_EQ(LastJournalLine(), "Select a player.");
+    ASSERT_EQ(m_starts, 1);
+    EXPECT_EQ(PendingPickEntry(), fresh);
+    // While the cursor is up, another double click starts none.
+    DoubleClickRow(*Rows(*list)[0]);
+    EXPECT_EQ(m_starts, 1);
+
+    PendingTarget().cursorFlags = 3;
+    auto mobile = std::make_unique<CMobile>(0x00012345, 0x190, 0);
+    m_pick(mobile.get());
+    EXPECT_EQ(fresh->m_text, "(mobile)");
+    EXPECT_EQ(fresh->m_value, 0x12345);
+    EXPECT_EQ(list->m_rowCount, 3);
+    EXPECT_EQ(list->m_tail->entry->m_text, "(new)");
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_EQ(PendingTarget().cursorFlags, 0);
+    const testshard::Bytes sent = link.Next();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent.front(), 0x98);
+    EXPECT_EQ(std::vector<std::uint8_t>(sent.end() - 4, sent.end()),
+              (std::vector<std::uint8_t>{0x00, 0x01, 0x23, 0x45}));
+
+    // Not a mobile, and a pick for an entry that is gone.
+    CItem item(0x40000001, 0x0EED, 0, false);
+    m_pick(&item);
+    EXPECT_EQ(LastJournalLine(), "Not a mobile.");
+    EXPECT_EQ(m_ends, 2);
+    DeleteGump(list);
+    EXPECT_EQ(PendingPickEntry(), nullptr);
+    TextManager::Lines();
+    m_pick(mobile.get());
+    EXPECT_EQ(LastJournalLine(), "Not a mobile.");
+
+    // A full list fills its "(new)" row but grows no more.
+    CEditListGump* full = List({"a"}, true, 2);
+    m_targeting = false;
+    DoubleClickRow(*full->m_tail->entry);
+    m_pick(mobile.get());
+    EXPECT_EQ(full->m_rowCount, 2);
+    EXPECT_EQ(full->m_tail->entry->m_text, "(mobile)");
+    link.Close();
 }
 
 // The gallery picture: the controls in their states, for a person to look at.

@@ -153,7 +153,7 @@ std::vector<Item> SampleGumpArtItems() {
     for (std::int32_t n = 2435; n <= 2446; ++n)
         items.push_back(GumpArtItem(n, RingShape(120, 24, Rgb555(12 + (n - 2435), 12, 12))));
     items.push_back(GumpArtItem(5009, PanelShape(200, 150, Rgb555(20, 16, 8))));
-    items.push_back(GumpArtItem(5031, PanelShape(160, 120, Rgb555(8, 16, 20))));
+    items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
     return items;
 }

@@ -32,6 +32,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseManager.h"
@@ -217,6 +218,7 @@ void CApp::shutdown() {
     GraphicManagerHooks().drawAllGumps = nullptr;
     GraphicManagerHooks().drawCursor = nullptr;
     GraphicManagerHooks().restoreCursorBackground = nullptr;
+    EntryTargeting() = EntryTargetHooks{};
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -456,6 +458,13 @@ void InstallGumpPass() {
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };
+    // An entry that picks a mobile raises the target cursor with its own response routine.
+    EntryTargeting().targeting = [] { return CApp::state().targeting; };
+    EntryTargeting().start = [](TargetResponse pick) {
+        InstallTargetResponse(pick);
+        EnterTargetingMode();
+    };
+    EntryTargeting().end = LeaveTargetingMode;
 }
 
 void RedrawInputWindow() {

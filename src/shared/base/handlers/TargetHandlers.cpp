@@ -38,6 +38,10 @@ TargetResponse InstalledTargetResponse() {
     return g_response;
 }
 
+void InstallTargetResponse(TargetResponse routine) {
+    g_response = routine;
+}
+
 void ResetTargetHandlerData() {
     g_lastTarget = {};
     g_response = nullptr;

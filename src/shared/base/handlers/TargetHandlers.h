@@ -25,6 +25,8 @@ LastTargetRecord& LastTarget();
 // while a request runs; null when none runs.
 using TargetResponse = void (*)(CDrawItem* item);
 TargetResponse InstalledTargetResponse();
+// A cursor the client raises itself (an entry picking a mobile) gets its own routine.
+void InstallTargetResponse(TargetResponse routine);
 
 // Back to no request, no routine and no last target.
 void ResetTargetHandlerData();

@@ -6,12 +6,19 @@
 
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/DisplayWindow.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
+#include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/objects.h"
 
 namespace {
 constexpr std::int32_t kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27;
@@ -26,7 +33,37 @@ std::int32_t TextWidth(std::int32_t font, const std::string& text) {
     std::int32_t w = 0, h = 0, b = 0;
     return FontManager::CalcInfo(font, text.c_str(), w, h, b) ? w : 0;
 }
+
+EntryTargetHooks g_targetHooks;
+CInputControlGump* g_pendingPick = nullptr;
 }  // namespace
+
+EntryTargetHooks& EntryTargeting() {
+    return g_targetHooks;
+}
+
+CInputControlGump* PendingPickEntry() {
+    return g_pendingPick;
+}
+
+void PickMobileForEntry(CDrawItem* picked) {
+    CObj* object = picked != nullptr && picked->IsMobile() ? AsObject(picked) : nullptr;
+    if (object != nullptr && g_pendingPick != nullptr) {
+        CInputControlGump& entry = *g_pendingPick;
+        const std::uint32_t serial = object->Serial();
+        entry.m_value = static_cast<std::int32_t>(serial);
+        entry.m_text = "(mobile)";
+        entry.Redraw();
+        // The parent may delete the entry when told: nothing of it is used after.
+        if (CGump* parent = entry.m_parent) parent->HandleChildChange(&entry);
+        if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection())
+            main->Send(BuildNameRequestPacket(serial));
+    } else {
+        ShowSystemMessage(0, 3, "Not a mobile.");
+    }
+    if (g_targetHooks.end) g_targetHooks.end();
+    PendingTarget().cursorFlags = 0;
+}
 
 CInputControlGump::CInputControlGump(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t width,
                                      std::int32_t height, std::uint8_t mode, std::int32_t maxLength,
@@ -84,6 +121,7 @@ void CInputControlGump::Setup(std::uint8_t mode, std::int32_t maxLength) {
 }
 
 CInputControlGump::~CInputControlGump() {
+    if (g_pendingPick == this) g_pendingPick = nullptr;
     if (CGumpManager::focusGump == this) CGumpManager::focusGump = nullptr;
 }
 
@@ -248,8 +286,15 @@ void CInputControlGump::HandleLButtonUp(std::int32_t, std::int32_t) {
     MouseManager::SetCapture(nullptr);
     if (m_clickState == 2) {
         m_clickState = 0;
+        if (m_pickMobileOnDoubleClick && !(g_targetHooks.targeting && g_targetHooks.targeting())) StartPick();
         if (m_parent != nullptr) m_parent->HandleChildTarget(this);
     }
+}
+
+void CInputControlGump::StartPick() {
+    ShowSystemMessage(0, 3, "Select a player.");
+    g_pendingPick = this;
+    if (g_targetHooks.start) g_targetHooks.start(PickMobileForEntry);
 }
 
 void CInputControlGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {

@@ -4,15 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shared/base/ui/CGump.h"
+
+class CDrawItem;
 
 // The text holds at most this many characters (its buffer has room for one more, the end).
 constexpr std::int32_t kInputTextMax = 183;
 constexpr std::uint16_t kCaretHue = 902;
 
 enum class InputMode : std::uint8_t { Text = 0, Number = 1, DropDown = 2 };
+
+// What an entry that picks a mobile asks of targeting, which the application owns; filled at
+// start-up. An empty member answers no (or does nothing).
+struct EntryTargetHooks {
+    std::function<bool()> targeting;  // a target cursor is up
+    // The target cursor goes up; what the player then picks goes to `pick`.
+    std::function<void(void (*pick)(CDrawItem* picked))> start;
+    std::function<void()> end;  // the target cursor put away
+};
+EntryTargetHooks& EntryTargeting();
 
 class CInputControlGump : public CGump {
 public:
@@ -93,7 +106,16 @@ private:
     bool AcceptsChar(std::int32_t c) const;
     // Tells the parent of a change. The parent may delete the entry: callers touch nothing after.
     void NotifyChange();
+    // A double click of a pick-mobile entry: the target cursor goes up for it.
+    void StartPick();
 };
+
+// The entry whose double click started the mobile target, until it is destroyed; or null.
+CInputControlGump* PendingPickEntry();
+// What the target cursor of a pick-mobile entry receives: a mobile fills the pending entry with
+// "(mobile)" and its serial and asks the server for its name (0x98); anything else (or no entry
+// left) shows "Not a mobile.". The cursor is put away either way.
+void PickMobileForEntry(CDrawItem* picked);
 
 // The entry drawn on a nine-piece frame of art 3000, with hover and highlight hues for the text
 // and an optional icon at its right.
