@@ -4,8 +4,10 @@
 
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/Speech.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/ui/InputControl.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -274,6 +276,24 @@ TEST_F(CAppTest, TargetedCommandsSendWhatTheTargetAllows) {
     }
     SendTargetedCommand("x", 3, 0);
     EXPECT_FALSE(CApp::state().targeting);
+}
+
+TEST_F(CAppTest, AnEntryPickingAMobileRaisesTheTargetCursorWithItsOwnRoutine) {
+    StartApp();
+    EntryTargetHooks& hooks = EntryTargeting();
+    ASSERT_TRUE(hooks.targeting && hooks.start && hooks.end);
+    EXPECT_FALSE(hooks.targeting());
+    fakes.journal.Clear();
+    hooks.start(PickMobileForEntry);
+    EXPECT_TRUE(hooks.targeting());
+    EXPECT_EQ(InstalledTargetResponse(), &PickMobileForEntry);
+    EXPECT_EQ(fakes.journal.With("cursor ").back(), "cursor 19");
+    hooks.end();
+    EXPECT_FALSE(CApp::state().targeting);
+    EXPECT_EQ(fakes.journal.With("cursor ").back(), "cursor 17");
+    ResetTargetHandlerData();
+    CApp::shutdown();
+    EXPECT_FALSE(EntryTargeting().start);
 }
 
 TEST_F(CAppTest, WarModeRequestEchoesTheServerBytesAndTheAnswerClearsThePending) {

@@ -1274,6 +1274,9 @@ TEST_F(ListBoxTest, TheControlGalleryIsDrawn) {
     popup->Redraw(-1);
     auto* bar = CreateOptScrollBar(m_window);
     bar->Layout(250, 5, 120);
+    auto* edits = CreateGump<CEditListGump>(nullptr, 440, 290, 0, 0, kEditBack, 10);
+    for (const char* row : {"Ann", "Bob", "(new)"}) edits->AddLine(row, 0);
+    edits->HandleChildClick(edits->m_head->next->entry);
     Tick();
     const plat::Surface16 frame = m_session.display().lastFrame();
     EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("control_gallery"), frame).ok());

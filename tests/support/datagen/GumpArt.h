@@ -52,7 +52,8 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items);
 
 // The sample gump art: frames at 2600 (with ornaments), 3000 and 3500, buttons 1150-1155 and
 // 2070-2076, the bar 250-252 and small pieces 253-257, panels 202-249, the options window's
-// 5000/5001, the entry frames 2435-2446, and the panels 5009, 5031 and 5109.
+// 5000/5001, the entry frames 2435-2446, and the panels 5009, 5031 and 5109 (5031 is 16 high:
+// edit-list rows move by its height and one, the 17 pixels they are placed apart).
 std::vector<Item> SampleGumpArtItems();
 void WriteSampleGumpArt(const Install& install);
 
