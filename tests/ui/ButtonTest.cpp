@@ -1090,6 +1090,15 @@ TEST_F(EditListTest, EmptyingARowHandsTheFocusToItsNeighbourWithTheCaretAtTheEnd
     EXPECT_EQ(tall->m_topRow, 1);
     EXPECT_FALSE(tallRows[0]->m_visible);
     EXPECT_EQ(tallRows[5]->m_y, 88 - 17);
+    // Emptying the top row of a scrolled list brings the row above it back into view.
+    ClickRow(*tallRows[1]);
+    Type(u"\b");
+    EXPECT_EQ(CGumpManager::focusGump, tallRows[0]);
+    EXPECT_EQ(tall->m_topRow, 0);
+    EXPECT_EQ(tallRows[0]->m_y, 3);
+    EXPECT_TRUE(tallRows[0]->m_visible);
+    EXPECT_EQ(tallRows[2]->m_y, 38 - 17);
+    EXPECT_EQ(tall->m_rowCount, 5);
 }
 
 TEST_F(EditListTest, ASelectedRowIsHighlightedDeletedWithDeleteAndRestoredOnLosingTheFocus) {
@@ -1161,12 +1170,14 @@ TEST_F(EditListTest, TheListIsADragHandleOfItsWindowAndADragEndsTheDoubleClickCo
     Down(x + 20, y + 15);
     EXPECT_EQ(list->m_clickState, 1);
     Up(x + 20, y + 15);
-    // A press held past the double-click time starts a drag without moving.
-    Tick();
-    for (int tick = 0; tick < 12 && !list->m_dragging; ++tick) Tick();
+    // The pending click runs out; then a press held past the double-click time is a drag.
+    for (int tick = 0; tick < 12; ++tick) Tick();
+    EXPECT_EQ(list->m_clickState, 0);
+    EXPECT_FALSE(list->m_dragging);
     Down(x + 20, y + 15);
     for (int tick = 0; tick < 12 && !list->m_dragging; ++tick) Tick();
     EXPECT_TRUE(list->m_dragging);
+    EXPECT_EQ(m_window->m_x, 120);
     Up(x + 20, y + 15);
     EXPECT_EQ(list->m_clickState, 0);
 }
@@ -1206,8 +1217,9 @@ TEST_F(EditListTest, DoubleClickingTheNewRowPicksAMobileAndAsksTheServerForItsNa
     EXPECT_EQ(m_ends, 2);
     DeleteGump(list);
     EXPECT_EQ(PendingPickEntry(), nullptr);
-    TextManager::Lines();
+    const std::size_t lines = TextManager::Lines().size();
     m_pick(mobile.get());
+    EXPECT_EQ(TextManager::Lines().size(), lines + 1);
     EXPECT_EQ(LastJournalLine(), "Not a mobile.");
 
     // A full list fills its "(new)" row but grows no more.
