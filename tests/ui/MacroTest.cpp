@@ -27,7 +27,6 @@ MacroAction Act(MacroKind kind, std::int32_t param = 0, std::string text = {}) {
     return MacroAction{kind, param, std::move(text)};
 }
 
-
 // The key-name fixture: every line empty but F1 and F10.
 std::string SparseKeyNames() {
     std::string text;
@@ -60,7 +59,8 @@ TEST(KeyNames, AMissingFileOrLineFallsBackToTheBuiltInName) {
     EXPECT_EQ(KeyName(none, kF1), "F1");
     EXPECT_EQ(KeyName(none, 0x1E), "A");
     const KeyNameTable own = ReadKeyNames(Bytes(datagen::KeyNamesText(datagen::UsKeyNames(), "\n")));
-    for (std::uint32_t scan = 0; scan < 89; ++scan) EXPECT_EQ(KeyName(own, scan), KeyName(none, scan)) << scan;
+    for (std::uint32_t scan = 0; scan < 89; ++scan)
+        EXPECT_EQ(KeyName(own, scan), KeyName(none, scan)) << scan;
     EXPECT_EQ(KeyName(own, 89), "");
 }
 
@@ -73,13 +73,15 @@ TEST(MacroFile, TheFixtureParsesToItsRecords) {
     EXPECT_EQ(f1.scanCode, kF1);
     EXPECT_EQ(f1.virtualKey, plat::vk::F1);
     EXPECT_EQ(f1.keyData, kF1 << 16);
-    EXPECT_EQ(f1.actions, (std::vector<MacroAction>{Act(MacroKind::Say, 0, "hello world"), Act(MacroKind::Walk, 1, "")}));
+    EXPECT_EQ(f1.actions,
+              (std::vector<MacroAction>{Act(MacroKind::Say, 0, "hello world"), Act(MacroKind::Walk, 1, "")}));
     const Macro& f10 = list.macros[1];
     EXPECT_EQ(f10.virtualKey, plat::vk::F1 + 9);
     EXPECT_EQ(f10.ctrl, 1);
     EXPECT_EQ(f10.alt, 0);
     EXPECT_EQ(f10.shift, 1);
-    EXPECT_EQ(f10.actions, (std::vector<MacroAction>{Act(MacroKind::Delay, 0, "3"), Act(MacroKind::LastTarget, 0, "")}));
+    EXPECT_EQ(f10.actions,
+              (std::vector<MacroAction>{Act(MacroKind::Delay, 0, "3"), Act(MacroKind::LastTarget, 0, "")}));
     EXPECT_TRUE(list.keptBlocks.empty());
 }
 
@@ -129,11 +131,13 @@ TEST(MacroFile, HostileLinesAreCutIgnoredOrTheirBlockKept) {
         {"F1 0 0 0 0\nSay a\n#\n", 0, 1, 0, "unknown key \"F1 0\""},
         {"Nowhere 0 0 0\nSay a\n#\n", 0, 1, 0, "unknown key \"Nowhere\""},
         {"F10 0 0 0\nBow\n#\n", 1, 0, 1, ""},
-        {"F1 0 0 0\n" + std::string(11, 'B') + "\n" + [] {
-             std::string eleven;
-             for (int i = 0; i < 11; ++i) eleven += "Bow\n";
-             return eleven;
-         }() + "#\n",
+        {"F1 0 0 0\n" + std::string(11, 'B') + "\n" +
+             [] {
+                 std::string eleven;
+                 for (int i = 0; i < 11; ++i) eleven += "Bow\n";
+                 return eleven;
+             }() +
+             "#\n",
          1, 0, 10, "more than 10 actions"},
         {"F1 0 0 0\nSay " + longText + "\n#\n", 1, 0, 1, "longer than 255"},
         {"F1 0 0 0\n\n\nBow\n", 1, 0, 1, ""},
@@ -166,12 +170,14 @@ TEST(MacroFile, SavingThenLoadingGivesTheSameListWithSkippedBlocksKept) {
     ASSERT_EQ(list.macros.size(), 2u);
     ASSERT_EQ(list.keptBlocks.size(), 1u);
     const std::string written = WriteMacros(list, names);
-    EXPECT_NE(written.find("F1 0 1 0\r\nSay hi there\r\nUseSkill Anatomy\r\nUseSkill Basket Weaving\r\n"
-                           "CastSpell Feeblemind\r\nArm/Disarm LeftHand\r\nOpen Mail\r\nWalk SE\r\nAttackLast \r\n"
-                           "########\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find("F1 0 1 0\r\nSay hi there\r\nUseSkill Anatomy\r\nUseSkill Basket Weaving\r\n"
+                     "CastSpell Feeblemind\r\nArm/Disarm LeftHand\r\nOpen Mail\r\nWalk SE\r\nAttackLast \r\n"
+                     "########\r\n"),
+        std::string::npos)
         << written;
-    EXPECT_NE(written.find("Unknown 1 1 1\r\nSay kept as it was\r\n##  end\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Unknown 1 1 1\r\nSay kept as it was\r\n##  end\r\n"), std::string::npos)
+        << written;
     EXPECT_EQ(ReadMacros(Bytes(written), names), list);
     EXPECT_EQ(WriteMacros(ReadMacros(Bytes(written), names), names), written);
 }
@@ -274,7 +280,8 @@ TEST_F(MacroRunnerTest, AKeyDuringADelayEndsItAndStartsNothingElse) {
 
 TEST_F(MacroRunnerTest, OutsideTheGameInGameActionsDoNothingButCountAsDone) {
     world.inGame = false;
-    runner.StartMacro(MacroOf({Act(MacroKind::Say, 0, "x"), Act(MacroKind::OpenDoor), Act(MacroKind::AttackLast)}));
+    runner.StartMacro(
+        MacroOf({Act(MacroKind::Say, 0, "x"), Act(MacroKind::OpenDoor), Act(MacroKind::AttackLast)}));
     Steps(3);
     EXPECT_FALSE(runner.running());
     EXPECT_EQ(world.events, std::vector<std::string>{"message You have no last target set."});
@@ -294,7 +301,8 @@ TEST_F(MacroRunnerTest, ArmDisarmTwiceWithinTheCoolDownMustWait) {
     world.leftHand = 0;
     runner.ArmDisarm(1);  // the hand is empty: the item taken off goes back on
     ASSERT_EQ(world.sent.size(), 4u);
-    EXPECT_EQ(world.sent[3], (std::vector<std::uint8_t>{0x13, 0x40, 0x00, 0x00, 0x20, 2, 0x00, 0x00, 0x12, 0x34}));
+    EXPECT_EQ(world.sent[3],
+              (std::vector<std::uint8_t>{0x13, 0x40, 0x00, 0x00, 0x20, 2, 0x00, 0x00, 0x12, 0x34}));
 }
 
 TEST_F(MacroRunnerTest, EachActionSendsItsPacket) {
@@ -410,7 +418,8 @@ TEST_F(MacroStoreTest, ACharactersSaveGoesToItsOwnFolder) {
     LoginState().shardName = "Shard";
     Config().playerName = "Hero";
     EXPECT_TRUE(TheMacros().SaveMacros());
-    EXPECT_EQ(ReadSettingsFile(install.path("Desktop/acct/Shard/Hero/macros.txt")), "F1 0 0 0\r\nBow \r\n########\r\n");
+    EXPECT_EQ(ReadSettingsFile(install.path("Desktop/acct/Shard/Hero/macros.txt")),
+              "F1 0 0 0\r\nBow \r\n########\r\n");
     EXPECT_EQ(ReadSettingsFile(install.path("macros.txt")), "F1 0 0 0\nBow\n#\n");
 }
 

@@ -61,8 +61,8 @@ bool MacroManager::SaveMacros() {
         if (MakeParentFolders(own))
             path = own;
         else
-            QZReport::warning("CApp::SaveMacros: cannot make the folder of '%s'; saving in '%s'.\n", own.c_str(),
-                              path.c_str());
+            QZReport::warning("CApp::SaveMacros: cannot make the folder of '%s'; saving in '%s'.\n",
+                              own.c_str(), path.c_str());
     }
     if (WriteSettingsFile(path, WriteMacros(m_list, m_names)) == WriteOutcome::Replaced) return true;
     QZReport::error("CApp::SaveMacros: cannot write file '%s'; the old one is kept.\n", path.c_str());

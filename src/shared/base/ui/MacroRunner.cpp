@@ -49,7 +49,9 @@ bool NeedsGame(MacroKind kind) {
     }
 }
 
-bool ValidWindow(std::int32_t param) { return param >= 0 && param < static_cast<std::int32_t>(kWindowNames.size()); }
+bool ValidWindow(std::int32_t param) {
+    return param >= 0 && param < static_cast<std::int32_t>(kWindowNames.size());
+}
 
 void SendCommand(MacroWorld& world, std::uint8_t type, std::string_view text) {
     world.Send(BuildTextCommandPacket(type, text));
@@ -61,18 +63,26 @@ void MacroWorld::Send(const velmor::Result<Packet>& packet) {
     if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection()) main->Send(packet);
 }
 
-void MacroWorld::Say(std::string_view text, std::int32_t mode) { UiSends().SayAsciiSpeech(text, mode); }
+void MacroWorld::Say(std::string_view text, std::int32_t mode) {
+    UiSends().SayAsciiSpeech(text, mode);
+}
 
-void MacroWorld::Paste() { PasteClipboardText(); }
+void MacroWorld::Paste() {
+    PasteClipboardText();
+}
 
-void MacroWorld::CloseAllGumps() { CGumpManager::CloseAllGumps(); }
+void MacroWorld::CloseAllGumps() {
+    CGumpManager::CloseAllGumps();
+}
 
 MacroWorld& MacroWorldInUse() {
     static MacroWorld outside;
     return g_world != nullptr ? *g_world : outside;
 }
 
-void SetMacroWorld(MacroWorld* world) { g_world = world; }
+void SetMacroWorld(MacroWorld* world) {
+    g_world = world;
+}
 
 void MacroRunner::StartMacro(const Macro& macro) {
     if (m_running) {
@@ -154,7 +164,8 @@ int MacroRunner::ExecuteMacroAction(const Macro& macro, std::size_t index) {
         case MacroKind::Minimize:
         case MacroKind::Maximize:
             if (ValidWindow(action.param))
-                world.MinimizeWindow(static_cast<MacroWindow>(action.param), action.kind == MacroKind::Minimize);
+                world.MinimizeWindow(static_cast<MacroWindow>(action.param),
+                                     action.kind == MacroKind::Minimize);
             break;
         case MacroKind::OpenDoor:
             SendCommand(world, kCommandOpenDoor, "");
@@ -202,11 +213,12 @@ int MacroRunner::ExecuteMacroAction(const Macro& macro, std::size_t index) {
             const MacroTarget target = world.LastTarget();
             switch (target.kind) {
                 case MacroTarget::Kind::Object:
-                    world.Send(BuildTargetResponsePacket(kTargetObject, target.serial, target.x, target.y, target.z,
-                                                         target.graphic));
+                    world.Send(BuildTargetResponsePacket(kTargetObject, target.serial, target.x, target.y,
+                                                         target.z, target.graphic));
                     break;
                 case MacroTarget::Kind::Location:
-                    world.Send(BuildTargetResponsePacket(kTargetLocation, 0, target.x, target.y, target.z, 0));
+                    world.Send(
+                        BuildTargetResponsePacket(kTargetLocation, 0, target.x, target.y, target.z, 0));
                     break;
                 case MacroTarget::Kind::LocationWithGraphic:
                     world.Send(BuildTargetResponsePacket(kTargetLocation, 0, target.x, target.y, target.z,

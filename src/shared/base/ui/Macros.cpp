@@ -15,7 +15,8 @@ std::vector<std::string> SplitTextLines(std::span<const std::uint8_t> bytes) {
     bool cutLogged = false;
     auto finish = [&] {
         if (line.size() > kMacroLineMax) {
-            if (!cutLogged) QZReport::warning("macros.txt: a line longer than %zu characters is cut\n", kMacroLineMax);
+            if (!cutLogged)
+                QZReport::warning("macros.txt: a line longer than %zu characters is cut\n", kMacroLineMax);
             cutLogged = true;
             line.resize(kMacroLineMax);
         }
@@ -90,7 +91,8 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
         if (flag != "0" && flag != "1") return std::nullopt;
     KeyLine key;
     key.name = line.substr(0, start - 1);
-    while (!key.name.empty() && (key.name.back() == ' ' || key.name.back() == '\t')) key.name.remove_suffix(1);
+    while (!key.name.empty() && (key.name.back() == ' ' || key.name.back() == '\t'))
+        key.name.remove_suffix(1);
     if (key.name.empty()) return std::nullopt;
     key.ctrl = flags[0] == "1";
     key.alt = flags[1] == "1";
@@ -164,7 +166,9 @@ std::optional<std::uint32_t> FindScanCode(const KeyNameTable& keys, std::string_
     return std::nullopt;
 }
 
-bool StartsBlockEnd(const std::string& line) { return !line.empty() && line[0] == '#'; }
+bool StartsBlockEnd(const std::string& line) {
+    return !line.empty() && line[0] == '#';
+}
 
 }  // namespace
 
@@ -230,8 +234,9 @@ MacroList ReadMacros(std::span<const std::uint8_t> bytes, const MacroNames& name
             if (actionLine.empty()) continue;
             if (macro.actions.size() == kMacroActionsMax) {
                 if (!extraLogged)
-                    QZReport::warning("macros.txt: the macro of \"%s\" has more than %zu actions; the rest are ignored\n",
-                                      line.c_str(), kMacroActionsMax);
+                    QZReport::warning(
+                        "macros.txt: the macro of \"%s\" has more than %zu actions; the rest are ignored\n",
+                        line.c_str(), kMacroActionsMax);
                 extraLogged = true;
                 continue;
             }

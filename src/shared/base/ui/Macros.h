@@ -15,30 +15,72 @@
 // The action kinds; the value is the index in kActionNames.
 enum class MacroKind : std::int32_t {
     None = 0,
-    Say, Emote, Whisper, Yell, Walk, WarPeace, Paste, Open, Close, Minimize, Maximize, OpenDoor,
-    UseSkill, LastSkill, CastSpell, LastSpell, LastObject, Bow, Salute, QuitGame, AllNames,
-    LastTarget, TargetSelf, ArmDisarm, WaitForTarg, TargetNext, AttackLast, Delay, CircleTrans,
-    Command, CloseGumps, AlwaysRun, SaveDesktop, KillGumpOpen, WresDisarm, WresStun,
+    Say,
+    Emote,
+    Whisper,
+    Yell,
+    Walk,
+    WarPeace,
+    Paste,
+    Open,
+    Close,
+    Minimize,
+    Maximize,
+    OpenDoor,
+    UseSkill,
+    LastSkill,
+    CastSpell,
+    LastSpell,
+    LastObject,
+    Bow,
+    Salute,
+    QuitGame,
+    AllNames,
+    LastTarget,
+    TargetSelf,
+    ArmDisarm,
+    WaitForTarg,
+    TargetNext,
+    AttackLast,
+    Delay,
+    CircleTrans,
+    Command,
+    CloseGumps,
+    AlwaysRun,
+    SaveDesktop,
+    KillGumpOpen,
+    WresDisarm,
+    WresStun,
 };
 
 inline constexpr std::size_t kMacroKindCount = 37;
 inline constexpr std::array<std::string_view, kMacroKindCount> kActionNames{
-    "NULL",      "Say",         "Emote",      "Whisper",  "Yell",       "Walk",       "War/Peace",
-    "Paste",     "Open",        "Close",      "Minimize", "Maximize",   "OpenDoor",   "UseSkill",
-    "LastSkill", "CastSpell",   "LastSpell",  "LastObject", "Bow",      "Salute",     "QuitGame",
-    "AllNames",  "LastTarget",  "TargetSelf", "Arm/Disarm", "WaitForTarg", "TargetNext", "AttackLast",
-    "Delay",     "CircleTrans", "Command",    "CloseGumps", "AlwaysRun", "SaveDesktop", "KillGumpOpen",
+    "NULL",       "Say",         "Emote",      "Whisper",    "Yell",        "Walk",        "War/Peace",
+    "Paste",      "Open",        "Close",      "Minimize",   "Maximize",    "OpenDoor",    "UseSkill",
+    "LastSkill",  "CastSpell",   "LastSpell",  "LastObject", "Bow",         "Salute",      "QuitGame",
+    "AllNames",   "LastTarget",  "TargetSelf", "Arm/Disarm", "WaitForTarg", "TargetNext",  "AttackLast",
+    "Delay",      "CircleTrans", "Command",    "CloseGumps", "AlwaysRun",   "SaveDesktop", "KillGumpOpen",
     "WresDisarm", "WresStun"};
 inline constexpr std::array<std::string_view, 8> kDirectionNames{"NW", "N", "NE", "E", "SE", "S", "SW", "W"};
 inline constexpr std::array<std::string_view, 12> kWindowNames{
-    "Configuration", "Paperdoll", "Status", "Journal", "Skills",        "Spellbook",
-    "Chat",          "Backpack",  "Overview", "Mail",  "PartyManifest", "PartyChat"};
+    "Configuration", "Paperdoll", "Status",   "Journal", "Skills",        "Spellbook",
+    "Chat",          "Backpack",  "Overview", "Mail",    "PartyManifest", "PartyChat"};
 inline constexpr std::array<std::string_view, 3> kHandNames{"", "LeftHand", "RightHand"};
 
 // The windows by their index in kWindowNames.
 enum class MacroWindow : std::int32_t {
-    Configuration, Paperdoll, Status, Journal, Skills, Spellbook, Chat, Backpack, Overview, Mail,
-    PartyManifest, PartyChat,
+    Configuration,
+    Paperdoll,
+    Status,
+    Journal,
+    Skills,
+    Spellbook,
+    Chat,
+    Backpack,
+    Overview,
+    Mail,
+    PartyManifest,
+    PartyChat,
 };
 
 inline constexpr std::size_t kMacroActionsMax = 10;
