@@ -64,6 +64,7 @@
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/InputWindowService.h"
 #include "shared/base/ui/MacroManager.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
@@ -170,6 +171,7 @@ bool FillServiceHub() {
 // The gump manager, and the stand-ins of the game windows it makes by kind.
 void StartGumpManager() {
     CGumpManager::startup();
+    RegisterOptionsGump();
     RegisterStandInGumps();
     InstallModalBoxes();
 }
