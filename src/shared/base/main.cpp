@@ -63,7 +63,8 @@
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/InputWindowService.h"
-#include "shared/base/ui/MacroService.h"
+#include "shared/base/ui/MacroManager.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
@@ -105,7 +106,6 @@ int g_exitCode = 0;
 // with their null services; each takes its slot in FillServiceHub when it lands.
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
-NullMacroService g_macros;
 InputWindowService g_inputLine;
 NullWorldServices g_worldServices;
 NullWalkService g_walking;
@@ -151,7 +151,7 @@ bool FillServiceHub() {
     Services& hub = ServiceHub();
     hub.gumps = &g_gumps;
     hub.mouse = &g_mouse;
-    hub.macros = &g_macros;
+    hub.macros = &TheMacros();
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;
@@ -171,6 +171,7 @@ bool FillServiceHub() {
 // The gump manager, and the stand-ins of the game windows it makes by kind.
 void StartGumpManager() {
     CGumpManager::startup();
+    RegisterOptionsGump();
     RegisterStandInGumps();
     InstallModalBoxes();
 }

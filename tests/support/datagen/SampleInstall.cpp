@@ -8,6 +8,7 @@
 #include "GumpArt.h"
 #include "Hues.h"
 #include "IndexedFiles.h"
+#include "KeyNames.h"
 #include "LanguageFiles.h"
 #include "Midi.h"
 #include "Movie.h"
@@ -39,6 +40,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"intro movie", WriteSampleIntro},
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
+        {"key names", WriteSampleKeyNames},
     };
     return formats;
 }

@@ -4,6 +4,7 @@
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/handlers/AppService.h"
+#include "shared/base/ui/MacroManager.h"
 
 class HandlerAppLink final : public AppService {
 public:
@@ -14,8 +15,7 @@ public:
     void EnterFullScreen() override;
     WorkArea GetWorkArea() override;
     void ReadCharacterConfig() override;
-    // Macros come with the macro code; until then there are none to load.
-    void LoadMacros() override {}
+    void LoadMacros() override { TheMacros().LoadMacros(); }
     void SetWarMode(bool war) override;
     void RequestWarMode(std::int32_t mode) override;
     void SetWarModeBytes(std::uint8_t first, std::uint8_t second, std::uint8_t third) override;

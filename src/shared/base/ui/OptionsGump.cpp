@@ -1,0 +1,322 @@
+// The configuration window.
+#include "shared/base/ui/OptionsGump.h"
+
+#include <array>
+
+#include "LanguageSection.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/render/UnicodeFont.h"
+#include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/LanguageManager.h"
+#include "shared/base/ui/CButtonGump.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/MacroManager.h"
+#include "shared/base/ui/MouseManager.h"
+
+namespace {
+
+constexpr std::int32_t kFrameArt = 2600;
+
+struct TabArt {
+    std::int32_t selected, unselected, y;
+};
+// Pages 0-4 down the left side, 5-9 down the right.
+constexpr std::array<TabArt, 10> kTabs{{{217, 218, 45},
+                                        {219, 220, 111},
+                                        {221, 222, 177},
+                                        {223, 224, 243},
+                                        {236, 237, 309},
+                                        {225, 226, 45},
+                                        {227, 228, 111},
+                                        {229, 230, 177},
+                                        {231, 232, 243},
+                                        {234, 235, 309}}};
+
+struct ButtonPlace {
+    OptionsButton value;
+    std::uint8_t page;
+    std::int32_t x, y, normal, pressed;
+    ButtonKind kind;
+};
+constexpr ButtonPlace kButtons[] = {
+    {OptionsButton::Cancel, 0, 164, 405, 243, 241, ButtonKind::Push},
+    {OptionsButton::Apply, 0, 258, 405, 239, 240, ButtonKind::Push},
+    {OptionsButton::Defaults, 0, 356, 405, 246, 244, ButtonKind::Push},
+    {OptionsButton::OkClose, 0, 453, 405, 249, 248, ButtonKind::Push},
+    {OptionsButton::NewMacro, 4, 162, 111, 2460, 2461, ButtonKind::AutoRepeat},
+    {OptionsButton::DeleteMacro, 4, 215, 111, 2463, 2464, ButtonKind::AutoRepeat},
+    {OptionsButton::PreviousMacro, 4, 283, 111, 2466, 2467, ButtonKind::AutoRepeat},
+    {OptionsButton::NextMacro, 4, 367, 111, 2469, 2470, ButtonKind::AutoRepeat},
+};
+
+std::int32_t ArtWidth(std::int32_t art) {
+    std::int32_t w = 0, h = 0;
+    GetGumpArtSize(art, w, h);
+    return w;
+}
+
+OptionsSection LoadSection() {
+    LanguageSection* section = LanguageManager::loadSection(
+        "options", LanguageManager::getUserLanguageCodeString(), "options", false, false, false);
+    if (!section) {
+        QZReport::warning("OptionsGump: no options section; the generic pages are empty\n");
+        return {};
+    }
+    return ParseOptionsSection([section](std::int32_t n) { return section->getStr(n, true); });
+}
+
+}  // namespace
+
+OptionsGump::OptionsGump() : OptionsGump(LoadSection()) {}
+
+OptionsGump::OptionsGump(OptionsSection section)
+    : CGump(0, 0, nullptr, nullptr, 1, ArtWidth(203) + ArtWidth(202) + 555, kHeight),
+      m_section(std::move(section)) {
+    m_debugName = "OptionsGump";
+    m_pitch = m_width;
+    m_x = (CGumpManager::WindowWidth() - m_width) / 2;
+    m_y = (CGumpManager::WindowHeight() - m_height) / 2;
+    m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(m_width),
+                                               static_cast<std::uint16_t>(m_height));
+    for (const std::unique_ptr<OptionItem>& item : m_section.items) item->SetOwner(this);
+    // The working copy of the macros; an empty list starts with one blank macro.
+    m_macros = TheMacros().list();
+    if (m_macros.macros.empty())
+        NewMacro();
+    else
+        m_currentMacro = 0;
+    AddButtons();
+    SetPage(0);
+}
+
+void OptionsGump::AddButtons() {
+    for (const ButtonPlace& place : kButtons) {
+        auto button = std::make_unique<CButtonGump>(place.x, place.y, 0, place.kind, 0, nullptr, place.normal,
+                                                    place.pressed);
+        button->m_buttonValue = static_cast<std::int32_t>(place.value);
+        button->m_reportsValue = true;
+        button->m_callback = [](CButtonGump& pressed) { pressed.ForwardButtonPress(); };
+        button->m_page = place.page;
+        button.release()->AddTo(this);
+    }
+}
+
+void OptionsGump::TabPlace(std::int32_t page, std::int32_t& x, std::int32_t& y) const {
+    x = page < 5 ? 10 : m_width - 57;
+    y = kTabs[page].y;
+}
+
+std::optional<std::int32_t> OptionsGump::TabAt(std::int32_t x, std::int32_t y) const {
+    for (std::int32_t page = 0; page < 10; ++page) {
+        std::int32_t tx = 0, ty = 0, w = 0, h = 0;
+        TabPlace(page, tx, ty);
+        const std::int32_t art = page == m_currentPage ? kTabs[page].selected : kTabs[page].unselected;
+        if (!GetGumpArtSize(art, w, h)) continue;
+        if (x >= tx && x < tx + w && y >= ty && y < ty + h && GetGumpArtPixel(art, x - tx, y - ty) != 0)
+            return page;
+    }
+    return std::nullopt;
+}
+
+template <typename Fn>
+void OptionsGump::ForEachShownItem(Fn&& fn) {
+    std::int32_t skipped = 0, y = kItemsTop;
+    for (const std::unique_ptr<OptionItem>& item : m_section.items) {
+        if (item->page() != m_currentPage) continue;
+        if (skipped++ < m_firstItem) continue;
+        const std::int32_t height = item->GetHeight();
+        if (y + height > kItemsBottom) break;
+        fn(*item, y, height);
+        y += height;
+    }
+}
+
+void OptionsGump::RedrawPage() {
+    ++m_redraws;
+    PixelBlock& frame = *m_frames[0];
+    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+    DrawGumpArtFrameRect(50, 0, 550, 450, kFrameArt, frame, false);
+    for (std::int32_t page = 0; page < 10; ++page) {
+        std::int32_t x = 0, y = 0;
+        TabPlace(page, x, y);
+        DrawGumpArt(SpanCopy, page == m_currentPage ? kTabs[page].selected : kTabs[page].unselected, x, y,
+                    frame.Pixels(), m_width, m_height);
+    }
+    const SpanTarget target(plat::Surface16{m_width, m_height, m_width, frame.Pixels()});
+    const ClipRect clip{0, 0, m_width, m_height};
+    if (m_currentPage >= 0 && m_currentPage < 10) {
+        const OptionPageHeader& header = m_section.pages[m_currentPage];
+        const std::int32_t font = UnicodeGetFont(), space = UnicodeGetSpaceWidth();
+        const bool antiAlias = UnicodeGetAntiAlias();
+        UnicodeSetFont(0);
+        UnicodeSetSpaceWidth(6);
+        UnicodeSetAntiAlias(false);
+        std::int32_t w = 0, h = 0, third = 0;
+        UnicodeCalcInfo(header.title.c_str(), w, h, third);
+        UnicodeDrawString(target, header.title.c_str(), (m_width - w) / 2, 20, kOptionTextColour, clip);
+        UnicodeDrawStringWrap(target, m_width - 150, header.description.c_str(), 70, 50, kOptionTextColour,
+                              clip, false);
+        UnicodeSetFont(font);
+        UnicodeSetSpaceWidth(space);
+        UnicodeSetAntiAlias(antiAlias);
+    }
+    const OptionBitmap bitmap{frame.Pixels(), m_width, m_height};
+    m_shownItems = 0;
+    ForEachShownItem([&](OptionItem& item, std::int32_t top, std::int32_t) {
+        item.Draw(bitmap, top, clip);
+        ++m_shownItems;
+    });
+}
+
+void OptionsGump::SetPage(std::int32_t page) {
+    if (page == m_currentPage || page < 0 || page > 9) return;
+    if (m_currentPage == kMacroPage || m_currentPage == kFiltersPage) m_page = 0;
+    m_currentPage = page;
+    m_firstItem = 0;
+    std::int32_t count = 0;
+    for (const std::unique_ptr<OptionItem>& item : m_section.items) count += item->page() == page;
+    m_maxFirstItem = (page == kMacroPage || page == kFiltersPage || count == 0) ? 0 : count - 1;
+    RedrawPage();
+    if (page == kMacroPage || page == kFiltersPage) m_page = static_cast<std::uint8_t>(page);
+}
+
+void OptionsGump::ScrollStep(std::int32_t direction) {
+    if (direction == 1 && m_firstItem < m_maxFirstItem)
+        ++m_firstItem;
+    else if (direction == 0 && m_firstItem > 0)
+        --m_firstItem;
+    else
+        return;
+    RedrawPage();
+}
+
+void OptionsGump::ScrollTo(std::int32_t position, std::int32_t range) {
+    if (position == m_firstItem) return;
+    // A thumb as tall as its track has no range to divide by.
+    if (range <= 0) return;
+    m_firstItem =
+        std::clamp(static_cast<std::int32_t>(static_cast<std::int64_t>(position) * m_maxFirstItem / range), 0,
+                   m_maxFirstItem);
+    RedrawPage();
+}
+
+void OptionsGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    m_pressX = x;
+    m_pressY = y;
+    m_dragging = true;
+    BringToFront(false);
+    if (const std::optional<std::int32_t> tab = TabAt(x, y)) {
+        SetPage(*tab);
+        return;
+    }
+    m_dragItem = nullptr;
+    OptionItem* hit = nullptr;
+    std::int32_t hitTop = 0;
+    ForEachShownItem([&](OptionItem& item, std::int32_t top, std::int32_t height) {
+        if (!hit && y >= top && y < top + height) {
+            hit = &item;
+            hitTop = top;
+        }
+    });
+    if (hit && hit->HandleClick(x, y, hitTop) == 1) {
+        m_dragItem = hit;
+        m_dragItemTop = hitTop;
+    }
+}
+
+void OptionsGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    if (!m_dragging) return;
+    if (m_dragItem)
+        m_dragItem->HandleClick(x, y, m_dragItemTop);
+    else
+        Move(x - m_pressX, y - m_pressY, true);
+}
+
+void OptionsGump::HandleLButtonUp(std::int32_t, std::int32_t) {
+    m_dragging = false;
+    m_dragItem = nullptr;
+    MouseManager::SetCapture(nullptr);
+}
+
+void OptionsGump::HandleRButtonUp(std::int32_t, std::int32_t) {
+    DeleteGump(this);
+}
+
+void OptionsGump::NewMacro() {
+    m_macros.macros.emplace_back();
+    m_currentMacro = m_macros.macros.size() - 1;
+}
+
+void OptionsGump::HandleButtonPress(std::int32_t value) {
+    QZReport::message("OptionsGump::HandleButtonPress: begin. param=%d\n", value);
+    const std::size_t count = m_macros.macros.size();
+    switch (static_cast<OptionsButton>(value)) {
+        case OptionsButton::Cancel:
+            DeleteGump(this);
+            return;
+        case OptionsButton::Apply:
+            Apply();
+            return;
+        case OptionsButton::OkClose:
+            Apply();
+            DeleteGump(this);
+            return;
+        case OptionsButton::Defaults:
+            ResetPageDefaults();
+            return;
+        case OptionsButton::NewMacro:
+            NewMacro();
+            break;
+        case OptionsButton::DeleteMacro:
+            if (m_currentMacro && *m_currentMacro < count) {
+                m_macros.macros.erase(m_macros.macros.begin() + static_cast<std::ptrdiff_t>(*m_currentMacro));
+                if (m_macros.macros.empty())
+                    m_currentMacro.reset();
+                else if (*m_currentMacro >= m_macros.macros.size())
+                    m_currentMacro = m_macros.macros.size() - 1;
+            }
+            break;
+        case OptionsButton::PreviousMacro:
+            if (m_currentMacro && *m_currentMacro > 0) --*m_currentMacro;
+            break;
+        case OptionsButton::NextMacro:
+            if (m_currentMacro && *m_currentMacro + 1 < count) ++*m_currentMacro;
+            break;
+    }
+}
+
+void OptionsGump::ResetPageDefaults() {
+    m_changed = false;
+    for (const std::unique_ptr<OptionItem>& item : m_section.items)
+        if (item->page() == m_currentPage) item->ResetToDefault();
+    if (m_changed) RedrawPage();
+}
+
+void OptionsGump::Apply() {
+    QZReport::message("OptionsGump::Apply: begin.\n");
+    ClearConfigRestartNeeded();
+    QZReport::message("OptionsGump::Apply: handle generic items.\n");
+    for (const std::unique_ptr<OptionItem>& item : m_section.items) item->Apply();
+    QZReport::message("OptionsGump::Apply: handle macros.\n");
+    // Blank macros (a new one never given a key) have no key to be bound to or saved under.
+    MacroList kept = m_macros;
+    std::erase_if(kept.macros, [](const Macro& macro) { return macro.scanCode == 0; });
+    TheMacros().SetList(std::move(kept));
+    QZReport::message("OptionsGump::Apply: save macros.\n");
+    TheMacros().SaveMacros();
+    QZReport::message("OptionsGump::Apply: save config options.\n");
+    SaveConfigOptions();
+    Gumps().SaveDesktop();
+    if (ConfigRestartNeeded() && !m_section.notice.empty()) {
+        std::string notice(m_section.notice.begin(), m_section.notice.end());
+        CGumpManager::ShowModalMessage(notice.c_str(), nullptr, true, false, true);
+    }
+}
+
+void RegisterOptionsGump() {
+    GumpFactories& table = GumpFactoryTable();
+    if (!table.options) table.options = [] { return std::make_unique<OptionsGump>(); };
+}

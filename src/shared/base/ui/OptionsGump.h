@@ -1,0 +1,89 @@
+// OptionsGump: the configuration window. Ten pages chosen by tabs down both sides; the generic
+// pages list option items, page 4 edits a working copy of the macros; Cancel, Apply, Defaults
+// and OK at the bottom.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "shared/base/ui/CGump.h"
+#include "shared/base/ui/Macros.h"
+#include "shared/base/ui/OptionItems.h"
+
+// The button values HandleButtonPress receives.
+enum class OptionsButton : std::int32_t {
+    Cancel = 20,
+    OkClose = 21,
+    Apply = 22,
+    Defaults = 23,
+    NewMacro = 10,
+    DeleteMacro = 11,
+    PreviousMacro = 12,
+    NextMacro = 13,
+};
+
+class OptionsGump final : public CGump, public OptionItemOwner {
+public:
+    static constexpr std::int32_t kHeight = 480;
+    static constexpr std::int32_t kItemsTop = 104, kItemsBottom = 400;
+    static constexpr std::int32_t kMacroPage = 4, kFiltersPage = 9;
+
+    // Reads the "options" section of the user's language.
+    OptionsGump();
+    // With the section given (tests and tools).
+    explicit OptionsGump(OptionsSection section);
+
+    bool IsOptionsGump() const override { return true; }
+    bool IsTransparent() const override { return true; }
+
+    void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleButtonPress(std::int32_t value) override;
+
+    void RedrawPage() override;
+    void SetChanged() override { m_changed = true; }
+    void SetPage(std::int32_t page);
+    // 1 down, 0 up.
+    void ScrollStep(std::int32_t direction);
+    void ScrollTo(std::int32_t position, std::int32_t range);
+    void ResetPageDefaults();
+    void Apply();
+
+    std::int32_t page() const { return m_currentPage; }
+    std::int32_t firstItem() const { return m_firstItem; }
+    std::int32_t maxFirstItem() const { return m_maxFirstItem; }
+    bool changed() const { return m_changed; }
+    std::int32_t redraws() const { return m_redraws; }
+    // The items drawn on the current page, in order.
+    std::int32_t shownItems() const { return m_shownItems; }
+    const OptionsSection& section() const { return m_section; }
+    const MacroList& workingMacros() const { return m_macros; }
+    std::optional<std::size_t> currentMacro() const { return m_currentMacro; }
+
+private:
+    void Build();
+    void AddButtons();
+    // The items of the current page with their tops, as drawn.
+    template <typename Fn>
+    void ForEachShownItem(Fn&& fn);
+    std::optional<std::int32_t> TabAt(std::int32_t x, std::int32_t y) const;
+    void TabPlace(std::int32_t page, std::int32_t& x, std::int32_t& y) const;
+    void NewMacro();
+
+    OptionsSection m_section;
+    std::int32_t m_currentPage = -1;
+    std::int32_t m_firstItem = 0, m_maxFirstItem = 0;
+    bool m_dragging = false;
+    std::int32_t m_pressX = 0, m_pressY = 0;
+    OptionItem* m_dragItem = nullptr;
+    std::int32_t m_dragItemTop = 0;
+    bool m_changed = false;
+    std::int32_t m_redraws = 0, m_shownItems = 0;
+    MacroList m_macros;
+    std::optional<std::size_t> m_currentMacro;
+};
+
+// Makes kind 5000 through the gump factory table.
+void RegisterOptionsGump();

@@ -1,0 +1,194 @@
+// The options window: its size and place, tabs by their opaque pixels, items shown within the
+// page and scrolled, clicks and drags reaching the items, defaults, the macro page's working
+// copy, and applying.
+#include <gtest/gtest.h>
+
+#include "resources/LogCapture.h"
+#include "shared/base/foundation/CUnicodeString.h"
+#include "shared/base/render/UnicodeFont.h"
+#include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/SettingsFile.h"
+#include "shared/base/ui/MacroManager.h"
+#include "shared/base/ui/OptionsGump.h"
+#include "support/datagen/FontsUnicode.h"
+#include "support/datagen/OptionsSection.h"
+#include "ui/GumpFixture.h"
+
+namespace {
+
+OptionsSection SectionOf(const std::vector<std::u16string>& strings) {
+    return ParseOptionsSection([&strings](std::int32_t n) -> const std::u16string* {
+        return n >= 0 && static_cast<std::size_t>(n) < strings.size() ? &strings[n] : nullptr;
+    });
+}
+
+class OptionsGumpTest : public GumpFixture {
+protected:
+    void SetUp() override {
+        GumpFixture::SetUp();
+        ResetConfigOptions();
+        std::vector<datagen::Item> art;
+        for (auto [number, width] : {std::pair{202, 30},
+                                     {203, 35},
+                                     {208, 20},
+                                     {209, 20},
+                                     {210, 20},
+                                     {211, 20},
+                                     {212, 20},
+                                     {213, 10},
+                                     {214, 50},
+                                     {215, 10},
+                                     {216, 8}})
+            art.push_back(datagen::GumpArtItem(number, datagen::SolidShape(width, 20, 0x7FFF)));
+        // Tabs: rings, whose middles are transparent.
+        for (std::int32_t tab = 217; tab <= 237; ++tab)
+            art.push_back(datagen::GumpArtItem(tab, datagen::RingShape(40, 60, 0x3DEF)));
+        WriteGumpArt(art);
+        datagen::WriteSampleUnicodeFonts(m_install);
+        TheMacros().FreeMacros();
+    }
+    void TearDown() override {
+        TheMacros().FreeMacros();
+        UnloadUnicodeFont();
+        GumpFixture::TearDown();
+    }
+    OptionsGump& Open(std::vector<std::u16string> strings = datagen::SampleOptionsSection()) {
+        m_strings = std::move(strings);
+        GumpFactoryTable().options = [this] { return std::make_unique<OptionsGump>(SectionOf(m_strings)); };
+        CGump* gump = CGumpManager::OpenGump(nullptr, 5000, nullptr, false, false);
+        EXPECT_NE(gump, nullptr);
+        return *static_cast<OptionsGump*>(gump);
+    }
+    std::vector<std::u16string> m_strings;
+};
+
+TEST_F(OptionsGumpTest, KindFiveThousandIsSizedFromItsArtsAndCentred) {
+    OptionsGump& options = Open();
+    EXPECT_TRUE(options.IsOptionsGump());
+    EXPECT_EQ(options.m_width, 35 + 30 + 555);
+    EXPECT_EQ(options.m_height, 480);
+    EXPECT_EQ(options.m_x, (640 - 620) / 2);
+    EXPECT_EQ(options.m_y, 0);
+    EXPECT_EQ(options.page(), 0);
+    EXPECT_EQ(options.shownItems(), 7);
+    EXPECT_EQ(&Open(), &options) << "a second open brings the same window";
+}
+
+TEST_F(OptionsGumpTest, ATabIsHitOnItsOpaquePixelsOnly) {
+    OptionsGump& options = Open();
+    options.HandleLButtonDown(10 + 20, 309 + 30);  // the middle of page 4's ring
+    options.HandleLButtonUp(0, 0);
+    EXPECT_EQ(options.page(), 0);
+    options.HandleLButtonDown(10 + 1, 309 + 1);
+    options.HandleLButtonUp(0, 0);
+    EXPECT_EQ(options.page(), 4);
+    EXPECT_EQ(options.m_page, 4);
+    options.HandleLButtonDown(options.m_width - 57 + 1, 45 + 1);
+    EXPECT_EQ(options.page(), 5);
+    EXPECT_EQ(options.m_page, 0);
+}
+
+TEST_F(OptionsGumpTest, ItemsClickAndSlidersFollowTheDrag) {
+    OptionsGump& options = Open();
+    const OptionsSection& section = options.section();
+    const std::int32_t boxHeight = section.items[0]->GetHeight();
+    options.HandleLButtonDown(75, OptionsGump::kItemsTop + 2);
+    options.HandleLButtonUp(0, 0);
+    EXPECT_FALSE(static_cast<CheckboxOptionItem&>(*section.items[0]).value());
+
+    const auto& slider = static_cast<const SliderOptionItem&>(*section.items[1]);
+    const std::int32_t sliderTop = OptionsGump::kItemsTop + boxHeight;
+    options.HandleLButtonDown(150, sliderTop + 5);
+    options.HandleMouseDrag(10, sliderTop + 5);
+    EXPECT_EQ(slider.value(), 0);
+    options.HandleMouseDrag(600, 0);
+    EXPECT_EQ(slider.value(), 255);
+    options.HandleLButtonUp(600, 0);
+    const std::int32_t x = options.m_x;
+    options.HandleMouseDrag(100, 100);
+    EXPECT_EQ(options.m_x, x) << "after the release nothing follows";
+}
+
+TEST_F(OptionsGumpTest, AFullPageShowsWhatFitsAndScrollsWithoutDividingByZero) {
+    std::vector<std::u16string> strings{u"", u"##", u"#TAB1", u"Many", u"Check boxes"};
+    for (int i = 0; i < 20; ++i) {
+        strings.push_back(u"Box");
+        strings.push_back(u"#CHECKBOX%Sound");
+    }
+    strings.push_back(u"#END");
+    OptionsGump& options = Open(strings);
+    options.SetPage(1);
+    const std::int32_t height = options.section().items[0]->GetHeight();
+    const std::int32_t fit = (OptionsGump::kItemsBottom - OptionsGump::kItemsTop) / height;
+    EXPECT_EQ(options.shownItems(), fit);
+    EXPECT_EQ(options.maxFirstItem(), 19);
+    options.ScrollStep(0);
+    EXPECT_EQ(options.firstItem(), 0);
+    for (int i = 0; i < 25; ++i) options.ScrollStep(1);
+    EXPECT_EQ(options.firstItem(), 19);
+    EXPECT_EQ(options.shownItems(), 1);
+    options.ScrollTo(5, 0);
+    EXPECT_EQ(options.firstItem(), 19);
+    options.ScrollTo(5, 10);
+    EXPECT_EQ(options.firstItem(), 9);
+    options.SetPage(2);
+    EXPECT_EQ(options.maxFirstItem(), 0);
+}
+
+TEST_F(OptionsGumpTest, DefaultsRedrawOnlyWhenAnItemChanged) {
+    OptionsGump& options = Open();
+    const std::int32_t redraws = options.redraws();
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::Defaults));
+    EXPECT_EQ(options.redraws(), redraws);
+    EXPECT_FALSE(options.changed());
+    options.HandleLButtonDown(75, OptionsGump::kItemsTop + 2);
+    options.HandleLButtonUp(0, 0);
+    const std::int32_t afterClick = options.redraws();
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::Defaults));
+    EXPECT_TRUE(options.changed());
+    EXPECT_EQ(options.redraws(), afterClick + 1);
+}
+
+TEST_F(OptionsGumpTest, TheMacroPageEditsAWorkingCopy) {
+    m_install.writeText("macros.txt", "F1 0 0 0\nSay one\n#\nF2 0 0 0\nSay two\n#\n");
+    TheMacros().LoadMacros();
+    OptionsGump& options = Open();
+    options.SetPage(OptionsGump::kMacroPage);
+    EXPECT_EQ(options.currentMacro(), 0u);
+    auto press = [&](OptionsButton b) { options.HandleButtonPress(static_cast<std::int32_t>(b)); };
+    press(OptionsButton::PreviousMacro);
+    EXPECT_EQ(options.currentMacro(), 0u);
+    press(OptionsButton::NextMacro);
+    press(OptionsButton::NextMacro);
+    EXPECT_EQ(options.currentMacro(), 1u);
+    press(OptionsButton::NewMacro);
+    EXPECT_EQ(options.currentMacro(), 2u);
+    EXPECT_EQ(options.workingMacros().macros.size(), 3u);
+    press(OptionsButton::DeleteMacro);
+    EXPECT_EQ(options.currentMacro(), 1u);
+    press(OptionsButton::DeleteMacro);
+    EXPECT_EQ(options.currentMacro(), 0u);
+    EXPECT_EQ(TheMacros().list().macros.size(), 2u) << "the store keeps its list until Apply";
+}
+
+TEST_F(OptionsGumpTest, ApplyWritesTheOptionsAndTheMacros) {
+    m_install.writeText("qz.cfg", "ClientFirstLaunch=no\r\n");
+    m_install.writeText("macros.txt", "F1 0 0 0\nSay one\n#\nF2 0 0 0\nSay two\n#\n");
+    TheMacros().LoadMacros();
+    OptionsGump& options = Open();
+    const std::int32_t sliderTop = OptionsGump::kItemsTop + options.section().items[0]->GetHeight();
+    options.HandleLButtonDown(70, sliderTop + 5);
+    options.HandleLButtonUp(0, 0);
+    options.SetPage(OptionsGump::kMacroPage);
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::DeleteMacro));
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::NewMacro));
+    LogCapture log;
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::OkClose));
+    EXPECT_EQ(log.count("OptionsGump::Apply: save macros."), 1);
+    EXPECT_EQ(log.count("SliderOptionItem::Apply: begin."), 1);
+    EXPECT_EQ(GetSavedNumberConfigOption(CUnicodeString("SoundVol")), 0);
+    EXPECT_NE(ReadSettingsFile(m_install.path("qz.cfg")).value_or("").find("SoundVol=0"), std::string::npos);
+    EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F2 0 0 0\r\nSay two\r\n########\r\n");
+}
+
+}  // namespace
