@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/Net.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/net/LoginLink.h"
@@ -103,6 +104,9 @@ int ConnectToLoginServer() {
     for (int attempt = 0; attempt <= count && !connected; ++attempt) {
         if (attempt > 0) state.loginServerIndex = count > 0 ? (state.loginServerIndex + 1) % count : 0;
         if (!ChooseServer(false)) continue;
+        QZReport::message("ConnectToLoginServer: attempt %d, login server %d at %s:%u.\n", attempt + 1,
+                          state.loginServerIndex, plat::formatIPv4(link.connectAddress).c_str(),
+                          link.connectPort);
         connected = fresh->Connect(link.connectAddress, link.connectPort) != 0;
     }
     if (!connected) return 0;
