@@ -15,10 +15,10 @@
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
+#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/ShardConnection.h"
-#include "shared/base/resources/NetSettings.h"
 
 namespace {
 constexpr int kReconnectReports = 13;
@@ -512,8 +512,7 @@ void CClientSock::OnConnectionLost(CClientSock* lost) {
                 if (link.verifyAccount)
                     link.verifyAccount(link.accountName, link.accountPassword, link.loginKey);
                 else
-                    fresh->Send(
-                        BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
+                    fresh->Send(BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
             }
         }
     }
@@ -694,9 +693,8 @@ void CClientSock::ShowServerBox(std::uint8_t id, const char* text, const char* c
     }
     // Powers of two only: a flood leaves a few lines, not one per packet.
     if ((count & (count - 1)) == 0)
-        QZReport::warning(
-            "CClientSock: box of packet 0x%02X raised %u times on this connection, shown once: %s\n", id,
-            count, text);
+        QZReport::warning("CClientSock: box of packet 0x%02X raised %u times on this connection, shown once: %s\n",
+                          id, count, text);
 }
 
 // --- the polling pass ---
