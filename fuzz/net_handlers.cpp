@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/handlers/ObjectHandlers.h"
@@ -21,12 +22,14 @@
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapService.h"
 #include "shared/base/world/objects.h"
+#include "support/datagen/Install.h"
 #include "support/testshard/WorldPackets.h"
 
 namespace {
@@ -53,7 +56,12 @@ void BuildWorld(CClientSock& main) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static NullMapService maps;
+    // The login lists save their key in the settings: a scratch install takes it.
+    static datagen::TempInstall install{"fuzz-handlers"};
     static const bool ready = [] {
+        install.writeText("qz.cfg", "");
+        plat::setCommandLineInstall(install.folder(), std::nullopt);
+        FileManager::startup();
         GetNetSettings().localAddress = 0x7F000001;
         RegisterHandlers();
         // Songs need the data files, which a fuzz run has not.

@@ -1,6 +1,7 @@
 // Gives each fuzz process its own runtime and temporary folders, made before the first input
 // and removed at exit, so that any number of targets (and copies of one) run side by side:
-// none shares the instance locks, the cache file or the scratch install of another.
+// none shares the instance locks, the cache file, the user's settings folder or the scratch
+// install of another.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -22,8 +23,10 @@ struct FuzzSandbox {
         root = pattern;
         std::filesystem::create_directory(root + "/runtime");
         std::filesystem::create_directory(root + "/tmp");
+        std::filesystem::create_directory(root + "/config");
         ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     }
     ~FuzzSandbox() {
         std::error_code error;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace plat {
 
@@ -24,6 +25,12 @@ public:
 void installClock(ClockSource* source);
 // True while a clock installed by installClock is in use (waits then only advance it).
 bool clockInstalled();
+
+// The machine's time-zone bias in minutes (UTC = local time + bias; west positive), from
+// the C library's offset of local time. Headless runs and tests set it.
+std::int32_t timeZoneBiasMinutes();
+// Replaces the machine's bias (nullopt: the machine's again).
+void setTimeZoneBiasMinutes(std::optional<std::int32_t> minutes);
 
 // A clock that moves only when told: the headless harness drives frame gates with it.
 class ManualClock : public ClockSource {

@@ -2,7 +2,9 @@
 // the log folder, and the user's language from the locale.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,13 @@ void setCommandLineInstall(std::optional<std::string> install, std::optional<std
 // The folder of the log files: --logdir, else VELMOR_LOGDIR, else the current folder.
 std::string logDir();
 void setCommandLineLogDir(std::optional<std::string> dir);
+
+// The user's own settings folder: $XDG_CONFIG_HOME/velmor, else ~/.config/velmor; empty
+// when neither is known.
+std::string userConfigDir();
+// Writes `bytes` as the whole file at `path`, readable by the user alone (0600), making its
+// folder (0700) when needed; a link in its place is not followed. False on any failure.
+bool writePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The user's language as a three-letter code (enu, deu, fra, jpn, kor, chs, cht, ...) from
 // LC_ALL / LC_MESSAGES / LANG; empty when unknown.

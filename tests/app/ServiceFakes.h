@@ -452,7 +452,8 @@ public:
     std::int32_t SelectedSlot() override { return slot; }
     void SetSelectedSlot(std::int32_t s) override { slot = s; }
     void ShowLoginMessage(const std::string& text, BoxOwner owner, bool backToMainMenu) override {
-        static constexpr const char* kOwners[] = {"none", "selection", "main menu"};
+        static constexpr const char* kOwners[] = {"none", "selection", "main menu", "account login",
+                                                  "character creation"};
         m_journal.Note("login box '" + text + "' owner " + kOwners[static_cast<int>(owner)] +
                        (backToMainMenu ? " back to menu" : ""));
     }

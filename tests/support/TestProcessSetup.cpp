@@ -1,5 +1,6 @@
 // Built into every test program: gives the process its own lock folder and log folder, so
-// that test programs running side by side never share log instance numbers or log files.
+// that test programs running side by side never share log instance numbers or log files,
+// and its own user settings folder.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,8 @@ public:
         m_path = pattern;
         ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
         ::setenv("VELMOR_LOGDIR", m_path.c_str(), 1);
+        // The user's settings folder too: nothing a test writes there reaches the real one.
+        ::setenv("XDG_CONFIG_HOME", (m_path + "/config").c_str(), 1);
     }
     ~PrivateRuntimeFolder() {
         // A death test's child ends through exit() too; only the process that made it removes it.

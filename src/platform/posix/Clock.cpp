@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace plat {
@@ -40,6 +41,24 @@ std::int64_t wallSeconds() {
 void sleepMs(std::uint32_t ms) {
     if (auto* source = g_installed.load()) return source->sleepMs(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+namespace {
+std::atomic<bool> g_biasSet{false};
+std::atomic<std::int32_t> g_bias{0};
+}  // namespace
+
+std::int32_t timeZoneBiasMinutes() {
+    if (g_biasSet.load()) return g_bias.load();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return 0;
+    return static_cast<std::int32_t>(-local.tm_gmtoff / 60);
+}
+
+void setTimeZoneBiasMinutes(std::optional<std::int32_t> minutes) {
+    g_bias.store(minutes.value_or(0));
+    g_biasSet.store(minutes.has_value());
 }
 
 }  // namespace plat

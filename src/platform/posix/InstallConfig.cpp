@@ -1,11 +1,18 @@
 // Where the game's files are: command line, then environment, then the user's install.cfg.
 #include "platform/InstallConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string_view>
+
+#include "platform/FileHandle.h"
 
 namespace plat {
 namespace {
@@ -131,6 +138,34 @@ std::string logDir() {
     }
     if (auto dir = FromEnvironment("VELMOR_LOGDIR")) return *dir;
     return ".";
+}
+
+std::string userConfigDir() {
+    if (auto config = FromEnvironment("XDG_CONFIG_HOME"); config && (*config)[0] == '/')
+        return *config + "/velmor";
+    if (auto home = FromEnvironment("HOME")) return *home + "/.config/velmor";
+    return {};
+}
+
+bool writePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = path.substr(0, slash);
+        // The parent of the folder is made too (~/.config may not exist yet).
+        const std::size_t up = folder.rfind('/');
+        if (up != std::string::npos && up > 0) ::mkdir(folder.substr(0, up).c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.valid()) return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::string systemLanguage3() {

@@ -17,6 +17,7 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/login/LoginWindowService.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/Speech.h"
@@ -334,6 +335,7 @@ const StartStep kStartSteps[] = {
     {"CGumpManager", Always<StartGumpManager>, CGumpManager::shutdown},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
+    {"shard commands", Always<InstallShardCommands>, RemoveShardCommands},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here
     {"CDHDCache", Always<CDHDCache::startup>, CDHDCache::shutdown},
     {"CApp", Always<CApp::startup>, CApp::shutdown},

@@ -4,6 +4,7 @@
 #include "shared/base/handlers/DragHandlers.h"
 #include "shared/base/handlers/ExtendedHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
+#include "shared/base/handlers/LoginHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PromptHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
@@ -20,7 +21,14 @@ struct Entry {
 };
 
 constexpr Entry kHandlers[] = {
+    // The login's lists, refusals and relay.
     {PacketId::ServerRelay, HandleServerRelayPacket},
+    {PacketId::CharacterAndServerList, HandleCharacterAndServerListPacket},
+    {PacketId::LoginRefused, HandleLoginRefusedPacket},
+    {PacketId::CharacterRefused, HandleCharacterRefusedPacket},
+    {PacketId::CharacterListUpdate, HandleCharacterListUpdatePacket},
+    {PacketId::ServerList, HandleServerListPacket},
+    {PacketId::CharacterList, HandleCharacterListPacket},
     {PacketId::Extended, HandleExtendedPacket},
     // The login confirmation and the world state.
     {PacketId::LoginConfirm, HandleLoginConfirmPacket},

@@ -5,9 +5,11 @@
 
 #include "platform/MessageBox.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/login/LoginWindowService.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CGumpManager.h"
 
 namespace {
@@ -31,15 +33,36 @@ velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReade
     const std::uint32_t key = TRY(body.readU32BE());
 
     context.login.loginSeed = key;  // the next Connect sends it as the seed
-    std::shared_ptr<CClientSock>& current = context.mainConnection;
-    if (!current) return {};
-    QZReport::message("HandleServerRelayPacket: game server %s:%u.\n", plat::formatIPv4(address).c_str(),
-                      port);
+    LoginWindowService& windows = LoginWindows();
+    ShardConnection& record = context.record;
     if (address == 0) {
-        QZReport::warning("HandleServerRelayPacket: %s is full.\n", context.record.name.c_str());
-        current->Close();
+        QZReport::warning("HandleServerRelayPacket: %s is full.\n", record.name.c_str());
+        windows.SystemMessage(0, record.name + " is full.");
+        if (record.connection) record.connection->Close();
         return {};
     }
+    if (context.connection.m_autoShardLogin) {
+        // The extra connection of a shard moves to its game server on its own.
+        if (record.connection) {
+            record.connection->Close();
+            context.retiredConnection = record.connection;
+        }
+        auto fresh = std::make_shared<CClientSock>();
+        record.connection = fresh;
+        fresh->Connect(address, port);
+        fresh->SetScramblerOn(false);
+        fresh->m_autoShardLogin = true;
+        fresh->SetGameMode(true);
+        fresh->SetStreamMode(true);
+        fresh->Send(BuildGameLoginPacket(key, context.login));
+        windows.SystemMessage(0, "Logging into " + record.name + ".");
+        return {};
+    }
+    std::shared_ptr<CClientSock>& current = context.mainConnection;
+    if (!current) return {};
+    windows.SetTitle("Connecting...");
+    QZReport::message("HandleServerRelayPacket: game server %s:%u.\n", plat::formatIPv4(address).c_str(),
+                      port);
     if (address != current->LocalAddress()) {
         auto fresh = std::make_shared<CClientSock>();
         bool connected = false;
@@ -50,9 +73,14 @@ velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReade
                 "The client could not attach to the game server. It must have been taken down, please wait a "
                 "few minutes and try again.";
             QZReport::error("HandleServerRelayPacket: %s\n", text);
+            windows.DeleteStatusBox();
             // The large message box of the game, not a system box.
-            CGumpManager::ShowModalMessage(text, nullptr, true, false, false);
+            windows.ShowLoginMessage(text, BoxOwner::AccountLogin, true);
+            // The old connection is still being framed: it is kept alive as the retired one.
+            context.retiredConnection = current;
             current = std::make_shared<CClientSock>();
+            LoginState().reconnectEnabled = false;
+            LoginState().relayed = false;
             return {};
         }
         // The old connection is still being framed: it is only closed here and kept alive
@@ -60,11 +88,12 @@ velmor::Status HandleServerRelayPacket(PacketContext& context, velmor::ByteReade
         context.retiredConnection = current;
         current->Close();
         current = fresh;
-        context.record.connection = fresh;
+        record.connection = fresh;
     }
     current->SetScramblerOn(false);
     current->SetGameMode(true);
     current->SetStreamMode(true);
     current->Send(BuildGameLoginPacket(key, context.login));
+    LoginState().relayed = true;
     return {};
 }

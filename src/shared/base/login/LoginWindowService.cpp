@@ -2,6 +2,11 @@
 #include "shared/base/login/LoginWindowService.h"
 
 #include "shared/base/foundation/Services.h"
+#include "shared/base/ui/TextManager.h"
+
+void LoginWindowService::SystemMessage(std::int32_t hue, const std::string& text) {
+    ShowSystemMessage(hue, 3, text.c_str());
+}
 
 LoginWindowService& LoginWindows() {
     static NullLoginWindowService none;

@@ -1,14 +1,24 @@
-// LoginWindowService: what the packet handlers ask of the login screens' windows (the waiting
-// and message boxes, the character selection, the main menu) and of the shard switch, with a
-// null implementation until the login screens exist.
+// LoginWindowService: what the login steps and the packet handlers ask of the login screens'
+// windows (the status and message boxes, the account login window, the shard map and the
+// legacy server list, the character selection, the main menu) and of the shard switch, with
+// a null implementation until the login screens exist.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// The window a login message box returns to when it closes.
-enum class BoxOwner : std::uint8_t { None, CharacterSelection, MainMenu };
+// The window a login box belongs to: closing the box shows it again.
+enum class BoxOwner : std::uint8_t { None, CharacterSelection, MainMenu, AccountLogin, CharacterCreation };
+
+// One row of a server list: the id the row answers with, its text and hue.
+struct ServerRow {
+    std::int32_t id = 0;
+    std::string text;
+    std::uint16_t hue = 0;
+    bool operator==(const ServerRow&) const = default;
+};
 
 class LoginWindowService {
 public:
@@ -35,6 +45,36 @@ public:
     virtual bool SetModalBoxAction(std::function<void()> action) = 0;
     // `SwitchShard` (socket handle).
     virtual void SwitchShard(std::int32_t socketHandle) = 0;
+
+    // The steps of the login and their screens; without the screens they do nothing.
+
+    // The status box of a login step (the one open is replaced): large, centred, plain text.
+    virtual void ShowStatusBox(const std::string& /*text*/, BoxOwner /*owner*/, bool /*alternateButton*/,
+                               bool /*buttonVisible*/) {}
+    virtual void DeleteStatusBox() {}
+    virtual bool HasAccountLogin() { return false; }
+    virtual void ShowAccountLogin(bool /*shown*/) {}
+    // The shard selection map made, filled with `rows` in order, attached with its buttons.
+    virtual void ShowShardMap(const std::vector<ServerRow>& /*rows*/) {}
+    // The map deleted without what cancelling its list would do.
+    virtual void DeleteShardMapQuietly() {}
+    // The legacy server list (the modal gump while it is open) with its title.
+    virtual void ShowLegacyServerList(const std::vector<ServerRow>& /*rows*/, const std::string& /*title*/) {}
+    // A new character selection, not yet attached, replacing any earlier one.
+    virtual void CreateCharacterSelection() {}
+    virtual void AddCharacter(const std::string& /*name*/, bool /*hasPassword*/, std::int32_t /*slot*/) {}
+    virtual std::int32_t CharacterCount() { return 0; }
+    // The selection attached to the top level and shown.
+    virtual void ShowCharacterSelection() {}
+    virtual void DeleteCharacterSelection() {}
+    // The new-character action of the selection (it opens the character creation).
+    virtual void StartNewCharacter() {}
+    // The selection's Enter action: play the selected character.
+    virtual void PlaySelectedCharacter() {}
+    // The main window's title.
+    virtual void SetTitle(const std::string& /*title*/) {}
+    // A system line over the world in font 3 (`ShowSystemMessage`).
+    virtual void SystemMessage(std::int32_t hue, const std::string& text);
 };
 
 // Without the login screens no window is open and nothing is shown.

@@ -24,6 +24,8 @@ struct LoginLink {
     std::uint16_t connectPort = 0;
     // Set while the "Connection lost" box is up; the box clears it when it closes.
     bool connectionLostBoxShown = false;
+    // Set when no login server could be chosen: a closed socket is then not reported as lost.
+    bool lossSilenced = false;
     // Counts the loss reports until the next reconnect try.
     int reconnectCounter = 0;
 

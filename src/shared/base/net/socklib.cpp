@@ -490,7 +490,7 @@ void CClientSock::OnConnectionLost(CClientSock* lost) {
         if (!isMain) return;
     }
 
-    if (!link.loggedIn) return;
+    if (!link.loggedIn || link.lossSilenced) return;
     if (!link.connectionLostBoxShown) {
         if (link.deleteDraggedItem) link.deleteDraggedItem();
         if (link.showConnectionLost)

@@ -1,6 +1,8 @@
 // The login flow's process-wide values.
 #include "shared/base/resources/LoginState.h"
 
+#include <algorithm>
+
 LoginStateData& LoginState() {
     static LoginStateData state;
     return state;
@@ -8,8 +10,12 @@ LoginStateData& LoginState() {
 
 void ClearLoginServerTables() {
     LoginState().shardTable.clear();
+    LoginState().servers.clear();
+    LoginState().cities.clear();
 }
 
 void ResetLoginState() {
-    LoginState() = LoginStateData{};
+    LoginStateData& state = LoginState();
+    std::fill(state.characterPassword.begin(), state.characterPassword.end(), '\0');
+    state = LoginStateData{};
 }

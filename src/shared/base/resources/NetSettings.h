@@ -24,9 +24,9 @@ struct NetSettings {
     // "EditServer": no seed is sent and nothing is scrambled.
     bool editServer = false;
     LoginScrambleKeys scrambleKeys;
-    // Upper bound on a blocking connect or blocking send, in ms; 0 waits as long as the
-    // system does.
-    int blockingTimeoutMs = 0;
+    // Upper bound on a blocking connect or blocking send, in ms (a login server that does not
+    // answer gives up after about 10 s); 0 waits as long as the system does.
+    int blockingTimeoutMs = 10000;
     // Replaces the local address lookup (tests choose the kept or the new game connection).
     std::optional<std::uint32_t> localAddress;
 };

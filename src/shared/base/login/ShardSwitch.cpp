@@ -1,0 +1,151 @@
+// Shard connections and switching.
+#include "shared/base/login/ShardSwitch.h"
+
+#include <iterator>
+#include <memory>
+
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/foundation/UnicodeFunctions.h"
+#include "shared/base/login/LoginWindowService.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/LoginPackets.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/ui/CInputWindow.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/Season.h"
+#include "shared/base/world/WalkService.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+constexpr std::int32_t kDefaultViewRange = 18;
+constexpr std::size_t kMaxTitle = 63;
+
+ShardConnection* RecordOfId(std::int32_t id) {
+    if (id <= 0) return nullptr;
+    auto& list = Connections::List();
+    if (static_cast<std::size_t>(id) > list.size()) return nullptr;
+    return std::next(list.begin(), id - 1)->get();
+}
+
+void SaveInto(ShardConnection& record) {
+    const CPlayerMobile* player = ThePlayer();
+    if (player == nullptr) return;
+    record.x = player->m_x;
+    record.y = player->m_y;
+    record.z = static_cast<std::int8_t>(player->m_z);
+    record.direction = player->m_direction;
+    record.viewRange = player->GetViewRange();
+    record.mapNumber = MapManager::State().mapNumber;
+    record.season = static_cast<std::uint8_t>(CurrentSeason());
+}
+}  // namespace
+
+ShardSwitchHooks& GetShardSwitchHooks() {
+    static ShardSwitchHooks hooks;
+    return hooks;
+}
+
+void ConnectToShard(const std::string& name) {
+    for (const auto& record : Connections::List()) {
+        if (EqualsNoCase(record->name, name)) {
+            LoginWindows().SystemMessage(0, "You are already connected to that shard!");
+            return;
+        }
+    }
+    auto connection = std::make_shared<CClientSock>();
+    connection->m_autoShardLogin = true;
+    connection->m_inWorld = false;
+    connection->SetGameMode(false);
+    const LoginLink& link = GetLoginLink();
+    connection->Connect(link.connectAddress, link.connectPort);
+    ShardConnection& record = Connections::Append(connection);
+    record.name = name;
+    record.playerSerial = 0xFFFFFFFF;
+    record.viewRange = kDefaultViewRange;
+    record.switchOnLogin = -1;
+    connection->Send(BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
+}
+
+void ConnectToShardByName(const std::string& name) {
+    ConnectToShard(name);
+}
+
+void SaveShardState() {
+    if (ShardConnection* record = Connections::Find(Connections::CurrentConnection().get()))
+        SaveInto(*record);
+}
+
+std::int32_t ChooseShardMenu(bool greyCurrent) {
+    std::vector<ShardMenuItem> items;
+    std::int32_t id = 0;
+    const CClientSock* current = Connections::CurrentConnection().get();
+    for (const auto& record : Connections::List()) {
+        ++id;
+        ShardMenuItem item{record->name, false, id};
+        if (record->connection.get() == current && current != nullptr) {
+            SaveInto(*record);
+            item.greyed = greyCurrent;
+        }
+        if (!record->connection || !record->connection->m_inWorld) {
+            item.text += " (connecting)";
+            item.greyed = true;
+        }
+        items.push_back(std::move(item));
+    }
+    const auto& choose = GetShardSwitchHooks().chooseFromMenu;
+    return choose ? choose(items) : 0;
+}
+
+void SwitchShard(std::int32_t id) {
+    if (id == -1) id = ChooseShardMenu(true);
+    ShardConnection* record = RecordOfId(id);
+    if (record == nullptr || !record->connection) return;
+    if (record->connection == Connections::CurrentConnection()) return;
+    ClearWorldForShardSwitch();
+    SwitchToShard(*record);
+}
+
+void ClearWorldForShardSwitch() {
+    CObjectManager::ReleaseAll();
+    if (CPlayerMobile* player = ThePlayer()) player->ResetViewRange();
+    MapManager::ResetBlocks();
+    Walking().ResetWalkState();
+}
+
+void SwitchToShard(ShardConnection& record) {
+    LoginWindows().SystemMessage(0, "Switching server!");
+    QZReport::print("Switching Server!\n");
+    Connections::CurrentConnection() = record.connection;
+    if (CPlayerMobile* player = ThePlayer()) {
+        player->m_serial = record.playerSerial;
+        player->SetViewRange(record.viewRange);
+    }
+    SetSeason(record.season);
+    MapManager::SetMap(record.mapNumber & 0xFF);
+    const std::string teleport = "=tp (" + std::to_string(record.x) + " " + std::to_string(record.y) + " " +
+                                 std::to_string(record.z) + ")";
+    if (const auto& speak = GetShardSwitchHooks().sendSpeech) speak(teleport);
+    std::string title = GetLoginLink().accountName + " (" + record.name + ")";
+    if (title.size() > kMaxTitle) title.resize(kMaxTitle);
+    LoginWindows().SetTitle(title);
+}
+
+void CloseShardConnection() {
+    if (ShardConnection* record = RecordOfId(ChooseShardMenu(false))) record->closeRequested = true;
+}
+
+void InstallShardCommands() {
+    InputWindowHooks& hooks = CInputWindow::Hooks();
+    hooks.connectToShardByName = [](const std::string& name) { ConnectToShardByName(name); };
+    hooks.closeShardConnection = [] { CloseShardConnection(); };
+    hooks.switchShard = [](std::int32_t id) { SwitchShard(id); };
+}
+
+void RemoveShardCommands() {
+    InputWindowHooks& hooks = CInputWindow::Hooks();
+    hooks.connectToShardByName = nullptr;
+    hooks.closeShardConnection = nullptr;
+    hooks.switchShard = nullptr;
+}

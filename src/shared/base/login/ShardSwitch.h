@@ -1,0 +1,42 @@
+// Several shard connections at once: opening one more by name, saving the player's state
+// into the current shard's record, switching the world to another record's shard, and the
+// menu of the open connections for switching or closing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ShardConnection;
+
+// One line of the shard menu. Ids are the record's index + 1, so 0 stays "dismissed".
+struct ShardMenuItem {
+    std::string text;
+    bool greyed = false;
+    std::int32_t id = 0;
+    bool operator==(const ShardMenuItem&) const = default;
+};
+
+struct ShardSwitchHooks {
+    // Shows the menu at the mouse and waits: the chosen item's id, 0 when dismissed. Without
+    // it the menu is dismissed.
+    std::function<std::int32_t(const std::vector<ShardMenuItem>& items)> chooseFromMenu;
+    // Sends `text` as the player's speech on the current connection.
+    std::function<void(const std::string& text)> sendSpeech;
+};
+ShardSwitchHooks& GetShardSwitchHooks();
+
+void ConnectToShard(const std::string& name);
+void ConnectToShardByName(const std::string& name);
+void SaveShardState();
+// The chosen record's id (index + 1), 0 when the menu was dismissed.
+std::int32_t ChooseShardMenu(bool greyCurrent);
+// `id` -1 asks the menu; otherwise the record of that id.
+void SwitchShard(std::int32_t id);
+void ClearWorldForShardSwitch();
+void SwitchToShard(ShardConnection& record);
+void CloseShardConnection();
+// "con", "sw" and "dis" of the typed-text line come here.
+void InstallShardCommands();
+void RemoveShardCommands();
