@@ -84,6 +84,9 @@
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/ObjLink.h"
 #include "shared/base/world/WorldServices.h"
+#include "shared/base/world/CircleTrans.h"
+#include "shared/base/world/Lighting.h"
+#include "shared/base/world/Regions.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -107,7 +110,7 @@ CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 NullMacroService g_macros;
 InputWindowService g_inputLine;
-NullWorldServices g_worldServices;
+LightingWorldServices g_worldServices;
 NullWalkService g_walking;
 NullWeatherService g_weather;
 ClientSendService g_sends;
@@ -166,6 +169,16 @@ bool FillServiceHub() {
     hub.loginWindows = &g_loginWindows;
     hub.app = &g_appLink;
     return true;
+}
+
+// The light files, and the circle of transparency following its settings.
+void StartLighting() {
+    thelightthingie::startup();
+    WatchCircleTransSettings();
+}
+void StopLighting() {
+    ForgetCircleTransSettings();
+    thelightthingie::shutdown();
 }
 
 // The gump manager, and the stand-ins of the game windows it makes by kind.
@@ -340,7 +353,9 @@ const StartStep kStartSteps[] = {
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
     {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
     {"MultiManager", Always<MultiManager::startup>, NoOp},
+    {"RegionManager", Always<RegionManager::startup>, RegionManager::shutdown},
     {"animCrap", Always<animCrap::startup>, NoOp},
+    {"thelightthingie", Always<StartLighting>, StopLighting},
     {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},

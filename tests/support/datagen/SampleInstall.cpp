@@ -9,9 +9,11 @@
 #include "Hues.h"
 #include "IndexedFiles.h"
 #include "LanguageFiles.h"
+#include "Light.h"
 #include "Midi.h"
 #include "Movie.h"
 #include "Multi.h"
+#include "Regions.h"
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
@@ -39,6 +41,10 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"intro movie", WriteSampleIntro},
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
+        {"lights and regions", [](const Install& install) {
+             WriteSampleLights(install);
+             WriteSampleRegions(install);
+         }},
     };
     return formats;
 }
