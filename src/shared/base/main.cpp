@@ -58,6 +58,7 @@
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/WeatherManager.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
@@ -112,7 +113,7 @@ NullMacroService g_macros;
 InputWindowService g_inputLine;
 LightingWorldServices g_worldServices;
 NullWalkService g_walking;
-NullWeatherService g_weather;
+WeatherManagerService g_weather;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
@@ -354,6 +355,7 @@ const StartStep kStartSteps[] = {
     {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
     {"MultiManager", Always<MultiManager::startup>, NoOp},
     {"RegionManager", Always<RegionManager::startup>, RegionManager::shutdown},
+    {"WeatherManager", Always<WeatherManager::startup>, WeatherManager::shutdown},
     {"animCrap", Always<animCrap::startup>, NoOp},
     {"thelightthingie", Always<StartLighting>, StopLighting},
     {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},

@@ -4,6 +4,11 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/world/WeatherService.h"
+
+void MediaWorldEventService::SetWeather(std::uint8_t type, std::uint8_t count, std::int8_t temperature) {
+    Weather().SetWeather(type, count, temperature);
+}
 
 void MediaWorldEventService::SetAmbientSound(std::uint16_t id) {
     SoundManager::SetAmbientSound(id);
