@@ -10,6 +10,7 @@
 #include "shared/base/render/hue.h"
 #include "shared/base/world/LightFiles.h"
 #include "shared/base/world/Lighting.h"
+#include "shared/base/world/WorldLayerServices.h"
 #include "support/datagen/Light.h"
 
 namespace {
@@ -243,7 +244,7 @@ TEST_F(WorldLights, LevelsFromThePacketsAndThePlayerMakeTheDarkness) {
     CPlayerMobile* player = MakePlayer();
     SetGlobalLightLevel(20);
     EXPECT_EQ(CurrentDarkness(), 20);
-    LightingWorldServices lighting;
+    WorldLayerServices lighting;
     lighting.AddOverallLight(6);
     EXPECT_EQ(CurrentDarkness(), 14);
     player->SetGraphic(402);  // a ghost sees no darkness

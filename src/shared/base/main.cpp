@@ -59,6 +59,7 @@
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/WeatherManager.h"
+#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
@@ -88,6 +89,7 @@
 #include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/Lighting.h"
 #include "shared/base/world/Regions.h"
+#include "shared/base/world/WorldLayerServices.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -111,7 +113,7 @@ CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 NullMacroService g_macros;
 InputWindowService g_inputLine;
-LightingWorldServices g_worldServices;
+WorldLayerServices g_worldServices;
 NullWalkService g_walking;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
@@ -185,8 +187,14 @@ void StopLighting() {
 // The gump manager, and the stand-ins of the game windows it makes by kind.
 void StartGumpManager() {
     CGumpManager::startup();
+    InstallEffects();
     RegisterStandInGumps();
     InstallModalBoxes();
+}
+
+void StopGumpManager() {
+    RemoveEffects();
+    CGumpManager::shutdown();
 }
 
 bool CheckWindowExists() {
@@ -344,7 +352,7 @@ const StartStep kStartSteps[] = {
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
     {"CObjectManager", Always<CObjectManager::startup>, CObjectManager::shutdown},
-    {"CGumpManager", Always<StartGumpManager>, CGumpManager::shutdown},
+    {"CGumpManager", Always<StartGumpManager>, StopGumpManager},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
     {"CWinApp", StartCWinApp, NoOp},  // the COM start of the original has nothing to undo here

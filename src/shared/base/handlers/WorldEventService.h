@@ -66,8 +66,8 @@ public:
     virtual void PlaySequence(ServerSequence sequence) = 0;
 };
 
-// Sounds and songs through the media managers, the weather through its service; the rest is
-// dropped until its owner lands.
+// Sounds and songs through the media managers, the weather through its service, effects through
+// their factories; the rest is dropped until its owner lands.
 class MediaWorldEventService final : public WorldEventService {
 public:
     void SetGameTime(std::uint8_t, std::uint8_t, std::uint8_t) override {}
@@ -78,7 +78,7 @@ public:
     void PathfindTo(std::uint16_t, std::uint16_t, std::uint16_t) override {}
     void PlayAction(CMobile&, std::uint16_t, std::uint16_t, std::uint8_t, std::uint16_t, bool,
                     bool) override {}
-    void CreateEffect(const EffectRequest&) override {}
+    void CreateEffect(const EffectRequest& request) override;
     void PlaySequence(ServerSequence) override {}
 };
 

@@ -9,10 +9,10 @@
 
 #include "shared/base/render/SpanTarget.h"
 #include "shared/base/world/LightFiles.h"
-#include "shared/base/world/WorldServices.h"
 
 class CObj;
 class CDrawItem;
+class CMobile;
 
 // The colour a light source gives in the coloured pass, chosen by its graphic.
 enum class LightKernel : std::uint8_t {
@@ -99,13 +99,4 @@ public:
     static const LightShape* Shape(std::int32_t type);
     // Replaces the shapes (start-up, and tests that build their own).
     static void UseShapes(LightShapes shapes);
-};
-
-// The world services that lighting answers: the personal light, a cleared world and the
-// lights carried by a stepping mobile; the rest as the null services.
-class LightingWorldServices : public NullWorldServices {
-public:
-    void AddOverallLight(std::int32_t delta) override { AddPersonalLightLevel(delta); }
-    void ClearLightLevels() override { ::ClearLightLevels(); }
-    void DirtyCarriedLights(CMobile& mobile) override { ::DirtyCarriedLights(mobile); }
 };
