@@ -230,6 +230,8 @@ public:
     explicit FakeWeather(Journal& journal) : m_journal(journal) {}
     void Update() override { m_journal.Note("weather"); }
     void Clear() override { m_journal.Note("weather clear"); }
+    void SetWeather(std::uint8_t, std::uint8_t, std::int8_t) override { m_journal.Note("weather set"); }
+    void Shift(std::int32_t, std::int32_t) override { m_journal.Note("weather shift"); }
 
 private:
     Journal& m_journal;

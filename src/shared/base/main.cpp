@@ -59,6 +59,8 @@
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/WeatherManager.h"
+#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
@@ -86,6 +88,10 @@
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/ObjLink.h"
 #include "shared/base/world/WorldServices.h"
+#include "shared/base/world/CircleTrans.h"
+#include "shared/base/world/Lighting.h"
+#include "shared/base/world/Regions.h"
+#include "shared/base/world/WorldLayerServices.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -108,9 +114,9 @@ int g_exitCode = 0;
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 InputWindowService g_inputLine;
-NullWorldServices g_worldServices;
+WorldLayerServices g_worldServices;
 NullWalkService g_walking;
-NullWeatherService g_weather;
+WeatherManagerService g_weather;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
 NullMessengerService g_messenger;
@@ -169,12 +175,28 @@ bool FillServiceHub() {
     return true;
 }
 
+// The light files, and the circle of transparency following its settings.
+void StartLighting() {
+    thelightthingie::startup();
+    WatchCircleTransSettings();
+}
+void StopLighting() {
+    ForgetCircleTransSettings();
+    thelightthingie::shutdown();
+}
+
 // The gump manager, and the stand-ins of the game windows it makes by kind.
 void StartGumpManager() {
     CGumpManager::startup();
     RegisterOptionsGump();
+    InstallEffects();
     RegisterStandInGumps();
     InstallModalBoxes();
+}
+
+void StopGumpManager() {
+    RemoveEffects();
+    CGumpManager::shutdown();
 }
 
 bool CheckWindowExists() {
@@ -332,7 +354,7 @@ const StartStep kStartSteps[] = {
     // A missing "fonts.mul" ends the program inside.
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
     {"CObjectManager", Always<CObjectManager::startup>, CObjectManager::shutdown},
-    {"CGumpManager", Always<StartGumpManager>, CGumpManager::shutdown},
+    {"CGumpManager", Always<StartGumpManager>, StopGumpManager},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
     {"shard commands", Always<InstallShardCommands>, RemoveShardCommands},
@@ -343,7 +365,10 @@ const StartStep kStartSteps[] = {
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
     {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
     {"MultiManager", Always<MultiManager::startup>, NoOp},
+    {"RegionManager", Always<RegionManager::startup>, RegionManager::shutdown},
+    {"WeatherManager", Always<WeatherManager::startup>, WeatherManager::shutdown},
     {"animCrap", Always<animCrap::startup>, NoOp},
+    {"thelightthingie", Always<StartLighting>, StopLighting},
     {"BuildBodyTypeTable", Always<BuildBodyTypeTable>, nullptr},
     {"QzClientApp", CheckInstanceMapping, nullptr},
     {"QzPatchApp", CheckPatcher, nullptr},

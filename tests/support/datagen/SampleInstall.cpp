@@ -10,9 +10,11 @@
 #include "IndexedFiles.h"
 #include "KeyNames.h"
 #include "LanguageFiles.h"
+#include "Light.h"
 #include "Midi.h"
 #include "Movie.h"
 #include "Multi.h"
+#include "Regions.h"
 #include "RemapFiles.h"
 #include "Sound.h"
 #include "TileData.h"
@@ -41,6 +43,10 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
         {"key names", WriteSampleKeyNames},
+        {"lights and regions", [](const Install& install) {
+             WriteSampleLights(install);
+             WriteSampleRegions(install);
+         }},
     };
     return formats;
 }

@@ -4,6 +4,37 @@
 #include "shared/base/foundation/Services.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/ui/MissileGump.h"
+#include "shared/base/world/WeatherService.h"
+#include "shared/base/world/objects.h"
+
+void MediaWorldEventService::SetWeather(std::uint8_t type, std::uint8_t count, std::int8_t temperature) {
+    Weather().SetWeather(type, count, temperature);
+}
+
+void MediaWorldEventService::CreateEffect(const EffectRequest& request) {
+    EffectCall call;
+    call.type = request.type;
+    call.source = request.source;
+    call.target = request.target;
+    call.graphic = request.graphic;
+    call.sourcePosition = request.sourcePosition;
+    call.sourceZ = request.sourceZ;
+    call.targetPosition = request.targetPosition;
+    call.targetZ = request.targetZ;
+    call.speed = request.bytes[0];
+    call.duration = request.bytes[1];
+    call.startBackward = request.bytes[2];
+    call.backAndForth = request.bytes[3];
+    call.fixedDirection = request.bytes[4];
+    call.explode = request.bytes[5];
+    call.hue = request.hue;
+    call.renderMode = request.renderMode;
+    if (request.hued)
+        CreateHuedGraphicalEffect(call);
+    else
+        CreateGraphicalEffect(call);
+}
 
 void MediaWorldEventService::SetAmbientSound(std::uint16_t id) {
     SoundManager::SetAmbientSound(id);

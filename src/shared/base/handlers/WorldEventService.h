@@ -66,18 +66,19 @@ public:
     virtual void PlaySequence(ServerSequence sequence) = 0;
 };
 
-// Sounds and songs through the media managers; the rest is dropped until its owner lands.
+// Sounds and songs through the media managers, the weather through its service, effects through
+// their factories; the rest is dropped until its owner lands.
 class MediaWorldEventService final : public WorldEventService {
 public:
     void SetGameTime(std::uint8_t, std::uint8_t, std::uint8_t) override {}
-    void SetWeather(std::uint8_t, std::uint8_t, std::int8_t) override {}
+    void SetWeather(std::uint8_t type, std::uint8_t count, std::int8_t temperature) override;
     void SetAmbientSound(std::uint16_t id) override;
     void PlaySoundAt(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) override;
     void PlaySong(std::uint16_t song) override;
     void PathfindTo(std::uint16_t, std::uint16_t, std::uint16_t) override {}
     void PlayAction(CMobile&, std::uint16_t, std::uint16_t, std::uint8_t, std::uint16_t, bool,
                     bool) override {}
-    void CreateEffect(const EffectRequest&) override {}
+    void CreateEffect(const EffectRequest& request) override;
     void PlaySequence(ServerSequence) override {}
 };
 

@@ -27,6 +27,7 @@
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/Lighting.h"
 #include "shared/base/world/MapService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -94,6 +95,7 @@ void ChangeSeason(std::int32_t season, PacketContext& context) {
     Maps().SetSeason(season);
     WorldState().globalLight = 0;
     WorldState().personalLight = 0;
+    ClearLightLevels();
     CPlayerMobile* player = ThePlayer();
     if (player != nullptr) player->m_lightLevel = 0;
     ReleaseSeasonalObjects();
@@ -231,6 +233,7 @@ velmor::Status HandleGlobalLightPacket(PacketContext&, velmor::ByteReader body) 
     state.globalLight = level;
     WorldSide().RedrawRadar();
     if (IsGodClient()) state.globalLight = 0;
+    SetGlobalLightLevel(state.globalLight);
     DirtyFullScreen();
     return {};
 }

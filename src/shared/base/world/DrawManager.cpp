@@ -9,6 +9,7 @@
 #include "shared/base/foundation/GodClient.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/WorldFrame.h"
 
@@ -405,6 +406,7 @@ CDrawItem* GetDrawItemAtScreenLoc(std::int32_t px, std::int32_t py, bool skipLan
             if (vx < item->m_left || vx >= item->m_right || vy < item->m_top || vy >= item->m_bottom)
                 continue;
             if (item->IsCulled() || item->IsBigMobComponent() || item->IsEffect()) continue;
+            if (CircleTransOn() && IsInCircleTrans(*item)) continue;
             if (item->IsLand()) {
                 if (skipLand || (g_world.caveMode && item->m_z > g_world.caveCutZ)) continue;
                 if (LandDiamondHit(vx - item->m_left, vy - item->m_top)) return item;

@@ -1,5 +1,6 @@
 // MapManager: the map around the player, its land tiles and statics, heights, distances, line
 // of sight, the cave test and the block check.
+#include "shared/base/world/EffectDraw.h"
 #include "shared/base/world/MapManager.h"
 
 #include <nettle/md5.h>
@@ -420,6 +421,8 @@ void MapManager::MoveCenter(std::int32_t dx, std::int32_t dy, std::int32_t z) {
         g_state.centerY += sy;
         if (sx != 0) ShiftWorld(sx, 0);
         if (sy != 0) ShiftWorld(0, sy);
+        // Effects keep exact map positions of their own, which the seam shift must move too.
+        if ((sx != 0 || sy != 0) && TheEffectHooks().shiftEffectCells) TheEffectHooks().shiftEffectCells(sx, sy);
     } else {
         g_state.centerX += dx;
         g_state.centerY += dy;

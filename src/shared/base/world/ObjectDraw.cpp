@@ -4,6 +4,7 @@
 
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/ObjectDraw.h"
 #include "shared/base/world/TileData.h"
@@ -120,6 +121,11 @@ void CObj::DrawClip(const ClipRect& clip) {
     }
     SetHueIndex(plan.hueIndex);
     const bool doubled = IsDrawnDoubled();
+    if (CircleTransOn() && IsInCircleTrans(*this)) {
+        DrawArtInCircle(plan.op, plan.art, clip, x, y);
+        if (doubled) DrawArtInCircle(plan.op, plan.art, clip, x + 5, y + 5);
+        return;
+    }
     const bool inside = m_left - World().viewX >= clip.left && m_right - World().viewX <= clip.right &&
                         m_top - World().viewY >= clip.top && m_bottom - World().viewY <= clip.bottom;
     if (inside && !doubled) {

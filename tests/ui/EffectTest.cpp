@@ -1,0 +1,249 @@
+// Graphical effects: flights, arrival and explosions, homing, speeds that never wrap, frame
+// cycling, the angle tables and rotated bounds, the hue entry, and sequences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "GumpFixture.h"
+#include "shared/base/ui/MissileGump.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/TileData.h"
+#include "shared/base/world/animedit.h"
+#include "shared/base/world/obj_mem.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+
+std::uint32_t Cell(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
+}
+
+std::vector<CMissileGump*> Effects() {
+    std::vector<CMissileGump*> out;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (g->IsMissileGump()) out.push_back(static_cast<CMissileGump*>(g));
+    return out;
+}
+
+}  // namespace
+
+class Effects_ : public GumpFixture {
+protected:
+    void SetUp() override {
+        GumpFixture::SetUp();
+        ClearDrawMap();
+        DrawManager::startup();
+        animCrap::reset();
+        TileData() = TileDataTables{};
+    }
+    void TearDown() override {
+        DeleteAllEffects();
+        TheEffectSequenceHooks() = {};
+        TileData() = TileDataTables{};
+        DrawManager::shutdown();
+        GumpFixture::TearDown();
+    }
+    // Updates until no effect is left or the limit is reached; the number of updates.
+    static int RunOut(int limit) {
+        int n = 0;
+        while (!Effects().empty() && n < limit) {
+            CGumpManager::Update();
+            ++n;
+        }
+        return n;
+    }
+};
+using EffectFlights = Effects_;
+
+// Cells (10, 10, z 3) and (12, 12, z 0) lie 100 pixels apart, straight down the window.
+TEST_F(EffectFlights, AFlightOf100PixelsAtSpeed0LeavesAnExplosion) {
+    CMissileGump* effect = CreateMovingEffectLocToLoc(3000, Cell(10, 10), 3, Cell(12, 12), 0, 0, false, true);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->m_endY - effect->m_currentY, 100);
+    EXPECT_EQ(effect->m_endX - effect->m_currentX, 0);
+    EXPECT_EQ(effect->m_updatesLeft, 11);
+    EXPECT_DOUBLE_EQ(effect->m_stepY, 10.0);
+    for (int i = 0; i < 10; ++i) CGumpManager::Update();
+    ASSERT_EQ(Effects().size(), 1u);
+    EXPECT_EQ(Effects()[0], effect);
+    EXPECT_EQ(effect->m_currentY, effect->m_endY);
+    CGumpManager::Update();  // the 11th: it ends and explodes
+    const std::vector<CMissileGump*> left = Effects();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->m_firstGraphic, 14001);
+    EXPECT_TRUE(left[0]->m_stationary);
+    EXPECT_EQ(left[0]->m_targetCellX, 12);
+    EXPECT_EQ(RunOut(100), 13);
+}
+
+// F5: a flight shorter than one step, or onto its own cell, ends at its first update.
+TEST_F(EffectFlights, AFlightWithoutStepsEndsAtItsFirstUpdate) {
+    for (const std::uint32_t target : {Cell(10, 10), Cell(10, 11)}) {  // 0 and 44 px at speed 20: n = 0
+        CMissileGump* effect = CreateMovingEffectLocToLoc(3000, Cell(10, 10), 0, target, 0, 20, false, false);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->m_stepX, 0.0);
+        EXPECT_EQ(effect->m_stepY, 0.0);
+        EXPECT_EQ(effect->m_angle, 0);
+        EXPECT_EQ(effect->m_drawItem->m_stepX, 0.0);
+        EXPECT_FALSE(std::isnan(effect->m_exactX));
+        EXPECT_EQ(RunOut(10), 1);
+    }
+}
+
+TEST_F(EffectFlights, HomingArrivesWithin24PixelsInBothAxes) {
+    CItem* target = NewItemObj(0x40000001, 3000, 0);
+    target->m_x = 20;
+    target->m_y = 20;
+    target->m_left = 500, target->m_right = 520, target->m_top = 300,
+    target->m_bottom = 320;  // centre (510, 310)
+    struct Case {
+        std::int32_t dx, dy;
+        bool arrives;
+    };
+    for (const Case c : {Case{24, 24, true}, Case{-24, 0, true}, Case{25, 0, false}, Case{0, -25, false}}) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        CMissileGump* effect = CreateMovingEffectLocToObj(3000, Cell(20, 20), 0, *target, 0, false, false);
+        effect->m_exactX = effect->m_currentX = effect->m_endX + c.dx;
+        effect->m_exactY = effect->m_currentY = effect->m_endY + c.dy;
+        CGumpManager::Update();
+        EXPECT_EQ(Effects().empty(), c.arrives);
+        DeleteAllEffects();
+    }
+    target->Release();
+}
+
+// F6: the homing speed is computed wide, a step stops on the end point instead of passing it,
+// and the frame delay of standing effects stays at least 1.
+TEST_F(EffectFlights, NoSpeedWrapsOrOvershoots) {
+    CItem* target = NewItemObj(0x40000001, 3000, 0);
+    target->m_x = 40;
+    target->m_y = 40;
+    // Its centre 300 px right of and 200 px below the start at cell (30, 30).
+    std::int32_t sx = 0, sy = 0;
+    CellWindowPoint(30, 30, 0, false, sx, sy);
+    target->m_left = sx + 290, target->m_right = sx + 310, target->m_top = sy + 190,
+    target->m_bottom = sy + 210;
+    for (const std::uint8_t speed : {0, 22, 124, 125, 255}) {
+        SCOPED_TRACE(int{speed});
+        EXPECT_EQ(HomingSpeed(speed), (speed + 3) * 2);
+        EXPECT_GE(FrameDelayForSpeed(speed), 1);
+        CMissileGump* effect =
+            CreateMovingEffectLocToObj(3000, Cell(30, 30), 0, *target, speed, false, false);
+        double last = 1e18;
+        int updates = 0;
+        while (!Effects().empty() && updates < 1000) {
+            const double d = std::hypot(effect->m_endX - effect->m_exactX, effect->m_endY - effect->m_exactY);
+            EXPECT_LE(d, last);
+            last = d;
+            CGumpManager::Update();
+            ++updates;
+        }
+        EXPECT_TRUE(Effects().empty()) << "still flying after " << updates;
+        CMissileGump* standing =
+            CreateHuedGraphicalEffect({2, nullptr, nullptr, 3000, Cell(5, 5), 0, 0, 0, speed, 5});
+        EXPECT_EQ(standing->m_frameDelay, FrameDelayForSpeed(speed));
+        DeleteAllEffects();
+    }
+    target->Release();
+}
+
+TEST_F(EffectFlights, StandingEffectsCycleTheirFrames) {
+    TileData().statics[100].quality = 4;  // graphics 100..103
+    CMissileGump* bounce =
+        CreateHuedGraphicalEffect({2, nullptr, nullptr, 100, Cell(5, 5), 0, 0, 0, 10, 50, 0, 1});
+    std::vector<int> seen;
+    for (int i = 0; i < 8; ++i) {
+        CGumpManager::Update();
+        seen.push_back(bounce->m_currentGraphic);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{101, 102, 103, 102, 101, 100, 101, 102}));
+    DeleteAllEffects();
+
+    CMissileGump* slow = CreateHuedGraphicalEffect({2, nullptr, nullptr, 100, Cell(5, 5), 0, 0, 0, 1, 50});
+    for (int i = 0; i < 9; ++i) CGumpManager::Update();
+    EXPECT_EQ(slow->m_currentGraphic, 100);
+    CGumpManager::Update();
+    EXPECT_EQ(slow->m_currentGraphic, 101);
+    for (int i = 0; i < 30; ++i) CGumpManager::Update();
+    EXPECT_EQ(slow->m_currentGraphic, 100);  // past the last it starts again at the first
+}
+
+TEST_F(EffectFlights, FactoriesNeedTheirObjectsAndSequencesRecordInstead) {
+    EXPECT_EQ(CreateGraphicalEffect({1}), nullptr);  // lightning without an object
+    EXPECT_EQ(CreateGraphicalEffect({3}), nullptr);  // on an object without one
+    EXPECT_EQ(CreateGraphicalEffect({4}), nullptr);  // no such type
+    EXPECT_TRUE(Effects().empty());
+
+    std::vector<std::uint16_t> recorded;
+    TheEffectSequenceHooks().record = [&](const EffectCall& call) {
+        recorded.push_back(call.graphic);
+        return true;
+    };
+    EXPECT_EQ(CreateGraphicalEffect({2, nullptr, nullptr, 777, Cell(5, 5)}), nullptr);
+    EXPECT_EQ(recorded, (std::vector<std::uint16_t>{777}));
+    EXPECT_TRUE(Effects().empty());
+
+    TheEffectSequenceHooks().record = nullptr;
+    int next = 0;
+    TheEffectSequenceHooks().playNext = [&](CSequence*) { ++next; };
+    CMissileGump* played = CreateGraphicalEffect({2, nullptr, nullptr, 777, Cell(5, 5), 0, 0, 0, 10, 2});
+    played->m_sequence = reinterpret_cast<CSequence*>(played);  // any sequence: only handed back
+    EXPECT_EQ(RunOut(10), 2);
+    EXPECT_EQ(next, 1);
+
+    CMissileGump* lightning = CreateLightningAt(Cell(30, 103), 4);
+    EXPECT_TRUE(lightning->m_gumpArt);
+    EXPECT_GE(lightning->m_currentGraphic, 20000);
+    EXPECT_LE(lightning->m_currentGraphic, 20009);
+    EXPECT_EQ(RunOut(10), 6);
+}
+
+TEST_F(EffectFlights, ViewScrollsAndSeamShiftsMoveEffects) {
+    CMissileGump* effect =
+        CreateMovingEffectLocToLoc(3000, Cell(10, 10), 3, Cell(12, 12), 0, 0, false, false);
+    const std::int32_t x = effect->m_currentX, endY = effect->m_endY;
+    ShiftEffects(-22, 22);  // nothing installed yet: the world's hook is empty
+    EXPECT_EQ(effect->m_currentX, x);
+    InstallEffects();
+    ShiftEffects(-22, 22);
+    EXPECT_EQ(effect->m_currentX, x - 22);
+    EXPECT_EQ(effect->m_endY, endY + 22);
+    TheEffectHooks().shiftEffectCells(-5120, 0);
+    EXPECT_EQ(effect->m_targetCellX, 12 - 5120);
+    EXPECT_DOUBLE_EQ(effect->m_drawItem->m_mapX, 10.0 - 5120);
+    TheEffectHooks().deleteAllEffects();
+    EXPECT_TRUE(Effects().empty());
+    RemoveEffects();
+}
+
+TEST(EffectAngles, TablesAndRotatedBounds) {
+    EXPECT_EQ(RadiansToAngle(static_cast<float>(std::numbers::pi)), 128);
+    EXPECT_EQ(RadiansToAngle(0.0f), 0);
+    struct Turn {
+        std::size_t angle;
+        std::int32_t sine, cosine;
+    };
+    for (const Turn t : {Turn{0, 0, 65536}, Turn{64, 65536, 0}, Turn{128, 0, -65536}, Turn{192, -65536, 0}}) {
+        EXPECT_EQ(SineTable()[t.angle], t.sine) << t.angle;
+        EXPECT_EQ(CosineTable()[t.angle], t.cosine) << t.angle;
+    }
+    const ClipRect r = RotateBounds(64, {0, 0, 10, 4});
+    EXPECT_EQ(r.left, 3);
+    EXPECT_EQ(r.top, -3);
+    EXPECT_EQ(r.right, 7);
+    EXPECT_EQ(r.bottom, 7);
+    const ClipRect same = RotateBounds(0, {0, 0, 10, 4});
+    EXPECT_EQ(same.right, 10);
+    EXPECT_EQ(same.bottom, 4);
+}
+
+// F3: an effect's hue names the entry of that number, one later than an object's; numbers
+// outside the table read entry 0.
+TEST(EffectHues, TheHueNumberIsTheEntry) {
+    EXPECT_EQ(EffectHueIndex(38), 38);
+    EXPECT_EQ(EffectHueIndex(2999), 2999);
+    EXPECT_EQ(EffectHueIndex(3000), 0);
+    EXPECT_EQ(EffectHueIndex(0xFFFFFFFFu), 0);
+}
