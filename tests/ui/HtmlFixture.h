@@ -12,24 +12,29 @@
 #include "shared/base/ui/HTMLDocument.h"
 #include "support/datagen/FontsUnicode.h"
 
+constexpr std::int32_t kGlyphTop = 2;
+
+// Makes the three fonts into `fonts` (kept by the caller) and selects the plain style.
+inline void LoadHtmlTestFonts(std::vector<std::uint8_t> (&fonts)[3]) {
+    constexpr std::int32_t kGlyphWidth[3] = {6, 4, 2};
+    for (std::int32_t font = 0; font < 3; ++font) {
+        datagen::UnicodeGlyphs glyphs;
+        const std::vector<std::string> block(10,
+                                             std::string(static_cast<std::size_t>(kGlyphWidth[font]), '#'));
+        for (char16_t c = 0x21; c < 0x7F; ++c) glyphs[c] = datagen::GlyphFromPicture(0, kGlyphTop, block);
+        for (char16_t c : {u'\u4E00', u'\u4E01', u'\u3002'})
+            glyphs[c] = datagen::GlyphFromPicture(0, kGlyphTop, block);
+        glyphs[u'.'] = datagen::GlyphFromPicture(0, 10, {"##", "##"});
+        fonts[static_cast<std::size_t>(font)] = datagen::EncodeUnicodeFont(glyphs);
+        UnicodeUseFontData(font, fonts[static_cast<std::size_t>(font)]);
+    }
+    UnicodeSetStyle(0);
+}
+
 class HtmlFixture : public ::testing::Test {
 protected:
-    static constexpr std::int32_t kGlyphWidth[3] = {6, 4, 2};
-    static constexpr std::int32_t kGlyphTop = 2;
-
     void SetUp() override {
-        for (std::int32_t font = 0; font < 3; ++font) {
-            datagen::UnicodeGlyphs glyphs;
-            const std::vector<std::string> block(
-                10, std::string(static_cast<std::size_t>(kGlyphWidth[font]), '#'));
-            for (char16_t c = 0x21; c < 0x7F; ++c) glyphs[c] = datagen::GlyphFromPicture(0, kGlyphTop, block);
-            for (char16_t c : {u'\u4E00', u'\u4E01', u'\u3002'})
-                glyphs[c] = datagen::GlyphFromPicture(0, kGlyphTop, block);
-            glyphs[u'.'] = datagen::GlyphFromPicture(0, 10, {"##", "##"});
-            m_fonts[static_cast<std::size_t>(font)] = datagen::EncodeUnicodeFont(glyphs);
-            UnicodeUseFontData(font, m_fonts[static_cast<std::size_t>(font)]);
-        }
-        UnicodeSetStyle(0);
+        LoadHtmlTestFonts(m_fonts);
         ForgetVisitedLinks();
     }
     void TearDown() override {
