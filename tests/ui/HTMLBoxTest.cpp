@@ -10,6 +10,7 @@
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/MouseService.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -277,6 +278,46 @@ TEST_F(HTMLBoxTest, FrameScrollBarAndHighlight) {
     EXPECT_EQ(bare->m_scrollBar, nullptr);
     EXPECT_EQ(bare->m_textRect.left, 0);
     EXPECT_EQ(bare->m_textRect.right, 200);
+}
+
+// The picture of a framed box for a person to look at: headings, styles, colours, alignment,
+// a quote, a visited and an unvisited link, a selection and the caret, and the scroll bar.
+TEST_F(HTMLBoxTest, LeavesAPictureOfRenderedHtml) {
+    for (std::int32_t font = 0; font < kUnicodeFontCount; ++font)
+        UnicodeUseFontData(font, datagen::SampleUnicodeFontFile());
+    AddVisitedLink(u"http://visited.example/");
+    HTMLBox* box = CreateHTMLBox(m_window, 1, 0, false);
+    box->m_placeholder = false;
+    box->SetBounds(5, 5, 290, 190);
+    box->SetText(
+        u"<H1>A heading</H1> <B>bold</B> <I>italic</I> <U>underlined</U> "
+        u"<B><BASEFONT COLOR=LIME>green</B> <SMALL>small</SMALL>"
+        u"<CENTER>a centred paragraph</CENTER><DIV ALIGN=RIGHT>right-aligned</DIV>"
+        u"<BQ>an indented quote in its colour</BQ>"
+        u"<A HREF=\"http://visited.example/\">visited link</A> <A HREF=\"http://new.example/\">new link</A>"
+        u"<BR>more lines<BR>to scroll<BR>and more<BR>and the end",
+        0x7FFF);
+    box->m_caret = 2;
+    box->m_selectionEnd = 9;
+    box->Redraw();
+    const std::vector<std::uint16_t> shown = DrawnFrame();
+    const std::int32_t windowWidth = CGumpManager::WindowWidth();
+    std::vector<std::uint16_t> pixels;
+    bool linkSeen = false, visitedSeen = false;
+    const HTMLDocument& doc = *box->Document();
+    for (std::int32_t y = 0; y < 200; ++y)
+        for (std::int32_t x = 0; x < 300; ++x) {
+            const std::uint16_t p =
+                shown[static_cast<std::size_t>((kWindowY + y) * windowWidth + kWindowX + x)];
+            linkSeen = linkSeen || p == doc.m_linkColour;
+            visitedSeen = visitedSeen || p == doc.m_visitedColour;
+            pixels.push_back(p);
+        }
+    EXPECT_TRUE(linkSeen);
+    EXPECT_TRUE(visitedSeen);
+    EXPECT_GT(box->m_scrollRange, 1);
+    const plat::Surface16 picture{300, 200, 300, pixels};
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("html_box"), picture).ok());
 }
 
 }  // namespace
