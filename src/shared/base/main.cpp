@@ -172,6 +172,7 @@ bool FillServiceHub() {
     hub.messenger = &g_messenger;
     hub.loginWindows = &g_loginWindows;
     hub.app = &g_appLink;
+    InstallHtmlBoxAppHooks();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "shared/base/render/DisplayWindow.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/config.h"
+#include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/InputLineService.h"
 
 void HandlerAppLink::SetMainWindowTitle(const std::string& title) {
@@ -72,4 +73,12 @@ void HandlerAppLink::ShowMessageBoxAndQuit(const std::string& text, const std::s
 void HandlerAppLink::OpenWebPage(const std::string& url) {
     EnsureWindowed();
     OpenUrlInBrowser(url);
+}
+
+void InstallHtmlBoxAppHooks() {
+    HTMLBox::Hooks().openWebPage = [](const std::string& url) {
+        EnsureWindowed();
+        OpenUrlInBrowser(url);
+    };
+    HTMLBox::Hooks().modifiers = [] { return MainWindow().modifiers; };
 }

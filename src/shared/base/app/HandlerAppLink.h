@@ -27,3 +27,7 @@ public:
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override;
 };
+
+// The HTML boxes' links leave full screen and open in the browser; the boxes learn the held
+// modifier keys from the main window.
+void InstallHtmlBoxAppHooks();

@@ -289,6 +289,10 @@ void MainWindowProc(const plat::Event& event) {
     UpdateCursorVisibility();
     MainWindowState& main = MainWindow();
     if (event.type != plat::EventType::Char) main.dropNextChar = false;
+    if (event.type == plat::EventType::KeyDown || event.type == plat::EventType::KeyUp ||
+        event.type == plat::EventType::MouseDown || event.type == plat::EventType::MouseUp ||
+        event.type == plat::EventType::MouseMove)
+        main.modifiers = event.modifiers;
     switch (event.type) {
         case plat::EventType::Quit:
             // The close button, SIGINT and SIGTERM: the window goes, and with it the loop.

@@ -34,7 +34,8 @@ struct MainWindowState {
     bool quitPosted = false;
     int quitCode = 0;
     bool browserDirectory = false;
-    bool dropNextChar = false;  // the character that follows a macro key pressed with Alt
+    bool dropNextChar = false;   // the character that follows a macro key pressed with Alt
+    std::uint8_t modifiers = 0;  // Shift, Ctrl and Alt as the last key or mouse event found them
 };
 
 MainWindowState& MainWindow();

@@ -84,6 +84,8 @@ bool IsOffText(const char* value) {
 
 // Marks that live for the run: "GDIFullScreen" seen.
 bool g_gdiFullScreenSeen = false;
+// The names of the directives applied this run (rows live for the program, so views hold).
+std::vector<std::string_view> g_given;
 
 void ReadCdRomDataPath(const DirectiveRow&, const char* value) {
     Config().cdromDataPath = std::string(value).substr(0, kMaxPathText);
@@ -496,6 +498,7 @@ bool ReadFlag(DirectiveKind kind, const char* value) {
 }
 
 void ApplyDirective(const DirectiveRow& row, const char* value) {
+    if (std::find(g_given.begin(), g_given.end(), row.name) == g_given.end()) g_given.push_back(row.name);
     switch (row.kind) {
         case K::Flag:
         case K::TFlag:
@@ -536,4 +539,9 @@ void ApplyDirective(const DirectiveRow& row, const char* value) {
 
 void ResetDirectiveRunMarks() {
     g_gdiFullScreenSeen = false;
+    g_given.clear();
+}
+
+bool DirectiveWasGiven(std::string_view name) {
+    return std::any_of(g_given.begin(), g_given.end(), [&](std::string_view n) { return EqualsNoCase(n, name); });
 }

@@ -68,5 +68,7 @@ void ApplyDirective(const DirectiveRow& row, const char* value);
 // Flag texts: "on"/"yes"; a T flag adds "true"; a T1 flag adds "true" and "1".
 bool ReadFlag(DirectiveKind kind, const char* value);
 
-// Forgets the marks that live for the run ("GDIFullScreen" seen).
+// Forgets the marks that live for the run ("GDIFullScreen" seen, the directives given).
 void ResetDirectiveRunMarks();
+// True when a value of the directive was applied this run (from a file or by the client).
+bool DirectiveWasGiven(std::string_view name);
