@@ -7,8 +7,8 @@
 #include "shared/base/chat/SpeechFilter.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
-#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
 
 SpeechIgnoreListType SpeechIgnoreList;
@@ -55,7 +55,8 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     const std::string text = Narrow(wide);
     CObj* speaker = speech.serial == kNoSpeaker ? nullptr : CObjectManager::FindObj(speech.serial);
     if (speaker == nullptr) {
-        ShowSystemMessage(speech.hue, speech.font, text.c_str());
+        WorldSide().SystemMessage(text, static_cast<std::int16_t>(speech.hue),
+                                  static_cast<std::int16_t>(speech.font));
         return;
     }
     if (IsIgnoredSerial(speech.serial)) return;

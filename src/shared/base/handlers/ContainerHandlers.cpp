@@ -18,7 +18,6 @@
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/MouseManager.h"
-#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
@@ -200,7 +199,7 @@ velmor::Status HandleLiftRejectPacket(PacketContext&, velmor::ByteReader body) {
     PutBackDraggedItem();
     if (const GumpRef drag = CObjectManager::DragGump(); drag != 0) WorldSide().CloseGump(drag);
     GameWindows().ClearHoldingFlag();
-    if (reason < kLiftRejectTexts.size()) ShowSystemMessage(0, 3, kLiftRejectTexts[reason]);
+    if (reason < kLiftRejectTexts.size()) WorldSide().SystemMessage(kLiftRejectTexts[reason], 0, 3);
     return {};
 }
 
@@ -309,8 +308,13 @@ velmor::Status HandleTipWindowPacket(PacketContext&, velmor::ByteReader body) {
         WindowRegistry::Open(WindowKind::Tips, 0, details);
     }
     const std::string decimal = std::to_string(number);
-    if (type == 0) saveConfigDirective("LastTip", decimal.c_str());
-    if (type == 1) saveConfigDirective("CurrentVer", decimal.c_str());
+    if (type == 0) {
+        Config().lastTip = static_cast<std::int32_t>(number);
+        saveConfigDirective("LastTip", decimal.c_str());
+    } else if (type == 1) {
+        Config().currentVer = static_cast<std::int32_t>(number);
+        saveConfigDirective("CurrentVer", decimal.c_str());
+    }
     return {};
 }
 

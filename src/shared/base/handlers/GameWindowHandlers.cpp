@@ -12,8 +12,8 @@
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/DefManager.h"
-#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
 
 using handlertext::Hex;
@@ -364,7 +364,7 @@ velmor::Status HandleMapPlotPacket(PacketContext&, velmor::ByteReader body) {
         course->editing = index == 1;
         WindowRegistry::Note(*course, "edit mode", course->editing ? "on" : "off");
     } else if (command == 8) {
-        ShowSystemMessage(0, 3, "Request to edit denied.");
+        WorldSide().SystemMessage("Request to edit denied.", 0, 3);
     }
     return {};
 }

@@ -59,7 +59,7 @@ inline std::string Narrow(const std::u16string& text) {
 
 inline std::string Hex(std::uint32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
     return text;
 }
 

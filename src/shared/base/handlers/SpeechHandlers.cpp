@@ -12,8 +12,8 @@
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
-#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -54,7 +54,7 @@ std::u16string ReadWide(velmor::ByteReader& body, bool bigEndian, std::size_t li
 }
 
 void SystemLine(const SpeechHeader& h, const std::string& text) {
-    ShowSystemMessage(h.hue, h.font, text.c_str());
+    WorldSide().SystemMessage(text, static_cast<std::int16_t>(h.hue), static_cast<std::int16_t>(h.font));
 }
 
 // The localised string of `number`, its blanks filled from the arguments when there are any.
