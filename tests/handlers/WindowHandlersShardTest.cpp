@@ -1,12 +1,15 @@
 // Over the test shard: containers filled and a refused lift put back, both prompts answered in
 // their own form, a target request answered by a click and by Escape, and a trade from an
-// ignored player refused with the close form; the shard checks the client's bytes exactly.
+// ignored player refused with the close form, and only a web address over http opened; the
+// shard checks the client's bytes exactly.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "platform/Process.h"
+#include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/handlers/TargetHandlers.h"
@@ -64,6 +67,8 @@ protected:
         SetPacketHandler(PacketId::CharacterList, AnswerCharacterList);
         ServiceHub().objects = &ObjectManagerService();
         ServiceHub().sends = &m_sends;
+        ServiceHub().app = &m_app;
+        plat::clearRecordedUrls();
         CObjectManager::LoadTileData();
         CreateInputWindow();
         SpeechIgnoreList.entries = {{"Mallory", kMobile}};
@@ -77,6 +82,8 @@ protected:
         SpeechIgnoreList.entries.clear();
         ResetTargetHandlerData();
         ServiceHub().sends = nullptr;
+        ServiceHub().app = nullptr;
+        plat::clearRecordedUrls();
         CObjectManager::shutdown();
         DrawManager::shutdown();
         ClientFixture::TearDown();
@@ -111,6 +118,7 @@ protected:
 
     testshard::TestShard m_shard{kKeys};
     ClientSendService m_sends;
+    HandlerAppLink m_app;
 };
 
 // The shard reads the client's packets up to the one of the expected id (what entering the world
@@ -179,6 +187,10 @@ TEST_F(WindowHandlersOverShard, ContainersPromptsTargetsAndTradesAnsweredByteFor
         TRY(game->Send(
             Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0x40000099).u8(1).text("Mallory", 8).done()));
         TRY(ExpectExactly(*game, "6F00110140000020000000000000000000"));
+        // A file address opens nothing; a bare "www." one opens over http.
+        TRY(game->Send(Wire(0xA5, true).text("file:///etc/passwd", 19).done()));
+        TRY(game->Send(Wire(0xA5, true).text("www.velmor.test/news", 21).done()));
+        TRY(WaitFor(stage, 2));
         return {};
     });
 
@@ -204,7 +216,9 @@ TEST_F(WindowHandlersOverShard, ContainersPromptsTargetsAndTradesAnsweredByteFor
     InstalledTargetResponse()(ThePlayer());
     ASSERT_TRUE(PollUntil([&] { return PendingTarget().cursorId == 0x11223345; })) << ShardError();
     SendTargetCancelPacket();
-    PollUntil([&] { return false; });  // until the shard has seen the refused trade and ends
+    ASSERT_TRUE(PollUntil([&] { return !plat::recordedUrls().empty(); })) << ShardError();
+    EXPECT_EQ(plat::recordedUrls(), std::vector<std::string>{"http://www.velmor.test/news"});
+    stage = 2;
 
     const velmor::Status result = m_shard.Join();
     EXPECT_TRUE(result.ok()) << result.error().message;
