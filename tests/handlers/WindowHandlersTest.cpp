@@ -23,6 +23,7 @@
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/DefManager.h"
+#include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
@@ -435,28 +436,39 @@ TEST_F(WindowHandlers, WideSpeechGoesToTheDisplayWithItsFields) {
 }
 
 TEST_F(WindowHandlers, LocalisedMessagesWithArgumentsAndAffixes) {
-    // No language files: the text is the manager's error text for the number, which is enough to
-    // see where the arguments and the affix go.
-    Receive(
-        Wire(0xC1, true).u32(kMobile).u16(0).u8(0).u16(0).u16(3).u32(500000).text("Bob", 30).u16(0).done());
-    ASSERT_EQ(speech.lines.size(), 1u);
-    const std::string plain = speech.lines[0];
-    EXPECT_TRUE(plain.starts_with("0x200 type 0 'Bob' '")) << plain;
-    const std::string message = plain.substr(std::string("0x200 type 0 'Bob' '").size());
-
-    Wire affix(0xCC, true);
-    affix.u32(kMobile).u16(0).u8(0).u16(0).u16(3).u32(500000).u8(3).text("Bob", 30).text("Sir ", 1024).u16(0);
-    Receive(affix.done());
-    Wire behind(0xCC, true);
-    behind.u32(kMobile).u16(0).u8(0).u16(0).u16(3).u32(500000).u8(4).text("Bob", 30).text(" now", 1024);
-    Receive(behind.done());  // no arguments at all: shorter than the argument field
-    Wire none(0xCC, true);
-    none.u32(kMobile).u16(0).u8(0).u16(0).u16(3).u32(500000).u8(6).text("Bob", 30).text("x", 10);
-    Receive(none.done());
-    ASSERT_EQ(speech.lines.size(), 3u);
-    EXPECT_EQ(speech.lines[1], "0x0 type 0 'Bob' 'Sir " + message);
-    EXPECT_EQ(speech.lines[2], "0x200 type 0 'Bob' '" + message.substr(0, message.size() - 1) + " now'");
-    for (const std::string& w : warnings) EXPECT_EQ(w.find("dropped"), std::string::npos) << w;
+    // The sample install's English messages.
+    LanguageSources sources;
+    sources.systemLanguageCode = [] { return std::string("enu"); };
+    sources.configuredLanguageCode = [] { return std::string(); };
+    sources.configureTranslationLink = [] {};
+    LanguageManager::setSources(sources);
+    LanguageManager::startup();
+    auto header = [](Wire& w, std::uint8_t id, std::uint32_t number) {
+        w = Wire(id, true);
+        w.u32(kMobile).u16(0x190).u8(0).u16(0).u16(3).u32(number);
+    };
+    Wire w(0, false);
+    header(w, 0xC1, 500000);
+    Receive(w.text("Bob", 30).u16(0).done());
+    header(w, 0xC1, 1000001);
+    w.text("Bob", 30);
+    for (char c : std::string("apple\tbox")) w.u8(static_cast<std::uint8_t>(c)).u8(0);  // low byte first
+    Receive(w.u16(0).done());
+    header(w, 0xCC, 500001);
+    w.u8(3).text("Bob", 30).text("Sir ", 1024);
+    for (char c : std::string("Al")) w.u16(static_cast<std::uint16_t>(c));  // big-endian
+    Receive(w.u16(0).done());
+    header(w, 0xCC, 500000);
+    Receive(w.u8(4).text("Bob", 30).text(" now", 1024).done());  // no argument field at all
+    header(w, 0xCC, 500000);
+    Receive(w.u8(6).text("Bob", 30).text("x", 10).done());  // no such display
+    EXPECT_EQ(speech.lines, (std::vector<std::string>{"0x200 type 0 'Bob' 'Welcome to Velmor.'",
+                                                      "0x200 type 0 'Bob' 'apple has been placed in box.'",
+                                                      "0x0 type 0 'Bob' 'Sir You see: Al'",
+                                                      "0x200 type 0 'Bob' 'Welcome to Velmor. now'"}));
+    for (const std::string& line : warnings) EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+    LanguageManager::shutdown();
+    LanguageManager::setSources({});
 }
 
 TEST_F(WindowHandlers, ANameAnswerGoesToTheWaitingEntryOnce) {

@@ -184,8 +184,14 @@ velmor::Status HandleContainerContentsPacket(PacketContext&, velmor::ByteReader 
     records.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) records.push_back(TRY(ReadContainerRecord(body)));
     // The list is the whole of the container: what it held before goes first.
-    if (CContainerObj* first = AsContainer(CObjectManager::FindObj(records.front().container)))
+    if (CContainerObj* first = AsContainer(CObjectManager::FindObj(records.front().container))) {
         first->ReleaseContents();
+        // A window of the mobile that holds the container (a vendor's) shows the old goods.
+        if (CMobile* holder = AsMobile(first->Parent())) {
+            if (const GumpRef gump = WorldSide().FindGumpForObject(*holder); gump != 0)
+                WorldSide().CloseGump(gump);
+        }
+    }
     for (const ContainerAddRecord& r : records) CObjectManager::HandleContainerAdd(r);
     if (CObj* last = CObjectManager::FindObj(records.back().container)) {
         if (const GumpRef gump = WorldSide().FindGumpForObject(*last); gump != 0)
