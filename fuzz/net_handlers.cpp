@@ -1,5 +1,6 @@
 // Fuzz target: every packet handler through the dispatcher against a small world. data[0] is
-// the packet id, data[1] bit 0 sends it on another shard's connection; the rest is the body.
+// the packet id, data[1] bit 0 sends it on another shard's connection and bit 1 turns the edit
+// server on; the rest is the body.
 // The harness writes the length field, builds the world afresh (the player, three items, a
 // mobile wearing two, a corpse and a party member) and dispatches one exact-size packet, so a
 // read past the body is an access out of bounds. The world must stay whole: the player is
@@ -11,9 +12,12 @@
 
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
+#include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/handlers/WorldEventHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
 #include "shared/base/media/MusicManager.h"
@@ -63,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plat::setCommandLineInstall(install.folder(), std::nullopt);
         FileManager::startup();
         GetNetSettings().localAddress = 0x7F000001;
+        // Handlers that save a setting (the last tip) write into an install: an empty one of
+        // the run's own.
+        char folder[] = "/tmp/velmor-fuzz-handlers-XXXXXX";
+        if (mkdtemp(folder) != nullptr) plat::setCommandLineInstall(std::string(folder), std::nullopt);
         RegisterHandlers();
         // Songs need the data files, which a fuzz run has not.
         MusicManager::Enable(false);
@@ -82,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetObjectHandlerData();
     ResetWorldEventHandlerData();
     ResetLoginLink();
+    ResetTargetHandlerData();
+    WindowRegistry::Reset();
+    SpeechIgnoreList.entries.clear();
+    // data[1] bit 1: the edit server's packets are acted on.
+    GetNetSettings().editServer = (data[1] & 2) != 0;
     plat::clearRecordedBoxes();
     auto main = std::make_shared<CClientSock>();
     auto other = std::make_shared<CClientSock>();

@@ -1,13 +1,17 @@
 // The start-up step that installs every packet handler of this folder in the dispatcher.
 #include "shared/base/handlers/PacketHandlers.h"
 
+#include "shared/base/handlers/ContainerHandlers.h"
 #include "shared/base/handlers/DragHandlers.h"
+#include "shared/base/handlers/EditHandlers.h"
 #include "shared/base/handlers/ExtendedHandlers.h"
+#include "shared/base/handlers/GameWindowHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/LoginHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PromptHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
+#include "shared/base/handlers/SpeechHandlers.h"
 #include "shared/base/handlers/StatusHandlers.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/handlers/WorldEventHandlers.h"
@@ -94,6 +98,49 @@ constexpr Entry kHandlers[] = {
     // The end of a hold.
     {PacketId::DragClear, HandleDragClearPacket},
     {PacketId::DropDone, HandleDropDonePacket},
+    // Containers, drag effects, text, the game's windows and the edit server.
+    {PacketId::OpenContainer, HandleOpenContainerPacket},
+    {PacketId::ContainerItem, HandleContainerItemPacket},
+    {PacketId::ContainerContents, HandleContainerContentsPacket},
+    {PacketId::LiftReject, HandleLiftRejectPacket},
+    {PacketId::DragEffect, HandleDragEffectPacket},
+    {PacketId::Group, HandleGroupPacket},
+    {PacketId::OpenPaperdoll, HandleOpenPaperdollPacket},
+    {PacketId::Sign, HandleSignPacket},
+    {PacketId::MapDisplay, HandleMapDisplayPacket},
+    {PacketId::TipWindow, HandleTipWindowPacket},
+    {PacketId::StringQuery, HandleStringQueryPacket},
+    {PacketId::GenericGump, HandleGenericGumpPacket},
+    {PacketId::HelpText, HandleHelpTextPacket},
+    {PacketId::Pointer, HandlePointerPacket},
+    {PacketId::AsciiSpeech, HandleAsciiSpeechPacket},
+    {PacketId::UnicodeSpeech, HandleUnicodeSpeechPacket},
+    {PacketId::LocalizedMessage, HandleLocalizedMessagePacket},
+    {PacketId::LocalizedAffix, HandleLocalizedAffixPacket},
+    {PacketId::NameResponse, HandleNameResponsePacket},
+    {PacketId::MultiTarget, HandleMultiTargetPacket},
+    {PacketId::ObjectListTarget, HandleObjectListTargetPacket},
+    {PacketId::OpenBook, HandleOpenBookPacket},
+    {PacketId::BookPages, HandleBookPagesPacket},
+    {PacketId::ShopList, HandleShopListPacket},
+    {PacketId::SellList, HandleSellListPacket},
+    {PacketId::ShopResult, HandleShopResultPacket},
+    {PacketId::SecureTrade, HandleSecureTradePacket},
+    {PacketId::BulletinBoard, HandleBulletinBoardPacket},
+    {PacketId::PickerMenu, HandlePickerMenuPacket},
+    {PacketId::HuePicker, HandleHuePickerPacket},
+    {PacketId::MapPlot, HandleMapPlotPacket},
+    {PacketId::EditVersions, HandleEditVersionsPacket},
+    {PacketId::EditStatics, HandleEditStaticsPacket},
+    {PacketId::EditMapBlock, HandleEditMapBlockPacket},
+    {PacketId::EditTileData, HandleEditTileDataPacket},
+    {PacketId::EditArt, HandleEditArtPacket},
+    {PacketId::EditAnimData, HandleEditAnimDataPacket},
+    {PacketId::EditHues, HandleEditHuesPacket},
+    {PacketId::EditValue, HandleEditValuePacket},
+    {PacketId::EditMulti, HandleEditMultiPacket},
+    {PacketId::EditSkill, HandleEditSkillPacket},
+    {PacketId::Region, HandleRegionPacket},
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The target request and its replies.
 #include "shared/base/handlers/TargetHandlers.h"
 
+#include <vector>
+
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/handlers/AppService.h"
 #include "shared/base/net/SendService.h"
@@ -9,6 +11,7 @@
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/MultiPreview.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -22,6 +25,17 @@ void SendReply(std::uint8_t type, std::uint32_t serial, std::uint16_t x, std::ui
                std::uint16_t graphic) {
     if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection())
         main->Send(BuildTargetResponsePacket(type, serial, x, y, z, graphic));
+}
+
+constexpr std::size_t kObjectListEntrySize = 10;
+
+// A placement request arms the cursor like a plain one; its cursor flags stay as they were.
+void ArmTargeting(std::uint8_t type, std::uint32_t cursorId) {
+    AppSide().EnterTargetingMode();
+    TargetRequestState& pending = PendingTarget();
+    pending.type = type;
+    pending.cursorId = cursorId;
+    g_response = SendTargetResponsePacket;
 }
 
 void EndTargeting() {
@@ -58,6 +72,44 @@ velmor::Status HandleTargetRequestPacket(PacketContext&, velmor::ByteReader body
     pending.cursorId = cursorId;
     pending.cursorFlags = flags;
     g_response = SendTargetResponsePacket;
+    return {};
+}
+
+velmor::Status HandleMultiTargetPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint8_t type = TRY(body.readU8());
+    const std::uint32_t cursorId = TRY(body.readU32BE());
+    TRY(body.skip(12));
+    const std::uint16_t multi = TRY(body.readU16BE());
+    const auto x = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    const auto y = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    const auto z = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    ArmTargeting(type, cursorId);
+    if (CMultiPreview* preview = TheMultiPreview()) preview->LoadMulti(multi, x, y, z);
+    return {};
+}
+
+velmor::Status HandleObjectListTargetPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint8_t type = TRY(body.readU8());
+    const std::uint32_t cursorId = TRY(body.readU32BE());
+    const auto x = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    const auto y = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    const auto z = static_cast<std::int16_t>(TRY(body.readU16BE()));
+    const std::uint16_t count = TRY(body.readU16BE());
+    if (body.remaining() < count * kObjectListEntrySize)
+        return velmor::MakeError(std::to_string(count) + " objects do not fit in the packet");
+    std::vector<ObjectListRecord> records;
+    records.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ObjectListRecord r;
+        r.graphic = TRY(body.readU16BE());
+        r.value = TRY(body.readU16BE());
+        r.x = TRY(body.readU16BE());
+        r.y = TRY(body.readU16BE());
+        r.z = TRY(body.readU16BE());
+        records.push_back(r);
+    }
+    ArmTargeting(type, cursorId);
+    if (CMultiPreview* preview = TheMultiPreview()) preview->LoadObjectList(count, records, x, y, z);
     return {};
 }
 

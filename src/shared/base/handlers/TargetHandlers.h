@@ -34,6 +34,11 @@ void ResetTargetHandlerData();
 // 0x6C  type u8 | cursor id u32 | cursor flags u8 | (the reply's fields, not used)
 velmor::Status HandleTargetRequestPacket(PacketContext& context, velmor::ByteReader body);
 
+// 0x99  type u8 | cursor id u32 | 12 unused | multi u16 | x, y, z offsets u16
+velmor::Status HandleMultiTargetPacket(PacketContext& context, velmor::ByteReader body);
+// 0xB4  type u8 | cursor id u32 | x, y, z u16 | count u16 | count entries of five u16
+velmor::Status HandleObjectListTargetPacket(PacketContext& context, velmor::ByteReader body);
+
 // The reply for a picked item: land (type 1, the tile's place), a dynamic object (type 0, its
 // serial), or a static (type 1, its place and graphic); nothing for null. The player is
 // answered but not kept as the last target.

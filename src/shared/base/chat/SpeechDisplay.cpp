@@ -1,0 +1,85 @@
+// The speech display, the bark speaker and the ignore list.
+#include "shared/base/chat/SpeechDisplay.h"
+
+#include <algorithm>
+#include <string>
+
+#include "shared/base/chat/SpeechFilter.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/WorldServices.h"
+#include "shared/base/world/objects.h"
+
+SpeechIgnoreListType SpeechIgnoreList;
+
+namespace {
+BarkSpeakerState g_speaker;
+SpeechDisplayService* g_display = nullptr;
+
+constexpr std::uint32_t kNoSpeaker = 0xFFFFFFFF;
+constexpr std::uint8_t kSpeechKind = 2, kLabelKind = 3;
+constexpr std::uint8_t kSystemType = 1, kNothingType = 5, kLabelType = 6, kReplaceType = 7,
+                       kFirstDroppedType = 10;
+
+// The bark windows draw 8-bit text: characters past one byte become '?'.
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    return out;
+}
+}  // namespace
+
+BarkSpeakerState& BarkSpeaker() {
+    return g_speaker;
+}
+
+void SetBarkSpeaker(const std::string& name, std::uint8_t kind) {
+    g_speaker.name = name;
+    g_speaker.kind = kind;
+}
+
+bool IsIgnoredSerial(std::uint32_t serial) {
+    return std::any_of(SpeechIgnoreList.entries.begin(), SpeechIgnoreList.entries.end(),
+                       [serial](const SpeechIgnoreEntry& e) { return e.serial == serial; });
+}
+
+void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
+    if (GraphicManager::DeathFadeStep() != 0) return;
+    std::u16string wide = speech.text;
+    if (Config().obscenityFilter) FilterObsceneWordsW(wide.data());
+    wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+    const std::uint8_t type = speech.type;
+    if (type == kSystemType || type == kNothingType || type >= kFirstDroppedType) return;
+    const std::string text = Narrow(wide);
+    CObj* speaker = speech.serial == kNoSpeaker ? nullptr : CObjectManager::FindObj(speech.serial);
+    if (speaker == nullptr) {
+        WorldSide().SystemMessage(text, static_cast<std::int16_t>(speech.hue),
+                                  static_cast<std::int16_t>(speech.font));
+        return;
+    }
+    if (IsIgnoredSerial(speech.serial)) return;
+    SetBarkSpeaker(speech.name, type == kLabelType ? kLabelKind : kSpeechKind);
+    BarkText bark;
+    bark.text = text;
+    bark.hue = static_cast<std::int16_t>(speech.hue);
+    bark.font = static_cast<std::int16_t>(speech.font);
+    if (type == kReplaceType)
+        speaker->ReplaceBarks(bark);
+    else
+        speaker->AddBark(bark, false);
+}
+
+SpeechDisplayService& SpeechDisplay() {
+    static BarkSpeechDisplay barks;
+    return g_display != nullptr ? *g_display : barks;
+}
+
+void InstallSpeechDisplay(SpeechDisplayService* display) {
+    g_display = display;
+}
+
+void DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
+    SpeechDisplay().DisplayUnicodeSpeech(speech);
+}

@@ -1,0 +1,370 @@
+// The game window handlers.
+#include "shared/base/handlers/GameWindowHandlers.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/gumps/WindowRegistry.h"
+#include "shared/base/handlers/HandlerText.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WindowReplyPackets.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/resources/DefManager.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/WorldServices.h"
+#include "shared/base/world/objects.h"
+
+using handlertext::Hex;
+
+namespace {
+constexpr std::uint16_t kBookArt = 510;
+constexpr std::size_t kShopEntryMinimum = 5;
+constexpr std::size_t kSellEntryMinimum = 14;
+constexpr std::size_t kPickerEntryMinimum = 5;
+constexpr std::uint32_t kArtRemapBase = 0x4000;
+constexpr std::uint8_t kTradeClose = 1;
+
+// A zero-terminated line that may instead end with the packet.
+std::string ReadLine(velmor::ByteReader& body) {
+    const auto rest = body.rest();
+    std::size_t length = 0;
+    while (length < rest.size() && rest[length] != 0) ++length;
+    std::string line(reinterpret_cast<const char*>(rest.data()), length);
+    (void)body.skip(std::min(length + 1, rest.size()));
+    return line;
+}
+
+void Send(const velmor::Result<Packet>& packet) {
+    if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection()) main->Send(packet);
+}
+
+CMapObj* MapOf(std::uint32_t serial) {
+    return dynamic_cast<CMapObj*>(CObjectManager::FindObj(serial));
+}
+
+GameWindow* TradeWindowOf(std::uint32_t container) {
+    if (AsContainer(CObjectManager::FindObj(container)) == nullptr) return nullptr;
+    for (GameWindow* w : WindowRegistry::FindAll(WindowKind::Trade, 0))
+        if (w->container == container) return w;
+    return nullptr;
+}
+
+// Stores one page of lines in its slot: at most 20 of at most 79 characters; the rest of the
+// slot's places become empty.
+void FillPage(BookPage& page, const std::vector<std::string>& lines) {
+    const std::size_t kept = std::min(lines.size(), BookPage::kLines);
+    for (std::size_t i = 0; i < BookPage::kLines; ++i)
+        page.lines[i] = i < kept ? lines[i].substr(0, BookPage::kLineLength) : std::string();
+    page.lineCount = static_cast<std::uint16_t>(kept);
+}
+
+struct MessageHeader {
+    std::uint32_t message = 0;
+    std::string poster, subject, time;
+};
+
+velmor::Result<MessageHeader> ReadMessageHeader(velmor::ByteReader& body, bool withParent,
+                                                std::uint32_t* parent) {
+    MessageHeader h;
+    h.message = TRY(body.readU32BE());
+    if (withParent) *parent = TRY(body.readU32BE());
+    h.poster = TRY(handlertext::Sized8(body));
+    h.subject = TRY(handlertext::Sized8(body));
+    h.time = TRY(handlertext::Sized8(body));
+    return h;
+}
+}  // namespace
+
+velmor::Status HandleOpenBookPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint8_t flag1 = TRY(body.readU8());
+    const std::uint8_t flag2 = TRY(body.readU8());
+    const std::uint16_t pageCount = TRY(body.readU16BE());
+    const std::string title = TRY(handlertext::Field(body, 60));
+    const std::string author = TRY(handlertext::Field(body, 30));
+    if (CObjectManager::FindObj(serial) == nullptr) return {};
+    if (GameWindow* open = WindowRegistry::Find(WindowKind::Book, serial)) {
+        open->title = title;
+        open->author = author;
+        WindowRegistry::Note(*open, "fill", Hex(serial) + " '" + title + "' '" + author + "'");
+        return {};
+    }
+    GameWindow& book = WindowRegistry::Open(
+        WindowKind::Book, serial,
+        Hex(serial) + " at 0,0 art " + std::to_string(kBookArt) + " '" + title + "' '" + author + "' pages " +
+            std::to_string(pageCount) + " flags " + std::to_string(flag1) + " " + std::to_string(flag2));
+    book.title = title;
+    book.author = author;
+    book.pageCount = pageCount;
+    return {};
+}
+
+velmor::Status HandleBookPagesPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint16_t count = TRY(body.readU16BE());
+    if (body.remaining() < count * std::size_t{4})
+        return velmor::MakeError(std::to_string(count) + " pages do not fit in the packet");
+    if (CObjectManager::FindObj(serial) == nullptr) return {};
+    GameWindow* book = WindowRegistry::Find(WindowKind::Book, serial);
+    if (book == nullptr) return {};
+    std::int32_t slot = -1;
+    for (std::uint16_t p = 0; p < count; ++p) {
+        const std::uint16_t page = TRY(body.readU16BE());
+        const std::uint16_t lineCount = TRY(body.readU16BE());
+        if (body.remaining() < lineCount) return velmor::MakeError("page lines past the end of the packet");
+        std::vector<std::string> lines;
+        lines.reserve(std::min<std::size_t>(lineCount, BookPage::kLines));
+        for (std::uint16_t l = 0; l < lineCount; ++l) {
+            std::string line = ReadLine(body);
+            if (lines.size() < BookPage::kLines) lines.push_back(std::move(line));
+        }
+        // A page number the window does not place keeps the slot before it.
+        const std::uint16_t first = book->wholeBook ? 1 : book->firstPage;
+        if (page >= first && page != 0) slot = page - first;
+        if (slot < 0 || slot >= book->pageCount) continue;
+        FillPage(book->pages[static_cast<std::uint16_t>(slot)], lines);
+        if (book->wholeBook || page == book->shownPages[0] || page == book->shownPages[1])
+            WindowRegistry::Note(*book, "redraw",
+                                 "page " + std::to_string(page) + " slot " + std::to_string(slot) +
+                                     " lines " + std::to_string(lines.size()));
+    }
+    return {};
+}
+
+velmor::Status HandleShopListPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint8_t count = TRY(body.readU8());
+    if (body.remaining() < count * kShopEntryMinimum)
+        return velmor::MakeError(std::to_string(count) + " goods do not fit in the packet");
+    struct Entry {
+        std::uint32_t price = 0;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::uint8_t i = 0; i < count; ++i) {
+        Entry e;
+        e.price = TRY(body.readU32BE());
+        const std::uint8_t length = TRY(body.readU8());
+        e.name = TRY(handlertext::Field(body, length));
+        // The name's last byte is its terminator, whatever the server put there.
+        if (e.name.size() == length && length > 0) e.name.pop_back();
+        entries.push_back(std::move(e));
+    }
+    CContainerObj* container = serial != 0 ? AsContainer(CObjectManager::FindObj(serial)) : nullptr;
+    if (container == nullptr) return {};
+    for (CObj* o = container->m_contents; o != nullptr; o = o->m_placedLinks.next) {
+        if (CItem* item = AsItem(o)) {
+            item->m_shopPrice = 0;
+            item->m_shopName.clear();
+        }
+    }
+    std::size_t next = 0;
+    for (CObj* o = container->m_contents; o != nullptr && next < entries.size(); o = o->m_placedLinks.next) {
+        CItem* item = AsItem(o);
+        if (item == nullptr) continue;
+        item->m_shopPrice = entries[next].price;
+        item->m_shopName = entries[next].name;
+        ++next;
+    }
+    return {};
+}
+
+velmor::Status HandleSellListPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t vendor = TRY(body.readU32BE());
+    const std::uint16_t count = TRY(body.readU16BE());
+    if (body.remaining() < count * kSellEntryMinimum)
+        return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
+    if (vendor == 0 || count == 0) return {};
+    const CDefTable* remap = DefManager::GetTable(DefManager::kArtDef);
+    std::string details = Hex(vendor) + " sell at 100,0 count " + std::to_string(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint32_t serial = TRY(body.readU32BE());
+        std::uint32_t graphic = TRY(body.readU16BE());
+        std::int32_t hue = TRY(body.readU16BE());
+        const std::uint16_t amount = TRY(body.readU16BE());
+        const std::uint16_t price = TRY(body.readU16BE());
+        const std::string name = TRY(handlertext::Sized16(body));
+        if (remap != nullptr) {
+            if (const CDefEntry* entry = remap->Find(graphic + kArtRemapBase)) {
+                if (hue == 0) hue = entry->hue;
+                graphic = (remap->Remap(graphic + kArtRemapBase, 0) - kArtRemapBase) & 0xFFFF;
+            }
+        }
+        details += " [" + Hex(serial) + " " + std::to_string(graphic) + " hue " + std::to_string(hue) + " x" +
+                   std::to_string(amount) + " " + std::to_string(price) + "gp '" + name + "']";
+    }
+    CObj* object = CObjectManager::FindObj(vendor);
+    if (object == nullptr || AsMobile(object) == nullptr) return {};
+    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor))
+        WindowRegistry::Close(shop->id);
+    GameWindow& shop = WindowRegistry::Open(WindowKind::Shop, vendor, details);
+    WindowRegistry::Note(shop, "front bill", Hex(vendor));
+    return {};
+}
+
+velmor::Status HandleShopResultPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t vendor = TRY(body.readU32BE());
+    const std::uint8_t flag = TRY(body.readU8());
+    if (CObjectManager::FindObj(vendor) == nullptr) return {};
+    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor)) {
+        if (flag == 1) {
+            WindowRegistry::Note(*shop, "empty purchases", Hex(vendor));
+            WindowRegistry::Note(*shop, "redraw list", Hex(vendor));
+            WindowRegistry::Note(*shop, "redraw bill", Hex(vendor));
+        } else if (flag == 0) {
+            WindowRegistry::Close(shop->id);
+        }
+    }
+    return {};
+}
+
+velmor::Status HandleSecureTradePacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint8_t action = TRY(body.readU8());
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint32_t first = TRY(body.readU32BE());
+    const std::uint32_t second = TRY(body.readU32BE());
+    const std::uint8_t nameFlag = body.atEnd() ? 0 : TRY(body.readU8());
+    const std::string name = nameFlag != 0 ? handlertext::Rest(body) : std::string();
+    if (action == 0) {
+        CObj* partner = CObjectManager::FindObj(serial);
+        if (partner == nullptr || AsMobile(partner) == nullptr) return {};
+        if (IsIgnoredSerial(serial)) {
+            Send(BuildSecureTradePacket(kTradeClose, first, 0, 0));
+            return {};
+        }
+        GameWindow& trade =
+            WindowRegistry::Open(WindowKind::Trade, 0,
+                                 Hex(serial) + " " + Hex(first) + " " + Hex(second) +
+                                     (nameFlag != 0 ? " '" + name + "'" : std::string(" no name")));
+        trade.container = first;
+        return {};
+    }
+    GameWindow* trade = TradeWindowOf(serial);
+    if (trade == nullptr) return {};
+    if (action == 1) {
+        WindowRegistry::Close(trade->id);
+    } else if (action == 2) {
+        trade->checks = {first != 0, second != 0};
+        WindowRegistry::Note(*trade, "checks",
+                             std::to_string(first != 0) + " " + std::to_string(second != 0));
+    }
+    return {};
+}
+
+velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint8_t command = TRY(body.readU8());
+    const std::uint32_t board = TRY(body.readU32BE());
+    if (command == 0) {
+        const std::string name = ReadLine(body);
+        if (CObjectManager::FindObj(board) == nullptr) return {};
+        if (GameWindow* open = WindowRegistry::Find(WindowKind::Board, board)) {
+            WindowRegistry::Note(*open, "front", Hex(board));
+            return {};
+        }
+        WindowRegistry::Open(WindowKind::Board, board, Hex(board) + " '" + name + "'");
+        return {};
+    }
+    if (command == 1) {
+        std::uint32_t parent = 0;
+        const MessageHeader h = TRY(ReadMessageHeader(body, true, &parent));
+        if (AsContainer(CObjectManager::FindObj(board)) == nullptr ||
+            CObjectManager::FindObj(h.message) == nullptr)
+            return {};
+        GameWindow* window = WindowRegistry::Find(WindowKind::Board, board);
+        if (window == nullptr) return {};
+        const std::uint32_t shownParent = CObjectManager::FindObj(parent) != nullptr ? parent : 0;
+        WindowRegistry::Note(*window, "add line",
+                             Hex(h.message) + " " + Hex(shownParent) + " '" + h.poster + "' '" + h.subject +
+                                 "' '" + h.time + "'");
+        return {};
+    }
+    if (command != 2) return {};
+    const MessageHeader h = TRY(ReadMessageHeader(body, false, nullptr));
+    const std::uint16_t first = TRY(body.readU16BE());
+    const std::uint16_t second = TRY(body.readU16BE());
+    const std::uint8_t pairCount = TRY(body.readU8());
+    std::string pairs;
+    for (std::uint8_t i = 0; i < pairCount; ++i) {
+        const std::uint16_t a = TRY(body.readU16BE());
+        const std::uint16_t b = TRY(body.readU16BE());
+        pairs += " " + std::to_string(a) + "/" + std::to_string(b);
+    }
+    const std::uint8_t lineCount = TRY(body.readU8());
+    std::vector<std::string> lines;
+    for (std::uint8_t i = 0; i < lineCount; ++i) {
+        std::string line = TRY(handlertext::Sized8(body));
+        if (lines.size() < kMaxMessageBodyLines) lines.push_back(std::move(line));
+    }
+    if (CObjectManager::FindObj(h.message) == nullptr) return {};
+    GameWindow& message = WindowRegistry::Open(
+        WindowKind::BoardMessage, h.message,
+        Hex(h.message) + " board " + Hex(WindowRegistry::RequestedBoard()) + " '" + h.poster + "' '" +
+            h.subject + "' '" + h.time + "' " + std::to_string(first) + " " + std::to_string(second) +
+            " pairs " + std::to_string(pairCount) + pairs);
+    WindowRegistry::MessageRequestPending() = false;
+    for (const std::string& line : lines) WindowRegistry::Note(message, "append", "'" + line + "'");
+    WindowRegistry::Note(message, "redraw body", std::to_string(lines.size()) + " lines");
+    return {};
+}
+
+velmor::Status HandlePickerMenuPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t dialog = TRY(body.readU32BE());
+    const std::uint16_t menu = TRY(body.readU16BE());
+    const std::string title = TRY(handlertext::Sized8(body));
+    const std::uint8_t count = TRY(body.readU8());
+    if (body.remaining() < count * kPickerEntryMinimum)
+        return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
+    std::vector<std::uint16_t> graphics;
+    std::string entries;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        const std::uint16_t graphic = TRY(body.readU16BE());
+        const std::uint16_t hue = TRY(body.readU16BE());
+        const std::string text = TRY(handlertext::Sized8(body));
+        graphics.push_back(graphic);
+        entries += " [" + std::to_string(graphic) + " hue " + std::to_string(hue) + " '" + text + "']";
+    }
+    const bool objects = !graphics.empty() && graphics.front() != 0;
+    WindowRegistry::Open(objects ? WindowKind::ObjectPicker : WindowKind::TextPicker, dialog,
+                         Hex(dialog) + " menu " + std::to_string(menu) + " '" + title + "' count " +
+                             std::to_string(count) + entries);
+    return {};
+}
+
+velmor::Status HandleHuePickerPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint16_t first = TRY(body.readU16BE());
+    const std::uint16_t second = TRY(body.readU16BE());
+    if (GameWindow* open = WindowRegistry::Find(WindowKind::HuePicker, serial)) {
+        WindowRegistry::Note(*open, "clamp", Hex(serial));
+        return {};
+    }
+    WindowRegistry::Open(WindowKind::HuePicker, serial,
+                         Hex(serial) + " " + std::to_string(first) + " " + std::to_string(second));
+    return {};
+}
+
+velmor::Status HandleMapPlotPacket(PacketContext&, velmor::ByteReader body) {
+    const std::uint32_t serial = TRY(body.readU32BE());
+    const std::uint8_t command = TRY(body.readU8());
+    const std::uint8_t index = TRY(body.readU8());
+    const std::uint16_t x = TRY(body.readU16BE());
+    const std::uint16_t y = TRY(body.readU16BE());
+    CMapObj* map = MapOf(serial);
+    GameWindow* course = map != nullptr ? WindowRegistry::Find(WindowKind::CourseMap, serial) : nullptr;
+    if (course == nullptr) return {};
+    if (command >= 1 && command <= 5) {
+        // The window's course area starts 24 and 31 pixels into its art.
+        map->EditCourse(command, index, static_cast<std::uint16_t>(x + 24),
+                        static_cast<std::uint16_t>(y + 31));
+        WindowRegistry::Note(*course, "redraw", Hex(serial));
+    } else if (command == 7) {
+        course->editing = index == 1;
+        WindowRegistry::Note(*course, "edit mode", course->editing ? "on" : "off");
+    } else if (command == 8) {
+        WorldSide().SystemMessage("Request to edit denied.", 0, 3);
+    }
+    return {};
+}
