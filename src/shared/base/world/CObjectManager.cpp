@@ -2,6 +2,9 @@
 // saved barks and the world reset.
 #include "shared/base/world/CObjectManager.h"
 
+#include "shared/base/world/MobileActions.h"
+#include "shared/base/world/Sequence.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -191,6 +194,10 @@ void ReleaseEverything() {
         first->Release();
         if (lists.placed.Front() == first) lists.placed.Remove(first);
     }
+    // Nothing of a gone world may be stepped, linked or replayed.
+    ClearActionList();
+    ClearCorpseLinks();
+    ClearSequences();
 }
 
 class ObjectManagerServiceImpl final : public ObjectService {

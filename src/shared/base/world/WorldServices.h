@@ -176,16 +176,17 @@ public:
     void ClearLightLevels() override {}
     bool WalkPathTo(std::int32_t, std::int32_t, std::int32_t) override { return false; }
     void StopPathWalking() override {}
-    void PlayIdleAction(CMobile&) override {}
+    // Mobile behaviour is the world's own: these go to the mobile and the action list.
+    void PlayIdleAction(CMobile& mobile) override;
     void FaceFollowTarget(CMobile&) override {}
-    bool StopAction(CMobile&) override { return false; }
-    void EndAction(CMobile&, bool) override {}
-    void PlayFootsteps(CMobile&) override {}
+    bool StopAction(CMobile& mobile) override;
+    void EndAction(CMobile& mobile, bool keep) override;
+    void PlayFootsteps(CMobile& mobile) override;
     void DeleteEffectsOf(CMobile&) override {}
     void DeleteAllEffects() override {}
     void ResetWalkState() override {}
-    bool IsPendingCorpseLink(std::uint32_t) override { return false; }
-    void PlayDeathAnim(CMobile&, std::uint32_t, std::uint32_t) override {}
+    bool IsPendingCorpseLink(std::uint32_t serial) override;
+    void PlayDeathAnim(CMobile& mobile, std::uint32_t corpse, std::uint32_t flag) override;
     void SendDoubleClick(std::uint32_t) override {}
     void SendPickUp(std::uint32_t, std::uint16_t) override {}
     void SendTradeCancel(std::uint32_t) override {}

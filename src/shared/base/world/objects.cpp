@@ -2,9 +2,9 @@
 // containers and layers, names, barks and the per-class rules.
 #include "shared/base/world/objects.h"
 
-#include <utility>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/CUnicodeString.h"
@@ -19,6 +19,7 @@
 #include "shared/base/world/CMultiCompList.h"
 #include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MobileActions.h"
 #include "shared/base/world/ObjLink.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/obj_mem.h"
@@ -954,6 +955,7 @@ CMobile::~CMobile() {
         if (worn != nullptr && IsLiveDrawItem(worn)) worn->Release();
     }
     g_lists.mobiles.Remove(this);
+    ForgetActionListEntry(*this);
     side.ForgetPointedAtMobile(*this);
     --g_liveMobiles;
 }
@@ -1005,10 +1007,6 @@ std::int32_t CMobile::CalcStepZ() {
     return m_drawnZ;
 }
 
-void CMobile::PlayFootsteps() {
-    if (Config().footsteps) WorldSide().PlayFootsteps(*this);
-}
-
 void CMobile::SetNotoriety(std::int32_t notoriety) {
     m_notoriety = notoriety;
     if (m_linked) {
@@ -1029,11 +1027,6 @@ bool CMobile::AllowsTargetKind1() const {
 bool CMobile::AllowsTargetKind2() const {
     const std::int32_t n = GetNotoriety();
     return n < 4 || n > 6;
-}
-
-std::int32_t CMobile::GetStepTicks() const {
-    if (g_hooks.stepTicks) return g_hooks.stepTicks(*this);
-    return m_running ? 2 : 4;
 }
 
 std::int32_t CMobile::ArtForBody(std::int32_t body) {

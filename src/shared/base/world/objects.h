@@ -352,8 +352,15 @@ public:
 
     std::int32_t GetNotoriety() const;
     bool IsMounted() const { return m_mounted != 0; }
-    // Ticks per step: 4 walking, 2 running, until the animation code gives them by body.
-    std::int32_t GetStepTicks() const;
+    // Ticks per step from the body's walk and run counts (a body of 1000 or more becomes 50).
+    std::int32_t GetStepTicks();
+    // Starts an action (or records it while a sequence is being recorded).
+    void PlayAction(std::uint16_t action, std::uint16_t frameCount, std::uint16_t delay,
+                    std::uint16_t repeatCount, std::uint16_t backward, std::uint16_t backAndForth);
+    // Ends a playing action; true when the mobile was handed on to its corpse and went.
+    bool StopAction();
+    void PlayDeathAnim(std::uint32_t corpse, std::uint32_t flag);
+    void PlayIdleAction();
     // The art id a few bodies are drawn from instead of animations, or -1.
     static std::int32_t ArtForBody(std::int32_t body);
 
