@@ -272,6 +272,12 @@ TEST_F(HTMLBoxTest, FrameScrollBarAndHighlight) {
     box->m_highlighted = true;
     box->Redraw();
     EXPECT_EQ(at(8, 8 + kGlyphTop), 0);  // inverted white
+    // A frame with a piece missing is not drawn at all; the text still is.
+    box->m_highlighted = false;
+    box->m_frameArt[4] = 9999;
+    box->Redraw();
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_EQ(at(8, 8 + kGlyphTop), 0x7FFF);
     // Single-line and 0x2000 boxes take the 3000 frame, 0x80 none and 0x4 no bar.
     EXPECT_EQ(Box(kHtmlBoxSingleLine, u"")->m_frameArt[0], 3000);
     HTMLBox* bare = Box(kHtmlBoxNoFrame | kHtmlBoxNoScrollBar, u"");
