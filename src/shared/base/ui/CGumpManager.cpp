@@ -23,6 +23,7 @@
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CDrawItem.h"
 #include "shared/base/world/DirtyRect.h"
+#include "shared/base/world/MobileActions.h"
 
 namespace {
 
@@ -458,7 +459,7 @@ void CGumpManager::PlayBackSaves() {
 void CGumpManager::PresentFrame(const ClipRect& r) {
     if (!GraphicManager::Buffer().Exists()) return;
     presentRect = IntersectRect(r, {0, 0, WindowWidth(), WindowHeight()});
-    Call(g_hooks.updateAnimations);
+    UpdateAnimations();  // mobile actions step once per presented frame
     for (CGump* g = firstGump; g != nullptr; g = g->m_next) {
         if (!VELMOR_GUMP_VALID(g)) break;
         if (g->IsStatusGump()) Call(g_hooks.redrawStatus, *g);

@@ -43,7 +43,6 @@ struct GumpManagerHooks {
     std::function<void(CGump& shop)> raiseShopPartner;
     std::function<void(CGump& radar)> blinkPlayerDot;
     std::function<void(CGump& status)> redrawStatus;
-    std::function<void()> updateAnimations;  // the graphical effects' step of a presented frame
     std::function<void(CGump& generic, std::int32_t gumpId, std::int32_t button)> closeGenericWithReply;
     // The player's highlighted object loses its mark when the mouse leaves its gump.
     std::function<void(CGump* gumpUnderMouse)> clearHighlightedObject;

@@ -169,6 +169,3 @@ void ShiftEffects(std::int32_t dx, std::int32_t dy) {
     if (TheEffectHooks().shiftEffects) TheEffectHooks().shiftEffects(dx, dy);
 }
 
-void UpdateAnimations() {
-    if (TheEffectHooks().updateAnimations) TheEffectHooks().updateAnimations();
-}

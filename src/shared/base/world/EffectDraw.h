@@ -83,10 +83,7 @@ struct EffectHooks {
     std::function<void(std::int32_t dx, std::int32_t dy)> shiftEffectCells;  // the map centre's seam shift
     std::function<void()> deleteAllEffects;
     std::function<void(CMobile& mobile)> deleteEffectsOf;
-    // `UpdateAnimations`: one step of every running mobile action, from the animation code.
-    std::function<void()> updateAnimations;
 };
 EffectHooks& TheEffectHooks();
 
 void ShiftEffects(std::int32_t dx, std::int32_t dy);
-void UpdateAnimations();
