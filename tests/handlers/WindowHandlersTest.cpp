@@ -356,6 +356,21 @@ TEST_F(WindowHandlers, PaperdollSignCourseQueryHelpAndPointer) {
     EXPECT_EQ(log[6], "pointer 1200,900 shown");
 }
 
+TEST_F(WindowHandlers, HelpTextsReplaceTheOpenPopupUnlessItIsPinned) {
+    Receive(Wire(0xB7, true).u32(kItem).done());  // seven bytes: an empty text
+    Receive(Wire(0xB7, true).u32(kBox).u16('B').done());
+    ASSERT_NE(WindowRegistry::FindAny(WindowKind::HelpPopup), nullptr);
+    WindowRegistry::FindAny(WindowKind::HelpPopup)->pinned = true;
+    Receive(Wire(0xB7, true).u32(kItem).u16('C').done());
+    Receive(Wire(0xB7, true).u32(0x12345).u16('D').done());  // no such object
+    std::vector<std::string> log = Windows();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_TRUE(log[0].starts_with("open help 0x40000010") && log[0].ends_with(" ''")) << log[0];
+    EXPECT_EQ(log[1], "close help");
+    EXPECT_TRUE(log[2].starts_with("open help 0x40000020") && log[2].ends_with(" 'B'")) << log[2];
+    EXPECT_TRUE(warnings.empty());
+}
+
 // ---- speech and messages --------------------------------------------------------------------
 
 namespace {
@@ -797,7 +812,7 @@ TEST_F(WindowHandlers, MalformedPacketsAreDroppedWithALogLine) {
         Wire(0xAB, true).u32(kItem).u16(1).u16(9).done(),                           // title past the end
         Wire(0xB0, true).u32(1).u32(1).u32(0).u32(0).u16(900).done(),               // layout past the end
         Wire(0xB0, true).u32(1).u32(1).u32(0).u32(0).u16(0).u16(1).u16(50).done(),  // text past the end
-        Wire(0xB7, true).u32(kItem).u8(1).done(),                                   // no whole character
+        Wire(0xB7, true).u16(1).done(),                                             // serial cut
         Wire(0x1C, true).u32(kMobile).u16(0).u8(0).u16(0).u16(0).text("Bob", 10).done(),  // name cut
         Wire(0xC1, true).u32(kMobile).u16(0).u8(0).done(),                                // header cut
         Wire(0xCC, true).u32(kMobile).u16(0).u8(0).u16(0).u16(0).u32(1).done(),           // flags missing

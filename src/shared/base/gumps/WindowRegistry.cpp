@@ -9,6 +9,9 @@
 namespace {
 // Enough for a burst of packets to be followed in a log file or a test, never more.
 constexpr std::size_t kLogLimit = 512;
+// Nothing closes these windows yet but the server: past this many the oldest goes, so a long
+// session of server-made windows cannot grow without end.
+constexpr std::size_t kWindowLimit = 256;
 
 struct State {
     std::vector<std::unique_ptr<GameWindow>> windows;  // front to back
@@ -93,6 +96,10 @@ GameWindow& Open(WindowKind kind, std::uint32_t serial, std::string_view details
     window->id = s.nextId++;
     window->kind = kind;
     window->serial = serial;
+    if (s.windows.size() == kWindowLimit) {
+        AddLine(Line("close", s.windows.back()->kind, {}));
+        s.windows.pop_back();
+    }
     AddLine(Line("open", kind, details));
     s.windows.insert(s.windows.begin(), std::move(window));
     return *s.windows.front();

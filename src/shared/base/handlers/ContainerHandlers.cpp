@@ -365,7 +365,6 @@ velmor::Status HandleGenericGumpPacket(PacketContext&, velmor::ByteReader body) 
 
 velmor::Status HandleHelpTextPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
-    if (body.remaining() < 2) return velmor::MakeError("no help text");
     // An odd last byte is half a character and is left out.
     const std::u16string text = TRY(handlertext::Wide(body, body.remaining() / 2));
     if (CObjectManager::FindObj(serial) == nullptr || !Config().popupHelpEnabled) return {};
