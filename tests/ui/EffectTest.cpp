@@ -247,3 +247,15 @@ TEST(EffectHues, TheHueNumberIsTheEntry) {
     EXPECT_EQ(EffectHueIndex(3000), 0);
     EXPECT_EQ(EffectHueIndex(0xFFFFFFFFu), 0);
 }
+
+// F14: graphics past the tile range read no animated art and no tile data, and keep their id.
+TEST_F(EffectFlights, GraphicsPastTheTileRangeKeepTheirArtId) {
+    TileData().statics[0x1000].quality = 9;  // what 0x5000 would reach through a mask
+    CMissileGump* effect =
+        CreateHuedGraphicalEffect({2, nullptr, nullptr, 0x5000, Cell(5, 5), 0, 0, 0, 10, 5});
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(effect->m_animated);
+    EXPECT_EQ(effect->Look().graphic, 0x5000);
+    EXPECT_LT(effect->m_lastGraphic, effect->m_firstGraphic + 1);  // no frames beyond its own
+    EXPECT_EQ(RunOut(10), 5);
+}
