@@ -5,6 +5,7 @@
 #include "shared/base/render/hue.h"
 #include "shared/base/world/EffectDraw.h"
 #include "support/DisplayFixture.h"
+#include "support/harness/Png.h"
 
 class EffectDraw : public DisplayFixture {
 protected:
@@ -49,4 +50,33 @@ TEST_F(EffectDraw, AHalfTurnMirrorsThroughTheCentre) {
             const std::uint16_t source = GetArtPixel(art, 2 * hw - u, 2 * hh - v);
             EXPECT_EQ(GetSpanTarget().PixelAt(box.left + u, box.top + v), source) << u << "," << v;
         }
+}
+
+// A picture to look at: art 1 as an effect draws it, in steps of a flight (plain, turned by
+// 16, 32 and 48 steps), hued, blended, and hued and blended.
+TEST_F(EffectDraw, LeaveASheetOfEffectFrames) {
+    g_hueTable[38].colors.fill(0x7C00);
+    for (std::uint32_t level = 0; level < 32; ++level)
+        g_hueTable[38].colors[level] = static_cast<std::uint16_t>(level << 10 | (level / 2) << 5);
+    constexpr std::int32_t kW = 420, kH = 60;
+    const std::uint16_t ground = 0x2108;
+    for (std::int32_t y = 0; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x)
+            GetSpanTarget().Apply(SpanCopy, x, y, std::span<const std::uint16_t>(&ground, 1));
+    struct Frame {
+        std::uint8_t angle;
+        std::uint32_t hue, mode;
+    };
+    const Frame frames[] = {{0, 0, 0}, {16, 0, 0}, {32, 0, 0}, {48, 0, 0}, {0, 38, 0}, {0, 0, 4}, {0, 38, 4}};
+    const ClipRect clip{0, 0, kW, kH};
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const std::int32_t left = 15 + static_cast<std::int32_t>(i) * 58;
+        DrawEffectArt(1, frames[i].angle, {left, 15, 0, 0}, clip, frames[i].hue, frames[i].mode);
+    }
+    EXPECT_NE(GetSpanTarget().PixelAt(15 + 4 * 58 + 10, 15 + 3), ground);  // the hued frame drew
+    std::vector<std::uint16_t> window;
+    for (std::int32_t y = 0; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x) window.push_back(GetSpanTarget().PixelAt(x, y));
+    const std::string path = velmor::harness::frameDumpPath("effect_frames");
+    EXPECT_TRUE(velmor::harness::writePng(path, plat::Surface16{kW, kH, kW, window}).ok()) << path;
 }
