@@ -215,7 +215,15 @@ TEST_F(EffectFlights, ViewScrollsAndSeamShiftsMoveEffects) {
     EXPECT_DOUBLE_EQ(effect->m_drawItem->m_mapX, 10.0 - 5120);
     TheEffectHooks().deleteAllEffects();
     EXPECT_TRUE(Effects().empty());
+    // The presented frame's animation step reaches the animation code's hook.
+    int steps = 0;
+    TheEffectHooks().updateAnimations = [&] { ++steps; };
+    ASSERT_TRUE(CGumpManager::Hooks().updateAnimations);
+    CGumpManager::Hooks().updateAnimations();
+    EXPECT_EQ(steps, 1);
+    TheEffectHooks().updateAnimations = nullptr;
     RemoveEffects();
+    EXPECT_FALSE(CGumpManager::Hooks().updateAnimations);
 }
 
 TEST(EffectAngles, TablesAndRotatedBounds) {
@@ -246,4 +254,16 @@ TEST(EffectHues, TheHueNumberIsTheEntry) {
     EXPECT_EQ(EffectHueIndex(2999), 2999);
     EXPECT_EQ(EffectHueIndex(3000), 0);
     EXPECT_EQ(EffectHueIndex(0xFFFFFFFFu), 0);
+}
+
+// F14: graphics past the tile range read no animated art and no tile data, and keep their id.
+TEST_F(EffectFlights, GraphicsPastTheTileRangeKeepTheirArtId) {
+    TileData().statics[0x1000].quality = 9;  // what 0x5000 would reach through a mask
+    CMissileGump* effect =
+        CreateHuedGraphicalEffect({2, nullptr, nullptr, 0x5000, Cell(5, 5), 0, 0, 0, 10, 5});
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(effect->m_animated);
+    EXPECT_EQ(effect->Look().graphic, 0x5000);
+    EXPECT_LT(effect->m_lastGraphic, effect->m_firstGraphic + 1);  // no frames beyond its own
+    EXPECT_EQ(RunOut(10), 5);
 }

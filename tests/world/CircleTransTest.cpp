@@ -7,6 +7,7 @@
 #include "ObjectFixture.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/world/CircleTrans.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -139,4 +140,27 @@ TEST_F(CircleObjects, OnlyStaticsAboveTheHeadInTheCircleAreTransparent) {
         object->Release();
     }
     EXPECT_FALSE(IsInCircleTrans(*player));
+}
+
+// A picture to look at: a roof of stripes drawn through the circle at radius 64 (left) and 50
+// (right) over a green ground.
+TEST(CircleTrans, LeaveThePictureAtBothRadii) {
+    CircleGuard guard;
+    CCircleTrans& circle = CCircleTrans::Instance();
+    constexpr std::int32_t kW = 320, kH = 160;
+    Picture picture(kW, kH, 0x0200, 999);
+    std::vector<std::uint16_t> roof(160);
+    for (std::size_t i = 0; i < roof.size(); ++i) roof[i] = (i / 8) % 2 ? 0x5294 : 0x6108;
+    for (const auto& [left, radius] : {std::pair{0, 64}, std::pair{160, 50}}) {
+        circle.SetRadius(radius);
+        circle.SetPosition(left + 80, 80);
+        for (std::int32_t y = 0; y < kH; ++y) circle.DrawSpan(SpanCopy, picture.target, left, y, roof);
+        EXPECT_EQ(picture.target.PixelAt(left + 80, 80), 0x0200);  // the centre shows the ground
+        EXPECT_EQ(picture.target.PixelAt(left + 1, 2), roof[1]);   // outside: the roof
+    }
+    std::vector<std::uint16_t> window;
+    for (std::int32_t y = 0; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x) window.push_back(picture.target.PixelAt(x, y));
+    const std::string path = velmor::harness::frameDumpPath("circle_trans");
+    EXPECT_TRUE(velmor::harness::writePng(path, plat::Surface16{kW, kH, kW, window}).ok()) << path;
 }

@@ -11,7 +11,9 @@
 #include "shared/base/world/LightFiles.h"
 #include "shared/base/world/Lighting.h"
 #include "shared/base/world/WorldLayerServices.h"
+#include "support/datagen/Art.h"
 #include "support/datagen/Light.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -266,4 +268,39 @@ TEST(LightStartup, MissingFilesMeanNoLightsAndNoBox) {
     thelightthingie::shutdown();
     FileManager::shutdown();
     plat::setCommandLineInstall(std::nullopt, std::nullopt);
+}
+
+// A picture to look at: a dusk-coloured pattern at darkness 24 under one light of each kernel
+// (the torch first), coloured on top and plain below.
+TEST(LightPasses, LeaveALitNightScene) {
+    const datagen::LightFiles files = datagen::SampleLightFiles();
+    const LightShapes shapes = ReadLightShapes(files.index, files.shapes);
+    const LightShape* round = &*shapes.shapes[20];  // radius 30
+    constexpr std::int32_t kW = 660, kH = 160;
+    Picture picture(kW, kH, 0, 4321);
+    for (std::int32_t y = 0; y < kH; ++y) {
+        for (std::int32_t x = 0; x < kW; ++x) {
+            const bool check = ((x / 22) + (y / 22)) % 2 == 0;
+            const std::uint16_t c = check ? datagen::Rgb555(20, 26, 12) : datagen::Rgb555(26, 22, 16);
+            picture.target.Apply(SpanCopy, x, y, std::span<const std::uint16_t>(&c, 1));
+        }
+    }
+    std::vector<PlacedLight> top, bottom;
+    const std::int32_t graphics[] = {4012, 7885, 3948, 3676, 3553, 3633, 4017, 5703, 3629, 1};
+    for (std::int32_t i = 0; i < 10; ++i) {
+        const LightKernel kernel = KernelForGraphic(graphics[i]);
+        top.push_back({i * 66, 10, round, kernel});
+        bottom.push_back({i * 66, 90, round, kernel});
+    }
+    LightRectColored(picture.target, {0, 0, kW, 80}, 24, top, false);
+    LightRectPlain(picture.target, {0, 80, kW, kH}, 24, bottom, false);
+    // The torch's centre: red fully lit, green half, blue dark.
+    const std::uint16_t centre = picture.target.PixelAt(30, 40);
+    const std::uint16_t base = picture.target.PixelAt(2, 2);  // a far corner keeps darkness 24
+    EXPECT_GT((centre >> 10) & 31, (base >> 10) & 31);
+    std::vector<std::uint16_t> window;
+    for (std::int32_t y = 0; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x) window.push_back(picture.target.PixelAt(x, y));
+    const std::string path = velmor::harness::frameDumpPath("light_scene");
+    EXPECT_TRUE(velmor::harness::writePng(path, plat::Surface16{kW, kH, kW, window}).ok()) << path;
 }

@@ -559,6 +559,7 @@ void InstallEffects() {
     hooks.shiftEffectCells = ShiftEffectCells;
     hooks.deleteAllEffects = DeleteAllEffects;
     hooks.deleteEffectsOf = [](CMobile& mobile) { DeleteEffectsOf(mobile); };
+    CGumpManager::Hooks().updateAnimations = UpdateAnimations;
 }
 
 void RemoveEffects() {
@@ -567,4 +568,5 @@ void RemoveEffects() {
     hooks.shiftEffectCells = nullptr;
     hooks.deleteAllEffects = nullptr;
     hooks.deleteEffectsOf = nullptr;
+    CGumpManager::Hooks().updateAnimations = nullptr;
 }

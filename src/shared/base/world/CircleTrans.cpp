@@ -107,6 +107,9 @@ void CCircleTrans::DrawSpan(SpanOp op, const SpanTarget& target, std::int32_t x,
 
 void WatchCircleTransSettings() {
     CCircleTrans::Instance().SetRadius(Config().circleTransRadius);
+    // A place from "CircleTransPos"; without one the circle stays at the play area's centre.
+    if (Config().circleTransX != 0 || Config().circleTransY != 0)
+        CCircleTrans::Instance().SetPosition(Config().circleTransX, Config().circleTransY);
     for (const SettingSource source : {SettingSource::File, SettingSource::Options})
         WatchSetting("CircleTransRadius", source, "CCircleTrans",
                      [](const SettingValue& value) { CCircleTrans::Instance().SetRadius(value.number); });
