@@ -215,15 +215,8 @@ TEST_F(EffectFlights, ViewScrollsAndSeamShiftsMoveEffects) {
     EXPECT_DOUBLE_EQ(effect->m_drawItem->m_mapX, 10.0 - 5120);
     TheEffectHooks().deleteAllEffects();
     EXPECT_TRUE(Effects().empty());
-    // The presented frame's animation step reaches the animation code's hook.
-    int steps = 0;
-    TheEffectHooks().updateAnimations = [&] { ++steps; };
-    ASSERT_TRUE(CGumpManager::Hooks().updateAnimations);
-    CGumpManager::Hooks().updateAnimations();
-    EXPECT_EQ(steps, 1);
-    TheEffectHooks().updateAnimations = nullptr;
     RemoveEffects();
-    EXPECT_FALSE(CGumpManager::Hooks().updateAnimations);
+    EXPECT_FALSE(TheEffectHooks().shiftEffects);
 }
 
 TEST(EffectAngles, TablesAndRotatedBounds) {

@@ -559,7 +559,6 @@ void InstallEffects() {
     hooks.shiftEffectCells = ShiftEffectCells;
     hooks.deleteAllEffects = DeleteAllEffects;
     hooks.deleteEffectsOf = [](CMobile& mobile) { DeleteEffectsOf(mobile); };
-    CGumpManager::Hooks().updateAnimations = UpdateAnimations;
 }
 
 void RemoveEffects() {
@@ -568,5 +567,4 @@ void RemoveEffects() {
     hooks.shiftEffectCells = nullptr;
     hooks.deleteAllEffects = nullptr;
     hooks.deleteEffectsOf = nullptr;
-    CGumpManager::Hooks().updateAnimations = nullptr;
 }
