@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LoginFixture.h"
+#include "platform/Net.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/resources/ConfigSettings.h"
 
@@ -340,4 +341,31 @@ TEST_F(LoginHandlers, HostilePacketsAreDroppedOrBoundedAndTheStreamGoesOn) {
         for (const CharacterSlot& slot : LoginState().characterSlots)
             EXPECT_LE(slot.name.size(), 29u) << c.what;
     }
+}
+
+TEST_F(LoginHandlers, ARelayThatCannotAttachReturnsToTheMainMenu) {
+    // Nothing listens on the game port; the client is not on that address, so it must connect.
+    auto socket = plat::TcpSocket::create();
+    ASSERT_TRUE(socket.ok());
+    ASSERT_TRUE(socket->listen(0x7F000001, 0).ok());
+    const std::uint16_t port = socket->localPort();
+    socket->close();
+    GetNetSettings().localAddress = 0x7F000009;
+    client = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = client;
+    record->connection = client;
+    LoginState().reconnectEnabled = true;
+    screens.statusBox = "Connecting... ";
+    Feed({0x8C, 0x7F, 0, 0, 1, static_cast<std::uint8_t>(port >> 8), static_cast<std::uint8_t>(port), 0, 0, 0,
+          9});
+    EXPECT_TRUE(
+        screens.Saw("message 'The client could not attach to the game server. It must have been taken down, "
+                    "please wait a few "
+                    "minutes and try again.' owner account login back to menu"));
+    EXPECT_FALSE(LoginState().reconnectEnabled);
+    EXPECT_FALSE(LoginState().relayed);
+    EXPECT_NE(Connections::CurrentConnection(), client);
+    EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
+    EXPECT_EQ(Connections::RetiredConnection(), client);
+    EXPECT_EQ(screens.title, "Connecting...");
 }
