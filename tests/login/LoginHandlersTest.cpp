@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/Net.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/config.h"
 
 namespace {
 using testsupport::CharacterList;
@@ -368,4 +371,21 @@ TEST_F(LoginHandlers, ARelayThatCannotAttachReturnsToTheMainMenu) {
     EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
     EXPECT_EQ(Connections::RetiredConnection(), client);
     EXPECT_EQ(screens.title, "Connecting...");
+}
+
+TEST_F(LoginHandlers, AShardNameFromTheServerNeverLeavesTheDesktopFolder) {
+    Config().accountName = "tester";
+    Config().playerName = "Ayla";
+    for (const char* name : {"../x", "..", "a/../../b", "x\\..\\y"}) {
+        Feed(ServerList({{1, name, 0, 0, 1}}));
+        ASSERT_TRUE(LoginState().servers[0].name.has_value());
+        // What the shard map keeps when the player picks the row.
+        LoginState().shardName = *LoginState().servers[0].name;
+        const auto folder = PerCharacterFolder();
+        if (folder) {
+            const auto normal = std::filesystem::path(*folder).lexically_normal();
+            EXPECT_EQ(*normal.begin(), "Desktop") << name;
+            EXPECT_EQ(std::distance(normal.begin(), normal.end()), 5) << name;  // 4 folders and ""
+        }
+    }
 }
