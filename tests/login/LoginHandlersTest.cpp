@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "LoginFixture.h"
+#include "platform/Net.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/config.h"
 
 namespace {
 using testsupport::CharacterList;
@@ -339,5 +343,49 @@ TEST_F(LoginHandlers, HostilePacketsAreDroppedOrBoundedAndTheStreamGoesOn) {
         for (const StartingCity& city : LoginState().cities) EXPECT_LE(city.text.size(), 62u) << c.what;
         for (const CharacterSlot& slot : LoginState().characterSlots)
             EXPECT_LE(slot.name.size(), 29u) << c.what;
+    }
+}
+
+TEST_F(LoginHandlers, ARelayThatCannotAttachReturnsToTheMainMenu) {
+    // Nothing listens on the game port; the client is not on that address, so it must connect.
+    auto socket = plat::TcpSocket::create();
+    ASSERT_TRUE(socket.ok());
+    ASSERT_TRUE(socket->listen(0x7F000001, 0).ok());
+    const std::uint16_t port = socket->localPort();
+    socket->close();
+    GetNetSettings().localAddress = 0x7F000009;
+    client = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = client;
+    record->connection = client;
+    LoginState().reconnectEnabled = true;
+    screens.statusBox = "Connecting... ";
+    Feed({0x8C, 0x7F, 0, 0, 1, static_cast<std::uint8_t>(port >> 8), static_cast<std::uint8_t>(port), 0, 0, 0,
+          9});
+    EXPECT_TRUE(
+        screens.Saw("message 'The client could not attach to the game server. It must have been taken down, "
+                    "please wait a few "
+                    "minutes and try again.' owner account login back to menu"));
+    EXPECT_FALSE(LoginState().reconnectEnabled);
+    EXPECT_FALSE(LoginState().relayed);
+    EXPECT_NE(Connections::CurrentConnection(), client);
+    EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
+    EXPECT_EQ(Connections::RetiredConnection(), client);
+    EXPECT_EQ(screens.title, "Connecting...");
+}
+
+TEST_F(LoginHandlers, AShardNameFromTheServerNeverLeavesTheDesktopFolder) {
+    Config().accountName = "tester";
+    Config().playerName = "Ayla";
+    for (const char* name : {"../x", "..", "a/../../b", "x\\..\\y"}) {
+        Feed(ServerList({{1, name, 0, 0, 1}}));
+        ASSERT_TRUE(LoginState().servers[0].name.has_value());
+        // What the shard map keeps when the player picks the row.
+        LoginState().shardName = *LoginState().servers[0].name;
+        const auto folder = PerCharacterFolder();
+        if (folder) {
+            const auto normal = std::filesystem::path(*folder).lexically_normal();
+            EXPECT_EQ(*normal.begin(), "Desktop") << name;
+            EXPECT_EQ(std::distance(normal.begin(), normal.end()), 5) << name;  // 4 folders and ""
+        }
     }
 }

@@ -85,6 +85,7 @@ public:
         title = text;
         Note("title '" + text + "'");
     }
+    void ShowSmallMessage(const std::string& text) override { smallMessages.push_back(text); }
     void SystemMessage(std::int32_t hue, const std::string& text) override {
         systemLines.push_back(text);
         Note("system " + std::to_string(hue) + " '" + text + "'");
@@ -96,7 +97,7 @@ public:
         return false;
     }
 
-    std::vector<std::string> log, messages, systemLines;
+    std::vector<std::string> log, messages, systemLines, smallMessages;
     std::vector<ServerRow> rows;
     std::string statusBox, title;
     bool selection = false, accountLogin = true, accountLoginShown = true;

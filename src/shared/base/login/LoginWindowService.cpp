@@ -2,7 +2,12 @@
 #include "shared/base/login/LoginWindowService.h"
 
 #include "shared/base/foundation/Services.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/TextManager.h"
+
+void LoginWindowService::ShowSmallMessage(const std::string& text) {
+    CGumpManager::ShowModalMessage(text.c_str(), nullptr, false, false, false);
+}
 
 void LoginWindowService::SystemMessage(std::int32_t hue, const std::string& text) {
     ShowSystemMessage(hue, 3, text.c_str());

@@ -73,6 +73,8 @@ public:
     virtual void PlaySelectedCharacter() {}
     // The main window's title.
     virtual void SetTitle(const std::string& /*title*/) {}
+    // A small modal message with no owner (`CGumpManager::ShowModalMessage`).
+    virtual void ShowSmallMessage(const std::string& text);
     // A system line over the world in font 3 (`ShowSystemMessage`).
     virtual void SystemMessage(std::int32_t hue, const std::string& text);
 };

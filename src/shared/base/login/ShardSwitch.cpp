@@ -6,6 +6,7 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/UnicodeFunctions.h"
+#include "shared/base/login/LoginFlow.h"
 #include "shared/base/login/LoginWindowService.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
@@ -141,6 +142,13 @@ void InstallShardCommands() {
     hooks.connectToShardByName = [](const std::string& name) { ConnectToShardByName(name); };
     hooks.closeShardConnection = [] { CloseShardConnection(); };
     hooks.switchShard = [](std::int32_t id) { SwitchShard(id); };
+    LoginLink& link = GetLoginLink();
+    link.chooseServer = [](int useBackup) { ChooseServer(useBackup != 0); };
+    link.verifyAccount = [](const std::string& account, const std::string& password, std::uint8_t key) {
+        VerifyAccount(account, password, key);
+    };
+    link.clearWorldForShardSwitch = ClearWorldForShardSwitch;
+    link.switchToShard = [](ShardConnection& record) { SwitchToShard(record); };
 }
 
 void RemoveShardCommands() {
@@ -148,4 +156,9 @@ void RemoveShardCommands() {
     hooks.connectToShardByName = nullptr;
     hooks.closeShardConnection = nullptr;
     hooks.switchShard = nullptr;
+    LoginLink& link = GetLoginLink();
+    link.chooseServer = nullptr;
+    link.verifyAccount = nullptr;
+    link.clearWorldForShardSwitch = nullptr;
+    link.switchToShard = nullptr;
 }

@@ -37,6 +37,7 @@ void SwitchShard(std::int32_t id);
 void ClearWorldForShardSwitch();
 void SwitchToShard(ShardConnection& record);
 void CloseShardConnection();
-// "con", "sw" and "dis" of the typed-text line come here.
+// "con", "sw" and "dis" of the typed-text line come here, and the connection layer's
+// reconnect and switch after a loss call the login steps.
 void InstallShardCommands();
 void RemoveShardCommands();
