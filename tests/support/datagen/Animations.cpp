@@ -32,8 +32,8 @@ AnimFrameSpec Frame(std::int32_t left, std::int32_t top, std::int32_t right, std
 std::array<std::uint16_t, 256> SamplePalette() {
     auto p = GreyRampPalette();
     // Strong colours for worn animations (not grey, so partial hues leave them).
-    constexpr std::uint16_t kColours[] = {0x7C00, 0x03E0, 0x001F, 0x7FE0, 0x7C1F, 0x03FF, 0x4210 | 0x7C00,
-                                          0x3DE0, 0x0210, 0x5000, 0x0140, 0x000A};
+    constexpr std::uint16_t kColours[] = {0x7C00,          0x03E0, 0x001F, 0x7FE0, 0x7C1F, 0x03FF,
+                                          0x4210 | 0x7C00, 0x3DE0, 0x0210, 0x5000, 0x0140, 0x000A};
     for (std::size_t i = 0; i < std::size(kColours); ++i) p[kFirstLayerColour + i] = kColours[i];
     return p;
 }
@@ -93,17 +93,17 @@ std::vector<StaticTileRecord> SampleEquipmentTiles() {
 
 void WriteSampleAnimations(const Install& install) {
     std::vector<Item> items;
-    const Worn worn[] = {{420, -34, -20, -9, 9},  {421, -36, -6, -10, 10}, {422, -46, -38, -6, 6},
-                         {423, -6, 0, -8, 8},     {611, -30, -10, 8, 14},  {577, -30, -16, -14, -8},
-                         {538, -20, -8, -9, 9},   {986, -20, -4, -10, 10}, {430, -38, -2, -10, 10}};
+    const Worn worn[] = {{420, -34, -20, -9, 9}, {421, -36, -6, -10, 10}, {422, -46, -38, -6, 6},
+                         {423, -6, 0, -8, 8},    {611, -30, -10, 8, 14},  {577, -30, -16, -14, -8},
+                         {538, -20, -8, -9, 9},  {986, -20, -4, -10, 10}, {430, -38, -2, -10, 10}};
     for (const std::int32_t body : {400, 401}) {
         const std::int32_t base = kPeople + (body - 400) * kPeopleStride;
         for (std::int32_t column = 0; column < 5; ++column) {
             AddGroup(items, base + column + 5 * 4, {BodyFrame(column)});   // at rest
             AddGroup(items, base + column + 5 * 25, {BodyFrame(column)});  // mounted at rest
-            AddGroup(items, base + column + 5 * 21, OnlyFrame(5, Frame(-20, -10, 20, 0, [](auto y, auto) {
-                         return static_cast<std::uint8_t>(60 - y * 4);
-                     })));
+            AddGroup(items, base + column + 5 * 21,
+                     OnlyFrame(5, Frame(-20, -10, 20, 0,
+                                        [](auto y, auto) { return static_cast<std::uint8_t>(60 - y * 4); })));
         }
     }
     for (std::size_t i = 0; i < std::size(worn); ++i) {
@@ -112,7 +112,8 @@ void WriteSampleAnimations(const Install& install) {
         const std::int32_t base = kPeople + (w.animation - 400) * kPeopleStride;
         for (std::int32_t column = 0; column < 5; ++column) {
             for (const std::int32_t action : {4, 25})
-                AddGroup(items, base + column + 5 * action, {WornFrame(colour, w.top, w.bottom, w.left, w.right)});
+                AddGroup(items, base + column + 5 * action,
+                         {WornFrame(colour, w.top, w.bottom, w.left, w.right)});
             AddGroup(items, base + column + 5 * 21, OnlyFrame(5, WornFrame(colour, -8, -2, -18, 18)));
         }
     }
@@ -129,8 +130,9 @@ void WriteSampleAnimations(const Install& install) {
         AddGroup(items, kMonsters + kMonster * kMonsterStride + column + 5 * 2,
                  OnlyFrame(3, Frame(-14, -6, 14, 0, [](auto, auto) { return std::uint8_t{90}; })));
         // A tall body whose picture reaches 100 rows below its foot: it is filed in bands.
-        AddGroup(items, kMonsters + kTallBody * kMonsterStride + column + 5 * 1,
-                 {Frame(-10, -30, 10, 100, [](auto y, auto) { return static_cast<std::uint8_t>(60 + y / 2); })});
+        AddGroup(
+            items, kMonsters + kTallBody * kMonsterStride + column + 5 * 1,
+            {Frame(-10, -30, 10, 100, [](auto y, auto) { return static_cast<std::uint8_t>(60 + y / 2); })});
         // An animal at rest (action 2).
         AddGroup(items, kAnimals + (kAnimal - 200) * kAnimalStride + column + 5 * 2,
                  {Frame(-16, -12, 16, 0, [](auto, auto) { return std::uint8_t{120}; })});
