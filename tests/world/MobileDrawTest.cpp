@@ -8,6 +8,7 @@
 #include "shared/base/world/CBigMobComponent.h"
 #include "shared/base/world/MobileActions.h"
 #include "shared/base/world/MobileDraw.h"
+#include "shared/base/world/Seated.h"
 #include "support/datagen/Animations.h"
 
 namespace {
@@ -286,6 +287,94 @@ TEST_F(MobileDraw, ATallBodyIsFiledInBandsAlongTheDiagonal) {
     EXPECT_EQ(At(0, 5), kBackground);
     m->RemoveFromDrawList();
     EXPECT_EQ(m->m_bigMobComponents, nullptr);
+}
+
+// ---- seated mobiles ----------------------------------------------------------------------
+
+TEST_F(MobileDraw, SeatFacingsAndWhoSits) {
+    MakePlayer();
+    struct Case {
+        std::int32_t seat;
+        std::uint8_t direction;
+        std::int32_t facing;
+    };
+    // 2862: facing 4 only; 1113: facings 0 and 4; 2896: facing 0 only.
+    for (const Case c :
+         {Case{2862, 3, 4}, Case{1113, 2, 4}, Case{1113, 7, 0}, Case{2896, 4, 0}, Case{2896, 1, 0}}) {
+        CObj* seat = Move(0x40000050, static_cast<std::uint16_t>(c.seat), 33, 33, 0);
+        CMobile* m = MakeMobile(2, 400, c.direction);
+        ASSERT_TRUE(IsSeated(*m)) << c.seat;
+        EXPECT_EQ(ChooseSeatFacing(c.direction), c.facing) << c.seat << " " << int(c.direction);
+        m->Release();
+        seat->Release();
+    }
+
+    struct Refusal {
+        const char* what;
+        std::uint16_t body;
+        std::int32_t seat, seatZ;
+        bool mounted, midStep, atRest, seated;
+    };
+    const Refusal refusals[] = {
+        {"sits", 400, 2862, 0, false, false, true, true},
+        {"a seat one step up", 400, 2862, 1, false, false, true, true},
+        {"a seat two steps up", 400, 2862, 2, false, false, true, false},
+        {"mounted", 400, 2862, 0, true, false, true, false},
+        {"mid-step", 400, 2862, 0, false, true, true, false},
+        {"a ghost", 402, 2862, 0, false, false, true, false},
+        {"an animal", 200, 2862, 0, false, false, true, false},
+        {"a rest-only seat, moving", 400, 6001, 0, false, false, false, false},
+        {"a rest-only seat, at rest", 400, 6001, 0, false, false, true, true},
+        {"not a seat", 400, 2864, 0, false, false, true, false},
+    };
+    for (const Refusal& r : refusals) {
+        CObj* seat =
+            Move(0x40000050, static_cast<std::uint16_t>(r.seat), 33, 33, static_cast<std::int8_t>(r.seatZ));
+        CMobile* m = MakeMobile(2, r.body, 4);
+        if (r.mounted) Wear(m, 0x40000051, kHorse, 25);
+        m->m_stepTicksLeft = r.midStep ? 1 : 0;
+        m->m_atRest = r.atRest ? 1 : 0;
+        EXPECT_EQ(IsSeated(*m), r.seated) << r.what;
+        m->m_stepTicksLeft = 0;
+        m->Release();
+        seat->Release();
+    }
+}
+
+TEST_F(MobileDraw, TheWarpTables) {
+    EXPECT_EQ(SeatWarpSource(0, 26, 3), 0);                // lowered 26 rows, 3 columns right
+    EXPECT_EQ(SeatWarpSource(0, 10, 5), -1);               // above the picture: the empty corner
+    EXPECT_EQ(SeatWarpSource(3, 127, 63), 101 * 64 + 63);  // columns past the edge stay on it
+    EXPECT_EQ(SeatWarpSource(1, 60, 10), 49 * 64 + 8);     // the fold: q = 4
+    EXPECT_EQ(SeatWarpSource(2, 60, 10), 49 * 64 + 12);    // mirrored
+    EXPECT_EQ(SeatWarpSource(1, 100, 4), 92 * 64 + 0);     // legs: 8 columns along, clamped
+    EXPECT_EQ(SeatWarpSource(1, 20, 7), 8 * 64 + 7);
+}
+
+TEST_F(MobileDraw, ASeatedMobileIsDrawnAndPickedOnItsPicture) {
+    MakePlayer();
+    Move(0x40000050, 2862, 33, 33, 0);
+    CMobile* m = MakeMobile(2, 400, 4);
+    Wear(m, 0x40000010, kShirt, 5);
+    m->CalcBounds();
+    std::int32_t ax = 0, ay = 0;
+    m->GetScreenAnchor(ax, ay);
+    EXPECT_EQ(Box(m->Bounds()), Box({ax - 9 - 16, ay - 44 - 16, ax + 9 + 16, ay + 32}));
+    DrawMobile(*m);
+    // Facing 4 uses table 2: the top half moved 12 rows down, plus the seat's 6.
+    EXPECT_EQ(At(0, -25 + 18), PaletteColour(0));
+    const std::int32_t wx = kAt, wy = kAt - 25 + 18;
+    EXPECT_TRUE(HitTestSeated(*m, wx, wy));
+    EXPECT_FALSE(HitTestSeated(*m, wx + 40, wy));
+
+    m->m_statusFlags = StatusFlag::Hidden;
+    DrawMobile(*m);
+    EXPECT_EQ(At(0, -25 + 18), kBackground);
+    EXPECT_FALSE(HitTestSeated(*m, wx, wy));
+    ThePlayer()->m_graphic = 987;
+    DrawMobile(*m);
+    EXPECT_EQ(At(0, -25 + 18), Marker(kGreyHue));
+    EXPECT_TRUE(HitTestSeated(*m, wx, wy));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shared/base/world/CBigMobComponent.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MobileActions.h"
+#include "shared/base/world/Seated.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/objects.h"
 
@@ -392,7 +393,14 @@ void CCorpse::DrawClip(const ClipRect& clipIn) {
 // ---- mobiles -------------------------------------------------------------------------------
 
 void CMobile::CalcBounds() {
-    const ClipRect box = MobileBox(*this, true, this);
+    ClipRect box{};
+    if (IsSeated(*this)) {
+        box = SeatedBounds(*this);
+        m_bandStart = m_isoRow * 22 - 4 * m_drawnZ + 20;
+        m_cellOffset = 0;
+    } else {
+        box = MobileBox(*this, true, this);
+    }
     m_left = box.left, m_top = box.top, m_right = box.right, m_bottom = box.bottom;
 }
 
@@ -401,15 +409,19 @@ void CPlayerMobile::CalcBounds() {
 }
 
 ClipRect CMobile::CalcAnimBounds() const {
+    if (IsSeated(*this)) return SeatedBounds(*this);
     return MobileBox(*this, false, nullptr);
 }
 
 void CMobile::DrawClip(const ClipRect& clip) {
-    DrawMobile(*this, clip);
+    if (IsSeated(*this))
+        DrawSeated(*this, clip);
+    else
+        DrawMobile(*this, clip);
 }
 
 void CPlayerMobile::DrawClip(const ClipRect& clip) {
-    DrawMobile(*this, clip);
+    CMobile::DrawClip(clip);
 }
 
 // ---- filing of large bodies ----------------------------------------------------------------
