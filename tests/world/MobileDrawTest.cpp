@@ -289,6 +289,27 @@ TEST_F(MobileDraw, ATallBodyIsFiledInBandsAlongTheDiagonal) {
     EXPECT_EQ(m->m_bigMobComponents, nullptr);
 }
 
+TEST_F(MobileDraw, PickingHitsTheDrawnPixelsOfBodyLayersAndCorpse) {
+    MakePlayer();
+    CMobile* m = MakeMobile(2, 400, 2);  // mirrored
+    Wear(m, 0x40000010, kSword, 1);      // 611: columns 8..13 from the anchor, mirrored to -14..-9
+    std::int32_t ax = 0, ay = 0;
+    m->GetScreenAnchor(ax, ay);
+    EXPECT_TRUE(m->PickedAt(ax, ay - 10));
+    EXPECT_TRUE(m->PickedAt(ax - 12, ay - 20));
+    EXPECT_FALSE(m->PickedAt(ax + 12, ay - 20));
+    EXPECT_FALSE(m->PickedAt(ax, ay + 1));
+
+    auto* corpse = new CCorpse(0x40000030, 400);
+    corpse->m_amount = 400;
+    corpse->PlaceAt(34, 34, 0);
+    const std::int32_t cx = corpse->m_isoColumn * 22 + 1, foot = corpse->m_bandStart;
+    EXPECT_TRUE(corpse->PickedAt(cx + 19, foot - 1));
+    EXPECT_FALSE(corpse->PickedAt(cx + 21, foot - 1));
+    corpse->m_amount = 1200;
+    EXPECT_FALSE(corpse->PickedAt(cx, foot - 1));
+}
+
 // ---- seated mobiles ----------------------------------------------------------------------
 
 TEST_F(MobileDraw, SeatFacingsAndWhoSits) {

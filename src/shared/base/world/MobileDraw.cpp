@@ -439,3 +439,30 @@ void CContainerObj::FileBigBodyPieces(std::int32_t cellX, std::int32_t cellY) {
         piece.release()->AddToDrawList();
     }
 }
+
+// ---- picking -------------------------------------------------------------------------------
+
+bool CCorpse::PickedAt(std::int32_t vx, std::int32_t vy) const {
+    const std::int32_t body = m_amount;
+    if (body >= 1000) return false;
+    return FrameHit(GetCorpseAnimGroup(body, m_direction), m_direction, m_isoColumn * 22 + 1, m_bandStart, vx,
+                    vy);
+}
+
+bool CMobile::PickedAt(std::int32_t vx, std::int32_t vy) const {
+    if (m_graphic >= 1000) return false;
+    if (IsSeated(*this)) return HitTestSeated(*this, vx - World().viewX, vy - World().viewY);
+    std::int32_t ax = 0, ay = 0;
+    GetScreenAnchor(ax, ay);
+    const std::int32_t body = IsGhost() ? m_graphic - 2 : m_graphic;
+    if (FrameHit(MobileFrame(*this, body), m_direction, ax, ay, vx, vy)) return true;
+    if (m_graphic < 400) return false;
+    for (const std::int32_t layer : LayerOrder(m_direction)) {
+        const CObj* worn = layer == 21 ? nullptr : m_layers[static_cast<std::size_t>(layer)];
+        if (worn == nullptr || IsLayerCovered(layer, m_layers)) continue;
+        const std::int32_t animation = layer == kMountLayer ? MountAnimation(*worn) : ObjectAnimation(*worn);
+        if (InAnimRange(animation) && FrameHit(MobileFrame(*this, animation), m_direction, ax, ay, vx, vy))
+            return true;
+    }
+    return false;
+}

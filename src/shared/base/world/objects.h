@@ -318,7 +318,7 @@ public:
     std::uint32_t GetTileFlags() const override { return 0; }
     bool IsCorpse() const override { return true; }
     bool IsMapItem() const override { return false; }
-    bool PickedAt(std::int32_t, std::int32_t) const override { return false; }
+    bool PickedAt(std::int32_t vx, std::int32_t vy) const override;
     std::int32_t GetHeight() const override { return 6; }
 
     std::array<std::uint32_t, 26> m_equipment{};
@@ -337,7 +337,7 @@ public:
     bool IsMobile() const override { return true; }
     bool IsCulled() const override;
     std::uint32_t GetTileFlags() const override { return 0; }
-    bool PickedAt(std::int32_t, std::int32_t) const override { return false; }
+    bool PickedAt(std::int32_t vx, std::int32_t vy) const override;
     bool IsMovable() const override { return false; }
     bool IsMapItem() const override { return false; }
     std::int32_t GetHeight() const override { return 15; }
