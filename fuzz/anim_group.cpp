@@ -1,11 +1,13 @@
 // Fuzz target: hostile animation group items through the checked view, every hue mode of the
-// frame drawer (plain and mirrored), the shadow and the hit test, into a small ring buffer.
+// frame drawer (plain and mirrored), the shadow, the hit test and the seated renderer, into a
+// small ring buffer.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/world/AnimFrame.h"
+#include "shared/base/world/Seated.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::vector<std::uint16_t> pixels(96 * 64);
@@ -23,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DrawAnimShadow(true, 10, 60, clip, frame.runs);
         (void)AnimFrameHitTest(48, 39, false, 48, 40, frame.runs);
         (void)AnimFrameHitTest(47, 39, true, 48, 40, frame.runs);
+        for (const std::int32_t facing : {0, 4}) {
+            BeginSeatedPicture(10, 5, facing);
+            RenderSeatedFrame(0x8000 | 7, view.Palette(), frame.runs);
+            RenderSeatedFrame(3000, view.Palette(), frame.runs);
+            (void)SeatedPixel(40, 60);
+        }
     }
     return 0;
 }

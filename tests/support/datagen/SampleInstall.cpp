@@ -1,6 +1,7 @@
 // The test-data writer's sample install: the list of format writers and the container samples.
 #include "SampleInstall.h"
 
+#include "Animations.h"
 #include "Art.h"
 #include "Config.h"
 #include "Fonts.h"
@@ -39,6 +40,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"music", [](const Install& install) { WriteSampleMusic(install); }},
         {"tile data", WriteSampleTileData},
         {"animated art", WriteSampleAnimData},
+        {"animations", WriteSampleAnimations},
         {"intro movie", WriteSampleIntro},
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},

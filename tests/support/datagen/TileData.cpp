@@ -1,6 +1,8 @@
 // Test-data writer for tile data and animated art.
 #include "TileData.h"
 
+#include "Animations.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -110,7 +112,7 @@ std::vector<StaticTileRecord> SampleStaticTiles() {
     using namespace sample;
     // Flags: 0x4000 "a ", 0x8000 "an ", both "the "; 0x800 stackable; 0x200000 container;
     // 0x100000 map item; 0x800000 light; 0x1000000 animated; 0x20000 foliage; 0x400 bridge.
-    return {
+    std::vector<StaticTileRecord> tiles{
         {1, 0, 255, 0, 0, 0, 0, 0, 0, "nodraw"},
         {kLeaf, 0x4000 | 0x800, 1, 0, 0, 0, 0, 0, 1, "lea%ves/f%"},
         {3, 0x4000, 1, 0, 0, 0, 0, 0, 0, "blood"},
@@ -125,6 +127,8 @@ std::vector<StaticTileRecord> SampleStaticTiles() {
         {kLampPost, 0x1000000 | 0x800000 | 0x4000, 255, 2, 0, 0, 0, 2, 20, "lamp post"},
         {kBridge, 0x400 | 0x200, 255, 0, 0, 0, 0, 0, 10, "bridge"},
     };
+    for (StaticTileRecord& record : SampleEquipmentTiles()) tiles.push_back(std::move(record));
+    return tiles;
 }
 
 std::vector<AnimDataRecord> SampleAnimData() {

@@ -44,6 +44,12 @@ void MediaWorldEventService::PlaySoundAt(std::uint16_t id, std::int32_t x, std::
     SoundManager::PlaySoundAt(id, x, y, z, 1.0f, false, 0, false);
 }
 
+void MediaWorldEventService::PlayAction(CMobile& mobile, std::uint16_t action, std::uint16_t frames,
+                                        std::uint8_t delay, std::uint16_t repeat, bool backward,
+                                        bool backAndForth) {
+    mobile.PlayAction(action, frames, delay, repeat, backward ? 1 : 0, backAndForth ? 1 : 0);
+}
+
 void MediaWorldEventService::PlaySong(std::uint16_t song) {
     MusicManager::PlaySong(song, true, false);
 }

@@ -67,7 +67,7 @@ public:
 };
 
 // Sounds and songs through the media managers, the weather through its service, effects through
-// their factories; the rest is dropped until its owner lands.
+// their factories, actions to the mobile; the rest is dropped until its owner lands.
 class MediaWorldEventService final : public WorldEventService {
 public:
     void SetGameTime(std::uint8_t, std::uint8_t, std::uint8_t) override {}
@@ -76,8 +76,8 @@ public:
     void PlaySoundAt(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) override;
     void PlaySong(std::uint16_t song) override;
     void PathfindTo(std::uint16_t, std::uint16_t, std::uint16_t) override {}
-    void PlayAction(CMobile&, std::uint16_t, std::uint16_t, std::uint8_t, std::uint16_t, bool,
-                    bool) override {}
+    void PlayAction(CMobile& mobile, std::uint16_t action, std::uint16_t frames, std::uint8_t delay,
+                    std::uint16_t repeat, bool backward, bool backAndForth) override;
     void CreateEffect(const EffectRequest& request) override;
     void PlaySequence(ServerSequence) override {}
 };

@@ -735,6 +735,11 @@ std::vector<BlockInfo> FreeBlocks() {
 std::int32_t SpareHeaderCount() {
     return static_cast<std::int32_t>(ListBlocks(kSpareList).size());
 }
+std::int32_t IndexRecordCount(std::int32_t indexFile) {
+    if (!ValidFixedRecordFile(indexFile)) return 0;
+    return static_cast<std::int32_t>(FileSize(indexFile) / kIndexRecordSize);
+}
+
 bool IsOnHD(std::int32_t file) {
     return IsDataFileId(file) && g_state.files[file].onHD;
 }

@@ -85,6 +85,8 @@ std::vector<BlockInfo> UsedBlocks();  // most recently used first
 std::vector<BlockInfo> FreeBlocks();  // by ascending offset
 std::int32_t SpareHeaderCount();
 bool IsOnHD(std::int32_t file);
+// The number of whole records of a mapped index file (0 when it is not mapped).
+std::int32_t IndexRecordCount(std::int32_t indexFile);
 const std::string& CachePath();
 std::int32_t PatchCount();
 

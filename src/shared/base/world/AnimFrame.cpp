@@ -98,6 +98,9 @@ AnimGroupView::AnimGroupView(std::span<const std::uint8_t> bytes, std::int32_t g
 
 AnimGroupView AnimGroupView::FromCache(std::int32_t group) {
     if (group < 0) return {};
+    // A group past the index (or without an index) is none; asking the cache for it would only
+    // log a missing record.
+    if (group >= CDHDCache::IndexRecordCount(kFileAnimIdx)) return {};
     return AnimGroupView(CDHDCache::GetCacheItem(kFileAnimIdx, kFileAnim, group).bytes, group);
 }
 

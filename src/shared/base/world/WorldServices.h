@@ -95,6 +95,16 @@ public:
     virtual const CObj* HighlightedObject() = 0;
     virtual void ForgetHighlightedObject() = 0;
     virtual void ForgetPointedAtMobile(const CMobile& mobile) = 0;
+    // What the drawing of mobiles reads of the world view and the game windows: the object
+    // pointed at, whether a target cursor is up, the combatant, the mobile of the status bar
+    // last selected, the serial selected in the help-queue window, and the marked set of the
+    // current connection (looked up at each call, never kept).
+    virtual const CObj* PointedAtObject() = 0;
+    virtual bool TargetingActive() = 0;
+    virtual std::uint32_t CombatantSerial() = 0;
+    virtual std::uint32_t SelectedStatusBarSerial() = 0;
+    virtual std::uint32_t HelpQueueSerial() = 0;
+    virtual bool IsMarkedSerial(std::uint32_t serial) = 0;
 
     // Lighting and the radar.
     virtual void AddOverallLight(std::int32_t delta) = 0;
@@ -169,6 +179,12 @@ public:
     const CObj* HighlightedObject() override { return nullptr; }
     void ForgetHighlightedObject() override {}
     void ForgetPointedAtMobile(const CMobile&) override {}
+    const CObj* PointedAtObject() override { return nullptr; }
+    bool TargetingActive() override { return false; }
+    std::uint32_t CombatantSerial() override { return 0; }
+    std::uint32_t SelectedStatusBarSerial() override { return 0; }
+    std::uint32_t HelpQueueSerial() override { return 0; }
+    bool IsMarkedSerial(std::uint32_t) override { return false; }
     void AddOverallLight(std::int32_t) override {}
     void LightListChanged() override {}
     void DirtyCarriedLights(CMobile&) override {}

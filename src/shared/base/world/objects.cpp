@@ -901,28 +901,18 @@ void CCorpse::RemoveFromDrawList() {
                    "'DrawMapThingie::table[locY][locX] == this' evaluates to 0.");
 }
 
-void CCorpse::CalcBounds() {
-    // The corpse's body is its amount; its frames come with the animations, until then a
-    // point box at the foot point.
-    const std::int32_t anchorX = m_isoColumn * 22 + 1;
-    const std::int32_t footLine = m_isoRow * 22 - 4 * m_z + 20;
-    m_bandStart = footLine;
-    m_cellOffset = 0;
-    m_left = m_right = anchorX;
-    m_top = m_bottom = footLine;
-}
-
-void CCorpse::DrawClip(const ClipRect&) {}
-
 void CContainerObj::FileBodyInCell(std::int32_t sortKey, std::int32_t cellX, std::int32_t cellY) {
     if (m_linked) RemoveFromDrawList();
     m_sortKey = sortKey;
     m_isoRow = m_x + m_y;
     m_isoColumn = m_x + World().mapWidth - m_y;
     std::int32_t x = cellX, y = cellY;
-    AddToDrawListAt(this, x, y, 0);
+    // The bounds give the cell offset by which a wide body files further along.
+    CalcBounds();
+    AddToDrawListAt(this, x, y, m_cellOffset);
     m_filedCellX = x;
     m_filedCellY = y;
+    FileBigBodyPieces(x, y);
 }
 
 // ---- CMobile -------------------------------------------------------------------------------
@@ -990,13 +980,6 @@ void CMobile::PointBounds(std::int32_t anchorX, std::int32_t footLine) {
     m_top = m_bottom = footLine;
 }
 
-void CMobile::CalcBounds() {
-    const std::int32_t footLine = m_isoRow * 22 - 4 * m_drawnZ + 20;
-    PointBounds(m_isoColumn * 22 - m_stepOffsetX + 1, footLine - m_stepOffsetY);
-}
-
-void CMobile::DrawClip(const ClipRect&) {}
-
 void CMobile::GetScreenAnchor(std::int32_t& x, std::int32_t& y) const {
     x = m_isoColumn * 22 - m_stepOffsetX + 1;
     y = m_isoRow * 22 - 4 * m_drawnZ + 20 - m_stepOffsetY;
@@ -1053,11 +1036,6 @@ CPlayerMobile::~CPlayerMobile() {
 void CPlayerMobile::SetViewRange(std::int32_t range) {
     m_viewRange = static_cast<std::uint8_t>(std::clamp(range, 0, 255));
     if (g_player == this) World().playerViewRange = m_viewRange;
-}
-
-void CPlayerMobile::CalcBounds() {
-    const std::int32_t footLine = m_isoRow * 22 - 4 * m_drawnZ + 20;
-    PointBounds(m_isoColumn * 22 + 1, footLine);
 }
 
 void CPlayerMobile::AddToDrawList() {

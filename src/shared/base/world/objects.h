@@ -281,6 +281,9 @@ protected:
     // Corpses and mobiles file through AddToDrawListAt from a cell of their choice and
     // remember the cell they went to, where their removal looks for them.
     void FileBodyInCell(std::int32_t sortKey, std::int32_t cellX, std::int32_t cellY);
+    // A body taller than its foot line (corpses, mobiles below body 400) is drawn in 44-row
+    // bands below it, each filed one cell further along the diagonal from (cellX, cellY).
+    void FileBigBodyPieces(std::int32_t cellX, std::int32_t cellY);
     std::int32_t m_filedCellX = 0, m_filedCellY = 0;
 };
 
@@ -315,7 +318,7 @@ public:
     std::uint32_t GetTileFlags() const override { return 0; }
     bool IsCorpse() const override { return true; }
     bool IsMapItem() const override { return false; }
-    bool PickedAt(std::int32_t, std::int32_t) const override { return false; }
+    bool PickedAt(std::int32_t vx, std::int32_t vy) const override;
     std::int32_t GetHeight() const override { return 6; }
 
     std::array<std::uint32_t, 26> m_equipment{};
@@ -334,7 +337,7 @@ public:
     bool IsMobile() const override { return true; }
     bool IsCulled() const override;
     std::uint32_t GetTileFlags() const override { return 0; }
-    bool PickedAt(std::int32_t, std::int32_t) const override { return false; }
+    bool PickedAt(std::int32_t vx, std::int32_t vy) const override;
     bool IsMovable() const override { return false; }
     bool IsMapItem() const override { return false; }
     std::int32_t GetHeight() const override { return 15; }
@@ -343,6 +346,8 @@ public:
     void GetScreenAnchor(std::int32_t& x, std::int32_t& y) const override;
 
     virtual std::int32_t GetActionFrame() const { return m_action.playing ? m_action.currentFrame : -1; }
+    // The rectangle the whole picture covers (no shadow room), without storing anything.
+    virtual ClipRect CalcAnimBounds() const;
     virtual std::int32_t CalcStepZ();
     virtual bool IsGhost() const { return m_graphic == 402 || m_graphic == 403; }
     virtual void PlayFootsteps();
@@ -406,6 +411,7 @@ public:
     bool IsCulled() const override { return !m_linked; }
     bool InRange(std::int32_t, std::int32_t, std::int32_t) const override { return true; }
     void CalcBounds() override;
+    void DrawClip(const ClipRect& clip) override;
     void AddToDrawList() override;
     void GetScreenAnchor(std::int32_t& x, std::int32_t& y) const override;
     std::int32_t CalcStepZ() override;
