@@ -89,7 +89,28 @@ OptionsGump::OptionsGump(OptionsSection section)
     else
         m_currentMacro = 0;
     AddButtons();
+    auto list = std::make_unique<CMacroListGump>(130, 220, 314, 70, 0);
+    list->m_page = kMacroPage;
+    m_macroList = list.get();
+    list.release()->AddTo(this);
+    RefreshMacroPage();
     SetPage(0);
+}
+
+void OptionsGump::RefreshMacroPage() {
+    for (CMacroCmdGump* row : m_macroList->Rows()) DeleteGump(row);
+    if (m_currentMacro && *m_currentMacro < m_macros.macros.size())
+        for (const MacroAction& action : m_macros.macros[*m_currentMacro].actions)
+            m_macroList->AddRow(static_cast<std::int32_t>(action.kind), action.param, action.text);
+    if (m_macroList->Rows().size() < static_cast<std::size_t>(CMacroListGump::kMaxRows))
+        m_macroList->AddRow(0, 0, {});
+}
+
+void OptionsGump::HandleChildChange(CGump* child) {
+    if (child != m_macroList || !m_currentMacro || *m_currentMacro >= m_macros.macros.size()) return;
+    std::vector<MacroAction> actions = m_macroList->Actions();
+    if (actions.size() > kMacroActionsMax) actions.resize(kMacroActionsMax);
+    m_macros.macros[*m_currentMacro].actions = std::move(actions);
 }
 
 void OptionsGump::AddButtons() {
@@ -286,6 +307,7 @@ void OptionsGump::HandleButtonPress(std::int32_t value) {
             if (m_currentMacro && *m_currentMacro + 1 < count) ++*m_currentMacro;
             break;
     }
+    RefreshMacroPage();
 }
 
 void OptionsGump::ResetPageDefaults() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/Macros.h"
 #include "shared/base/ui/OptionItems.h"
 
@@ -41,6 +42,8 @@ public:
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleButtonPress(std::int32_t value) override;
+    // The macro list's rows changed: the current macro takes their actions.
+    void HandleChildChange(CGump* child) override;
 
     void RedrawPage() override;
     void SetChanged() override { m_changed = true; }
@@ -50,6 +53,9 @@ public:
     void ScrollTo(std::int32_t position, std::int32_t range);
     void ResetPageDefaults();
     void Apply();
+    // The macro page shows the current macro: one row per action and a blank row.
+    void RefreshMacroPage();
+    CMacroListGump* macroList() const { return m_macroList; }
 
     std::int32_t page() const { return m_currentPage; }
     std::int32_t firstItem() const { return m_firstItem; }
@@ -83,6 +89,7 @@ private:
     std::int32_t m_redraws = 0, m_shownItems = 0;
     MacroList m_macros;
     std::optional<std::size_t> m_currentMacro;
+    CMacroListGump* m_macroList = nullptr;
 };
 
 // Makes kind 5000 through the gump factory table.
