@@ -63,3 +63,17 @@ void MouseManagerService::SetCursorKind(CursorKind kind) {
 void MouseManagerService::SetCursorForTarget(TargetKind kind) {
     MouseManager::SetCursorForTarget(static_cast<std::int32_t>(kind));
 }
+
+std::function<void(std::uint32_t key)>& NextKeyTaker() {
+    static std::function<void(std::uint32_t)> taker;
+    return taker;
+}
+
+bool CGumpManagerService::PassKeyToKeyReceiver(std::uint32_t key, std::uint8_t, bool) {
+    std::function<void(std::uint32_t)>& taker = NextKeyTaker();
+    if (!taker) return false;
+    const std::function<void(std::uint32_t)> take = std::move(taker);
+    taker = nullptr;
+    take(key);
+    return true;
+}

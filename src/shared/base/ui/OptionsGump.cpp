@@ -4,6 +4,7 @@
 #include <array>
 
 #include "LanguageSection.h"
+#include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
@@ -12,6 +13,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr std::int32_t kFrameArt = 2600;
+// The macro page's key entry.
+constexpr std::int32_t kKeyEntryX = 143, kKeyEntryY = 163, kKeyEntryArt = 2443;
 
 struct TabArt {
     std::int32_t selected, unselected, y;
@@ -95,6 +99,28 @@ OptionsGump::OptionsGump(OptionsSection section)
     list.release()->AddTo(this);
     RefreshMacroPage();
     SetPage(0);
+}
+
+OptionsGump::~OptionsGump() {
+    if (m_capturingKey) NextKeyTaker() = nullptr;
+}
+
+void OptionsGump::BeginKeyCapture() {
+    if (!m_currentMacro) return;
+    m_capturingKey = true;
+    NextKeyTaker() = [this](std::uint32_t key) {
+        m_capturingKey = false;
+        if (!m_currentMacro || *m_currentMacro >= m_macros.macros.size()) return;
+        Macro& macro = m_macros.macros[*m_currentMacro];
+        macro.scanCode = plat::ScanCodeForVirtualKey(key);
+        macro.virtualKey = key;
+        macro.keyData = macro.scanCode << 16;
+    };
+}
+
+void OptionsGump::SetModifier(std::uint8_t Macro::*modifier, bool on) {
+    if (m_currentMacro && *m_currentMacro < m_macros.macros.size())
+        m_macros.macros[*m_currentMacro].*modifier = on ? 1 : 0;
 }
 
 void OptionsGump::RefreshMacroPage() {
@@ -234,6 +260,14 @@ void OptionsGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
         return;
     }
     m_dragItem = nullptr;
+    if (m_currentPage == kMacroPage) {
+        std::int32_t w = 0, h = 0;
+        GetGumpArtSize(kKeyEntryArt, w, h);
+        if (x >= kKeyEntryX && x < kKeyEntryX + w && y >= kKeyEntryY && y < kKeyEntryY + h) {
+            BeginKeyCapture();
+            return;
+        }
+    }
     OptionItem* hit = nullptr;
     std::int32_t hitTop = 0;
     ForEachShownItem([&](OptionItem& item, std::int32_t top, std::int32_t height) {

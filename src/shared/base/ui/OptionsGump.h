@@ -31,6 +31,7 @@ public:
 
     // Reads the "options" section of the user's language.
     OptionsGump();
+    ~OptionsGump() override;
     // With the section given (tests and tools).
     explicit OptionsGump(OptionsSection section);
 
@@ -56,6 +57,11 @@ public:
     // The macro page shows the current macro: one row per action and a blank row.
     void RefreshMacroPage();
     CMacroListGump* macroList() const { return m_macroList; }
+    // The next key pressed becomes the current macro's key (the key entry has the focus).
+    void BeginKeyCapture();
+    bool capturingKey() const { return m_capturingKey; }
+    // The current macro's modifier, as its check box sets it.
+    void SetModifier(std::uint8_t Macro::*modifier, bool on);
 
     std::int32_t page() const { return m_currentPage; }
     std::int32_t firstItem() const { return m_firstItem; }
@@ -90,6 +96,7 @@ private:
     MacroList m_macros;
     std::optional<std::size_t> m_currentMacro;
     CMacroListGump* m_macroList = nullptr;
+    bool m_capturingKey = false;
 };
 
 // Makes kind 5000 through the gump factory table.
