@@ -2,8 +2,14 @@
 // as they are whole and clamped, and the restore queue asking for one container per 3 seconds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "resources/LogCapture.h"
+#include "shared/base/resources/LoginState.h"
+#include "shared/base/resources/SettingsFile.h"
 #include "shared/base/ui/DesktopFile.h"
+#include "shared/base/ui/DesktopSave.h"
+#include "ui/GumpFixture.h"
 
 namespace {
 
@@ -175,6 +181,46 @@ TEST(DesktopRestore, TheTableHoldsFiftyTheDefaultDesktopMapsToTheBackpackAndGhos
     outside.inGame = false;
     restore.UpdateRestoreQueue(outside, 3);
     EXPECT_TRUE(restore.finished());
+}
+
+}  // namespace
+
+namespace {
+
+class DesktopSaveTest : public GumpFixture {};
+
+TEST_F(DesktopSaveTest, SavingGivesTheWindowsRecordsInTheWrittenOrderAndAFailedWriteKeepsTheOldFile) {
+    CGump* journal = CGumpManager::OpenGump(nullptr, 7, nullptr, false, false);
+    ASSERT_NE(journal, nullptr);
+    journal->m_x = 30;
+    journal->m_y = 40;
+    DisplayWindow().viewX = 5;
+    LoginState().characterSlot = 1;
+    ASSERT_TRUE(SaveDesktopFile());
+    const std::vector<std::uint8_t> saved = m_install.readFile("desktop.qz2");
+    const velmor::Result<DesktopFile> file = ReadDesktopFile(saved);
+    ASSERT_TRUE(file.ok());
+    std::vector<DesktopType> types;
+    for (const DesktopRecord& rec : file.value().records) types.push_back(rec.type);
+    EXPECT_EQ(types, (std::vector<DesktopType>{DesktopType::Text, DesktopType::Chat, DesktopType::Window,
+                                               DesktopType::HelpText}));
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 9), Hex("00000000 02 1E000000"));
+    EXPECT_EQ(file.value().records[2].viewX, 5);
+
+    journal->m_x = 99;
+    // No temporary file can be made beside it: the save fails and the old file stays.
+    std::filesystem::create_directory(m_install.path("desktop.qz2.tmp"));
+    LogCapture log;
+    EXPECT_FALSE(SaveDesktopFile());
+    EXPECT_EQ(m_install.readFile("desktop.qz2"), saved);
+    std::filesystem::remove(m_install.path("desktop.qz2.tmp"));
+    EXPECT_GE(log.count("the old desktop is kept", LogCapture::Kind::Error), 1);
+
+    LoginState().characterSlot = 7;
+    EXPECT_FALSE(SaveDesktopFile()) << "no file for a slot outside 0..4";
+    LoginState().characterSlot = 0;
+    GetLoginLink().inGame = false;
+    EXPECT_FALSE(SaveDesktopFile()) << "only in the world";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "shared/base/ui/GumpManagerService.h"
 
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/MouseManager.h"
 
 void CGumpManagerService::Update() {
@@ -76,4 +77,8 @@ bool CGumpManagerService::PassKeyToKeyReceiver(std::uint32_t key, std::uint8_t, 
     taker = nullptr;
     take(key);
     return true;
+}
+
+void CGumpManagerService::SaveDesktop() {
+    SaveDesktopFile();
 }

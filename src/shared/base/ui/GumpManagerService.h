@@ -15,7 +15,7 @@ public:
     // The desktop restore is not built yet: there is never anything left to restore.
     bool DesktopRestored() override { return true; }
     void UpdateRestoreQueue() override {}
-    void SaveDesktop() override {}
+    void SaveDesktop() override;
     void CreateDrawDC(std::int32_t width, std::int32_t height) override;
     void OpenGump(GumpKind kind) override;
     void ShowModalMessage(const char* text) override;

@@ -11,6 +11,7 @@
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/GumpManagerService.h"
@@ -364,8 +365,8 @@ void OptionsGump::Apply() {
     QZReport::message("OptionsGump::Apply: save macros.\n");
     TheMacros().SaveMacros();
     QZReport::message("OptionsGump::Apply: save config options.\n");
-    SaveConfigOptions();
-    Gumps().SaveDesktop();
+    // The desktop save writes the options as well; outside the world it writes nothing.
+    if (!SaveDesktopFile()) SaveConfigOptions();
     if (ConfigRestartNeeded() && !m_section.notice.empty()) {
         std::string notice(m_section.notice.begin(), m_section.notice.end());
         CGumpManager::ShowModalMessage(notice.c_str(), nullptr, true, false, true);
