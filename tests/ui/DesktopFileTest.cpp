@@ -224,3 +224,67 @@ TEST_F(DesktopSaveTest, SavingGivesTheWindowsRecordsInTheWrittenOrderAndAFailedW
 }
 
 }  // namespace
+
+namespace {
+
+class DesktopRestoreFileTest : public GumpFixture {
+protected:
+    void TearDown() override {
+        DesktopHooks() = {};
+        TheDesktopRestore().ClearRestoreQueue();
+        GumpFixture::TearDown();
+    }
+    void Write(const std::string& name, std::string_view hex) { m_install.writeFile(name, Hex(hex)); }
+};
+
+// Player 0 (no connection record), a journal at (30, 40) and a container.
+constexpr const char* kSlotFile =
+    "00000000"
+    "02 1E000000 28000000 00 C800 2C01"
+    "03 64000000 32000000 78563440 00";
+
+TEST_F(DesktopRestoreFileTest, TheSlotFileRestoresItsWindowsAndQueuesItsContainers) {
+    Write("desktop.qz1", kSlotFile);
+    DesktopHooks().insidePlayer = [](std::uint32_t) { return true; };
+    EXPECT_FALSE(RestoreDesktopFile());
+    CGump* journal = CGumpManager::firstGump;
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->IsTextGump());
+    EXPECT_EQ(journal->m_x, 30);
+    EXPECT_EQ(journal->m_y, 40);
+    EXPECT_EQ(TheDesktopRestore().queue(), (std::deque<std::uint32_t>{0x40345678}));
+    EXPECT_FALSE(TheDesktopRestore().finished());
+    CGump* opened = CGumpManager::OpenGump(nullptr, 7, nullptr, false, false);
+    EXPECT_TRUE(PlaceRestoredGump(0x40345678, opened));
+    EXPECT_EQ(opened->m_x, 100);
+    EXPECT_TRUE(TheDesktopRestore().finished());
+}
+
+TEST_F(DesktopRestoreFileTest, AnotherCharactersFileIsIgnoredButTheDefaultDesktopIsTaken) {
+    Write("desktop.qz1", "BC0A0000 02 1E000000 28000000 00 C800 2C01");
+    LogCapture log;
+    EXPECT_FALSE(RestoreDesktopFile());
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
+    EXPECT_EQ(log.count("another character"), 1);
+
+    m_install.removeFile("desktop.qz1");
+    Write("desktop.nwb",
+          "BC0A0000 03 F0FFFFFF 00700000 05000000 00 10 0000000000000000000000000000000080020000E001000001");
+    DesktopHooks().backpack = [] { return 0x40000099u; };
+    EXPECT_TRUE(RestoreDesktopFile()) << "the saved main window was maximised";
+    EXPECT_EQ(TheDesktopRestore().queue(), (std::deque<std::uint32_t>{0x40000099}));
+    EXPECT_TRUE(Config().newbieDesktop);
+}
+
+TEST_F(DesktopRestoreFileTest, ARestoredWindowIsHeldOnTheScreenAndATruncatedFileKeepsWhatIsWhole) {
+    Write("desktop.qz1", "00000000 02 00F0FFFF 00F0FFFF 00 C800 2C01 06 0000");
+    LogCapture log;
+    RestoreDesktopFile();
+    CGump* journal = CGumpManager::firstGump;
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->m_x, std::min(50, journal->m_width) - journal->m_width);
+    EXPECT_EQ(journal->m_y, std::min(50, journal->m_height) - journal->m_height);
+    EXPECT_EQ(log.count("cut short"), 1);
+}
+
+}  // namespace

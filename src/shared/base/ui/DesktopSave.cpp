@@ -3,11 +3,16 @@
 
 #include <memory>
 
+#include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/DisplayWindow.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/resources/config.h"
@@ -102,4 +107,135 @@ bool SaveDesktopFile() {
     QZReport::error("CGumpManager::SaveDesktop: cannot write '%s'; the old desktop is kept.\n",
                     path->c_str());
     return false;
+}
+
+DesktopWorldHooks& DesktopHooks() {
+    static DesktopWorldHooks hooks;
+    return hooks;
+}
+
+DesktopRestore& TheDesktopRestore() {
+    static DesktopRestore restore;
+    return restore;
+}
+
+namespace {
+
+struct ChosenDesktop {
+    std::vector<std::uint8_t> bytes;
+    bool defaultDesktop = false;
+};
+
+std::optional<ChosenDesktop> ChooseDesktopFile() {
+    auto read = [](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
+        const std::optional<std::string> text = ReadSettingsFile(path);
+        if (!text) return std::nullopt;
+        return std::vector<std::uint8_t>(text->begin(), text->end());
+    };
+    if (PerCharacterFolder())
+        if (auto bytes = read(PerCharacterPath("desktop.qzs")))
+            return ChosenDesktop{std::move(*bytes), false};
+    const int slot = LoginState().characterSlot;
+    if (slot >= 0 && slot <= 4)
+        if (auto bytes = read(SettingsPath("desktop.qz" + std::to_string(slot + 1))))
+            return ChosenDesktop{std::move(*bytes), false};
+    std::vector<std::uint8_t> bytes;
+    if (FileManager::load("desktop.nwb", bytes) <= 0) return std::nullopt;
+    return ChosenDesktop{std::move(bytes), true};
+}
+
+void PlaceOpened(CGump* gump, const DesktopRecord& rec) {
+    if (!gump) return;
+    gump->m_x = rec.x;
+    gump->m_y = rec.y;
+    if (rec.minimised && !gump->m_minimized) gump->Minimize();
+}
+
+}  // namespace
+
+bool RestoreDesktopFile() {
+    std::optional<ChosenDesktop> chosen = ChooseDesktopFile();
+    if (!chosen) return false;
+    if (chosen->defaultDesktop) Config().newbieDesktop = true;
+    const velmor::Result<DesktopFile> file = ReadDesktopFile(chosen->bytes);
+    if (!file.ok()) {
+        QZReport::warning("CGumpManager::LoadDesktop: %s; the default desktop stays\n",
+                          file.error().message.c_str());
+        return false;
+    }
+    if (file.value().player != PlayerSerial() && !chosen->defaultDesktop) {
+        QZReport::warning("CGumpManager::LoadDesktop: the desktop of another character is ignored\n");
+        return false;
+    }
+    const DesktopWorldHooks& hooks = DesktopHooks();
+    const bool ghost = hooks.playerIsGhost && hooks.playerIsGhost();
+    const std::uint32_t backpack = hooks.backpack ? hooks.backpack() : 0;
+    std::vector<CGump*> restored;
+    bool maximised = false;
+    for (const DesktopRecord& rec : file.value().records) {
+        CGump* gump = nullptr;
+        switch (rec.type) {
+            case DesktopType::Text:
+                gump = CGumpManager::OpenGump(nullptr, 7, nullptr, false, false);
+                if (!gump)
+                    QZReport::warning(
+                        "CGumpManager::LoadDesktop, case 'DSK_TEXT': Prevented client crash by testing for "
+                        "return "
+                        "value from 'CGumpManager::OpenGump(NULL,7,NULL,FALSE);'. It is NULL!\n");
+                if (gump) gump->Resize(rec.width, rec.height, 0);
+                break;
+            case DesktopType::ClientCfg:
+                gump = CGumpManager::OpenGump(nullptr, 5000, nullptr, false, false);
+                if (!gump)
+                    QZReport::warning(
+                        "CGumpManager::LoadDesktop, case 'DSK_CLIENTCFG': Prevented client crash by testing "
+                        "for "
+                        "return value from 'CGumpManager::OpenGump(NULL,5000,NULL,FALSE);'. It is NULL!\n");
+                break;
+            case DesktopType::Radar:
+                gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
+                break;
+            case DesktopType::Window:
+                maximised = rec.maximised == 1;
+                break;
+            default:
+                break;
+        }
+        if (gump) {
+            PlaceOpened(gump, rec);
+            restored.push_back(gump);
+        }
+    }
+    TheDesktopRestore().Load(file.value().records, chosen->defaultDesktop, backpack, ghost,
+                             plat::wallSeconds());
+    // Held on the screen only now: the main window's record comes after the windows'.
+    for (CGump* gump : restored)
+        ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
+                   CGumpManager::WindowHeight());
+    return maximised;
+}
+
+void UpdateDesktopRestoreQueue() {
+    struct HookedWorld final : DesktopRestore::World {
+        bool InGame() override { return GetLoginLink().inGame; }
+        bool InsidePlayer(std::uint32_t serial) override {
+            return DesktopHooks().insidePlayer && DesktopHooks().insidePlayer(serial);
+        }
+        void RequestOpen(std::uint32_t serial) override {
+            if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection())
+                main->Send(BuildDoubleClickPacket(serial));
+        }
+    } world;
+    TheDesktopRestore().UpdateRestoreQueue(world, plat::wallSeconds());
+}
+
+bool PlaceRestoredGump(std::uint32_t serial, CGump* gump) {
+    const DesktopRecord* rec = TheDesktopRestore().PlaceRestoredGump(serial);
+    if (!rec) return false;
+    if (gump) {
+        PlaceOpened(gump, *rec);
+        ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
+                   CGumpManager::WindowHeight());
+    }
+    return true;
 }

@@ -82,3 +82,15 @@ bool CGumpManagerService::PassKeyToKeyReceiver(std::uint32_t key, std::uint8_t, 
 void CGumpManagerService::SaveDesktop() {
     SaveDesktopFile();
 }
+
+bool CGumpManagerService::DesktopRestored() {
+    return TheDesktopRestore().finished();
+}
+
+void CGumpManagerService::UpdateRestoreQueue() {
+    UpdateDesktopRestoreQueue();
+}
+
+bool CGumpManagerService::RestoreDesktop() {
+    return RestoreDesktopFile();
+}

@@ -12,9 +12,8 @@ std::function<void(std::uint32_t key)>& NextKeyTaker();
 class CGumpManagerService final : public GumpService {
 public:
     void Update() override;
-    // The desktop restore is not built yet: there is never anything left to restore.
-    bool DesktopRestored() override { return true; }
-    void UpdateRestoreQueue() override {}
+    bool DesktopRestored() override;
+    void UpdateRestoreQueue() override;
     void SaveDesktop() override;
     void CreateDrawDC(std::int32_t width, std::int32_t height) override;
     void OpenGump(GumpKind kind) override;
@@ -31,7 +30,7 @@ public:
     void CloseModalBox() override {}
     void CloseDragGump() override {}
     void SetWorldViewVisible(bool) override {}
-    bool RestoreDesktop() override { return false; }
+    bool RestoreDesktop() override;
     void PlaceDesktopGumpsBesideGameArea() override {}
 };
 
