@@ -114,6 +114,13 @@ std::uint32_t VirtualKeyForScanCode(std::uint32_t scanCode) {
     return scanCode < kKeys.size() ? kKeys[scanCode].virtualKey : 0;
 }
 
+std::uint32_t ScanCodeForVirtualKey(std::uint32_t virtualKey) {
+    if (virtualKey == 0) return 0;
+    for (std::uint32_t scan = 0; scan < kKeys.size(); ++scan)
+        if (kKeys[scan].virtualKey == virtualKey) return scan;
+    return 0;
+}
+
 std::string_view BuiltInKeyName(std::uint32_t scanCode) {
     return scanCode < kKeys.size() ? kKeys[scanCode].name : std::string_view{};
 }

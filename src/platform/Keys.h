@@ -15,6 +15,9 @@ constexpr std::size_t kScanCodeCount = 89;
 // cursor keys); 0 for a code out of range or without a key.
 std::uint32_t VirtualKeyForScanCode(std::uint32_t scanCode);
 
+// The first scan code (0..88) that sends the virtual key; 0 for none.
+std::uint32_t ScanCodeForVirtualKey(std::uint32_t virtualKey);
+
 // The name a US keyboard gives the key, for use when no key-name file names it; empty for a
 // code out of range or without a key.
 std::string_view BuiltInKeyName(std::uint32_t scanCode);

@@ -3,11 +3,13 @@
 // copy, and applying.
 #include <gtest/gtest.h>
 
+#include "platform/Event.h"
 #include "resources/LogCapture.h"
 #include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/OptionsGump.h"
 #include "support/datagen/FontsUnicode.h"
@@ -189,6 +191,25 @@ TEST_F(OptionsGumpTest, ApplyWritesTheOptionsAndTheMacros) {
     EXPECT_EQ(GetSavedNumberConfigOption(CUnicodeString("SoundVol")), 0);
     EXPECT_NE(ReadSettingsFile(m_install.path("qz.cfg")).value_or("").find("SoundVol=0"), std::string::npos);
     EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F2 0 0 0\r\nSay two\r\n########\r\n");
+}
+
+TEST_F(OptionsGumpTest, ANewMacroTakesTheNextKeyPressedAndItsModifiers) {
+    m_install.writeText("qz.cfg", "ClientFirstLaunch=no\r\n");
+    OptionsGump& options = Open();
+    options.SetPage(OptionsGump::kMacroPage);
+    ASSERT_EQ(options.workingMacros().macros.size(), 1u) << "an empty list starts with a blank macro";
+    CGumpManagerService keys;
+    EXPECT_FALSE(keys.PassKeyToKeyReceiver(plat::vk::F1, 0, false)) << "nobody waits for a key";
+    options.HandleLButtonDown(150, 170);
+    options.HandleLButtonUp(0, 0);
+    EXPECT_TRUE(options.capturingKey());
+    EXPECT_TRUE(keys.PassKeyToKeyReceiver(plat::vk::F1 + 4, 0, false));
+    EXPECT_FALSE(keys.PassKeyToKeyReceiver(plat::vk::F1 + 5, 0, false)) << "only the next key";
+    options.SetModifier(&Macro::ctrl, true);
+    options.macroList()->Rows().back()->ChooseAction(static_cast<int>(MacroKind::Bow));
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::Apply));
+    EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F5 1 0 0\r\nBow \r\n########\r\n");
+    EXPECT_TRUE(TheMacros().StartMacroForKey(plat::vk::F1 + 4, plat::ModCtrl));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/login/LoginWindowService.h"
 #include "shared/base/login/ShardSwitch.h"
@@ -159,6 +160,7 @@ bool FillServiceHub() {
     hub.gumps = &g_gumps;
     hub.mouse = &g_mouse;
     hub.macros = &TheMacros();
+    InstallAppMacroWorld();
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;

@@ -2,6 +2,7 @@
 #include "shared/base/ui/GumpManagerService.h"
 
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/MouseManager.h"
 
 void CGumpManagerService::Update() {
@@ -62,4 +63,34 @@ void MouseManagerService::SetCursorKind(CursorKind kind) {
 }
 void MouseManagerService::SetCursorForTarget(TargetKind kind) {
     MouseManager::SetCursorForTarget(static_cast<std::int32_t>(kind));
+}
+
+std::function<void(std::uint32_t key)>& NextKeyTaker() {
+    static std::function<void(std::uint32_t)> taker;
+    return taker;
+}
+
+bool CGumpManagerService::PassKeyToKeyReceiver(std::uint32_t key, std::uint8_t, bool) {
+    std::function<void(std::uint32_t)>& taker = NextKeyTaker();
+    if (!taker) return false;
+    const std::function<void(std::uint32_t)> take = std::move(taker);
+    taker = nullptr;
+    take(key);
+    return true;
+}
+
+void CGumpManagerService::SaveDesktop() {
+    SaveDesktopFile();
+}
+
+bool CGumpManagerService::DesktopRestored() {
+    return TheDesktopRestore().finished();
+}
+
+void CGumpManagerService::UpdateRestoreQueue() {
+    UpdateDesktopRestoreQueue();
+}
+
+bool CGumpManagerService::RestoreDesktop() {
+    return RestoreDesktopFile();
 }

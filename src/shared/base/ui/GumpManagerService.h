@@ -4,17 +4,22 @@
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/MouseService.h"
 
+#include <functional>
+
+// The one taker of the next key pressed, or none; it is forgotten once it took a key.
+std::function<void(std::uint32_t key)>& NextKeyTaker();
+
 class CGumpManagerService final : public GumpService {
 public:
     void Update() override;
-    // The desktop restore is not built yet: there is never anything left to restore.
-    bool DesktopRestored() override { return true; }
-    void UpdateRestoreQueue() override {}
-    void SaveDesktop() override {}
+    bool DesktopRestored() override;
+    void UpdateRestoreQueue() override;
+    void SaveDesktop() override;
     void CreateDrawDC(std::int32_t width, std::int32_t height) override;
     void OpenGump(GumpKind kind) override;
     void ShowModalMessage(const char* text) override;
-    bool PassKeyToKeyReceiver(std::uint32_t, std::uint8_t, bool) override { return false; }
+    // A window waiting for the next key pressed (the options window's macro key) takes it.
+    bool PassKeyToKeyReceiver(std::uint32_t key, std::uint8_t modifiers, bool repeat) override;
     bool HasFocusGump() override;
     bool FocusGumpHandleKey(std::uint32_t code) override;
     void ClearMarkedItem() override {}
@@ -25,7 +30,7 @@ public:
     void CloseModalBox() override {}
     void CloseDragGump() override {}
     void SetWorldViewVisible(bool) override {}
-    bool RestoreDesktop() override { return false; }
+    bool RestoreDesktop() override;
     void PlaceDesktopGumpsBesideGameArea() override {}
 };
 

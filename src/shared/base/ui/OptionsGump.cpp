@@ -4,14 +4,17 @@
 #include <array>
 
 #include "LanguageSection.h"
+#include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr std::int32_t kFrameArt = 2600;
+// The macro page's key entry.
+constexpr std::int32_t kKeyEntryX = 143, kKeyEntryY = 163, kKeyEntryArt = 2443;
 
 struct TabArt {
     std::int32_t selected, unselected, y;
@@ -89,7 +94,50 @@ OptionsGump::OptionsGump(OptionsSection section)
     else
         m_currentMacro = 0;
     AddButtons();
+    auto list = std::make_unique<CMacroListGump>(130, 220, 314, 70, 0);
+    list->m_page = kMacroPage;
+    m_macroList = list.get();
+    list.release()->AddTo(this);
+    RefreshMacroPage();
     SetPage(0);
+}
+
+OptionsGump::~OptionsGump() {
+    if (m_capturingKey) NextKeyTaker() = nullptr;
+}
+
+void OptionsGump::BeginKeyCapture() {
+    if (!m_currentMacro) return;
+    m_capturingKey = true;
+    NextKeyTaker() = [this](std::uint32_t key) {
+        m_capturingKey = false;
+        if (!m_currentMacro || *m_currentMacro >= m_macros.macros.size()) return;
+        Macro& macro = m_macros.macros[*m_currentMacro];
+        macro.scanCode = plat::ScanCodeForVirtualKey(key);
+        macro.virtualKey = key;
+        macro.keyData = macro.scanCode << 16;
+    };
+}
+
+void OptionsGump::SetModifier(std::uint8_t Macro::*modifier, bool on) {
+    if (m_currentMacro && *m_currentMacro < m_macros.macros.size())
+        m_macros.macros[*m_currentMacro].*modifier = on ? 1 : 0;
+}
+
+void OptionsGump::RefreshMacroPage() {
+    for (CMacroCmdGump* row : m_macroList->Rows()) DeleteGump(row);
+    if (m_currentMacro && *m_currentMacro < m_macros.macros.size())
+        for (const MacroAction& action : m_macros.macros[*m_currentMacro].actions)
+            m_macroList->AddRow(static_cast<std::int32_t>(action.kind), action.param, action.text);
+    if (m_macroList->Rows().size() < static_cast<std::size_t>(CMacroListGump::kMaxRows))
+        m_macroList->AddRow(0, 0, {});
+}
+
+void OptionsGump::HandleChildChange(CGump* child) {
+    if (child != m_macroList || !m_currentMacro || *m_currentMacro >= m_macros.macros.size()) return;
+    std::vector<MacroAction> actions = m_macroList->Actions();
+    if (actions.size() > kMacroActionsMax) actions.resize(kMacroActionsMax);
+    m_macros.macros[*m_currentMacro].actions = std::move(actions);
 }
 
 void OptionsGump::AddButtons() {
@@ -213,6 +261,14 @@ void OptionsGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
         return;
     }
     m_dragItem = nullptr;
+    if (m_currentPage == kMacroPage) {
+        std::int32_t w = 0, h = 0;
+        GetGumpArtSize(kKeyEntryArt, w, h);
+        if (x >= kKeyEntryX && x < kKeyEntryX + w && y >= kKeyEntryY && y < kKeyEntryY + h) {
+            BeginKeyCapture();
+            return;
+        }
+    }
     OptionItem* hit = nullptr;
     std::int32_t hitTop = 0;
     ForEachShownItem([&](OptionItem& item, std::int32_t top, std::int32_t height) {
@@ -286,6 +342,7 @@ void OptionsGump::HandleButtonPress(std::int32_t value) {
             if (m_currentMacro && *m_currentMacro + 1 < count) ++*m_currentMacro;
             break;
     }
+    RefreshMacroPage();
 }
 
 void OptionsGump::ResetPageDefaults() {
@@ -308,8 +365,8 @@ void OptionsGump::Apply() {
     QZReport::message("OptionsGump::Apply: save macros.\n");
     TheMacros().SaveMacros();
     QZReport::message("OptionsGump::Apply: save config options.\n");
-    SaveConfigOptions();
-    Gumps().SaveDesktop();
+    // The desktop save writes the options as well; outside the world it writes nothing.
+    if (!SaveDesktopFile()) SaveConfigOptions();
     if (ConfigRestartNeeded() && !m_section.notice.empty()) {
         std::string notice(m_section.notice.begin(), m_section.notice.end());
         CGumpManager::ShowModalMessage(notice.c_str(), nullptr, true, false, true);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/Macros.h"
 #include "shared/base/ui/OptionItems.h"
 
@@ -30,6 +31,7 @@ public:
 
     // Reads the "options" section of the user's language.
     OptionsGump();
+    ~OptionsGump() override;
     // With the section given (tests and tools).
     explicit OptionsGump(OptionsSection section);
 
@@ -41,6 +43,8 @@ public:
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleButtonPress(std::int32_t value) override;
+    // The macro list's rows changed: the current macro takes their actions.
+    void HandleChildChange(CGump* child) override;
 
     void RedrawPage() override;
     void SetChanged() override { m_changed = true; }
@@ -50,6 +54,14 @@ public:
     void ScrollTo(std::int32_t position, std::int32_t range);
     void ResetPageDefaults();
     void Apply();
+    // The macro page shows the current macro: one row per action and a blank row.
+    void RefreshMacroPage();
+    CMacroListGump* macroList() const { return m_macroList; }
+    // The next key pressed becomes the current macro's key (the key entry has the focus).
+    void BeginKeyCapture();
+    bool capturingKey() const { return m_capturingKey; }
+    // The current macro's modifier, as its check box sets it.
+    void SetModifier(std::uint8_t Macro::*modifier, bool on);
 
     std::int32_t page() const { return m_currentPage; }
     std::int32_t firstItem() const { return m_firstItem; }
@@ -83,6 +95,8 @@ private:
     std::int32_t m_redraws = 0, m_shownItems = 0;
     MacroList m_macros;
     std::optional<std::size_t> m_currentMacro;
+    CMacroListGump* m_macroList = nullptr;
+    bool m_capturingKey = false;
 };
 
 // Makes kind 5000 through the gump factory table.

@@ -1,0 +1,241 @@
+// Saving the desktop.
+#include "shared/base/ui/DesktopSave.h"
+
+#include <memory>
+
+#include "platform/Clock.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/render/DisplayWindow.h"
+#include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/FileManager.h"
+#include "shared/base/resources/LoginState.h"
+#include "shared/base/resources/SettingsFile.h"
+#include "shared/base/resources/config.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/MacroManager.h"
+
+namespace {
+
+std::uint32_t PlayerSerial() {
+    const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection();
+    for (const std::unique_ptr<ShardConnection>& record : Connections::List())
+        if (record && (!main || record->connection == main)) return record->playerSerial;
+    return 0;
+}
+
+DesktopRecord At(DesktopType type, const CGump& gump) {
+    DesktopRecord rec;
+    rec.type = type;
+    rec.x = gump.m_x;
+    rec.y = gump.m_y;
+    rec.minimised = gump.m_minimized ? 1 : 0;
+    return rec;
+}
+
+}  // namespace
+
+std::optional<std::string> DesktopSavePath() {
+    if (PerCharacterFolder()) return PerCharacterPath("desktop.qzs");
+    const int slot = LoginState().characterSlot;
+    if (slot < 0 || slot > 4) return std::nullopt;
+    return SettingsPath("desktop.qz" + std::to_string(slot + 1));
+}
+
+DesktopFile CollectDesktop() {
+    DesktopFile file;
+    file.player = PlayerSerial();
+    for (CGump* gump = CGumpManager::firstGump; gump; gump = gump->m_next) {
+        if (gump->IsTextGump()) {
+            DesktopRecord rec = At(DesktopType::Text, *gump);
+            rec.width = gump->m_width;
+            rec.height = gump->m_height;
+            file.records.push_back(rec);
+        } else if (gump->IsOptionsGump()) {
+            file.records.push_back(At(DesktopType::ClientCfg, *gump));
+        } else if (gump->IsRadarGump()) {
+            DesktopRecord rec = At(DesktopType::Radar, *gump);
+            rec.minimised = 0;
+            rec.value = gump->m_artId == 5010 ? 1 : 0;
+            file.records.push_back(rec);
+        }
+    }
+    DesktopRecord chat;
+    chat.type = DesktopType::Chat;
+    chat.x = -1;
+    file.records.push_back(chat);
+    const DisplayWindowState& display = DisplayWindow();
+    DesktopRecord window;
+    window.type = DesktopType::Window;
+    window.viewX = display.viewX;
+    window.viewY = display.viewY;
+    if (display.window) {
+        const plat::Point where = display.window->position();
+        window.x = where.x;
+        window.y = where.y;
+    }
+    window.width = display.clientWidth;
+    window.height = display.clientHeight;
+    file.records.push_back(window);
+    DesktopRecord help;
+    help.type = DesktopType::HelpText;
+    help.x = -1;
+    file.records.push_back(help);
+    return file;
+}
+
+bool SaveDesktopFile() {
+    if (!GetLoginLink().inGame) return false;
+    TheMacros().SaveMacros();
+    SaveConfigOptions();
+    const std::optional<std::string> path = DesktopSavePath();
+    if (!path) return false;
+    if (!MakeParentFolders(*path)) {
+        QZReport::error(
+            "CGumpManager::SaveDesktop: cannot make the folder of '%s'; the desktop is not saved.\n",
+            path->c_str());
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = WriteDesktopFile(CollectDesktop());
+    if (WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ==
+        WriteOutcome::Replaced)
+        return true;
+    QZReport::error("CGumpManager::SaveDesktop: cannot write '%s'; the old desktop is kept.\n",
+                    path->c_str());
+    return false;
+}
+
+DesktopWorldHooks& DesktopHooks() {
+    static DesktopWorldHooks hooks;
+    return hooks;
+}
+
+DesktopRestore& TheDesktopRestore() {
+    static DesktopRestore restore;
+    return restore;
+}
+
+namespace {
+
+struct ChosenDesktop {
+    std::vector<std::uint8_t> bytes;
+    bool defaultDesktop = false;
+};
+
+std::optional<ChosenDesktop> ChooseDesktopFile() {
+    auto read = [](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
+        const std::optional<std::string> text = ReadSettingsFile(path);
+        if (!text) return std::nullopt;
+        return std::vector<std::uint8_t>(text->begin(), text->end());
+    };
+    if (PerCharacterFolder())
+        if (auto bytes = read(PerCharacterPath("desktop.qzs")))
+            return ChosenDesktop{std::move(*bytes), false};
+    const int slot = LoginState().characterSlot;
+    if (slot >= 0 && slot <= 4)
+        if (auto bytes = read(SettingsPath("desktop.qz" + std::to_string(slot + 1))))
+            return ChosenDesktop{std::move(*bytes), false};
+    std::vector<std::uint8_t> bytes;
+    if (FileManager::load("desktop.nwb", bytes) <= 0) return std::nullopt;
+    return ChosenDesktop{std::move(bytes), true};
+}
+
+void PlaceOpened(CGump* gump, const DesktopRecord& rec) {
+    if (!gump) return;
+    gump->m_x = rec.x;
+    gump->m_y = rec.y;
+    if (rec.minimised && !gump->m_minimized) gump->Minimize();
+}
+
+}  // namespace
+
+bool RestoreDesktopFile() {
+    std::optional<ChosenDesktop> chosen = ChooseDesktopFile();
+    if (!chosen) return false;
+    if (chosen->defaultDesktop) Config().newbieDesktop = true;
+    const velmor::Result<DesktopFile> file = ReadDesktopFile(chosen->bytes);
+    if (!file.ok()) {
+        QZReport::warning("CGumpManager::LoadDesktop: %s; the default desktop stays\n",
+                          file.error().message.c_str());
+        return false;
+    }
+    if (file.value().player != PlayerSerial() && !chosen->defaultDesktop) {
+        QZReport::warning("CGumpManager::LoadDesktop: the desktop of another character is ignored\n");
+        return false;
+    }
+    const DesktopWorldHooks& hooks = DesktopHooks();
+    const bool ghost = hooks.playerIsGhost && hooks.playerIsGhost();
+    const std::uint32_t backpack = hooks.backpack ? hooks.backpack() : 0;
+    std::vector<CGump*> restored;
+    bool maximised = false;
+    for (const DesktopRecord& rec : file.value().records) {
+        CGump* gump = nullptr;
+        switch (rec.type) {
+            case DesktopType::Text:
+                gump = CGumpManager::OpenGump(nullptr, 7, nullptr, false, false);
+                if (!gump)
+                    QZReport::warning(
+                        "CGumpManager::LoadDesktop, case 'DSK_TEXT': Prevented client crash by testing for "
+                        "return "
+                        "value from 'CGumpManager::OpenGump(NULL,7,NULL,FALSE);'. It is NULL!\n");
+                if (gump) gump->Resize(rec.width, rec.height, 0);
+                break;
+            case DesktopType::ClientCfg:
+                gump = CGumpManager::OpenGump(nullptr, 5000, nullptr, false, false);
+                if (!gump)
+                    QZReport::warning(
+                        "CGumpManager::LoadDesktop, case 'DSK_CLIENTCFG': Prevented client crash by testing "
+                        "for "
+                        "return value from 'CGumpManager::OpenGump(NULL,5000,NULL,FALSE);'. It is NULL!\n");
+                break;
+            case DesktopType::Radar:
+                gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
+                break;
+            case DesktopType::Window:
+                maximised = rec.maximised == 1;
+                break;
+            default:
+                break;
+        }
+        if (gump) {
+            PlaceOpened(gump, rec);
+            restored.push_back(gump);
+        }
+    }
+    TheDesktopRestore().Load(file.value().records, chosen->defaultDesktop, backpack, ghost,
+                             plat::wallSeconds());
+    // Held on the screen only now: the main window's record comes after the windows'.
+    for (CGump* gump : restored)
+        ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
+                   CGumpManager::WindowHeight());
+    return maximised;
+}
+
+void UpdateDesktopRestoreQueue() {
+    struct HookedWorld final : DesktopRestore::World {
+        bool InGame() override { return GetLoginLink().inGame; }
+        bool InsidePlayer(std::uint32_t serial) override {
+            return DesktopHooks().insidePlayer && DesktopHooks().insidePlayer(serial);
+        }
+        void RequestOpen(std::uint32_t serial) override {
+            if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection())
+                main->Send(BuildDoubleClickPacket(serial));
+        }
+    } world;
+    TheDesktopRestore().UpdateRestoreQueue(world, plat::wallSeconds());
+}
+
+bool PlaceRestoredGump(std::uint32_t serial, CGump* gump) {
+    const DesktopRecord* rec = TheDesktopRestore().PlaceRestoredGump(serial);
+    if (!rec) return false;
+    if (gump) {
+        PlaceOpened(gump, *rec);
+        ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
+                   CGumpManager::WindowHeight());
+    }
+    return true;
+}

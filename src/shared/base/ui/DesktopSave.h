@@ -1,0 +1,48 @@
+// Saving the desktop: the records of the open windows the gump framework can tell apart, the
+// main window's place, and the file chosen per character (else per login slot), written beside
+// the old one.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shared/base/ui/CGump.h"
+#include "shared/base/ui/DesktopFile.h"
+
+// "Desktop/<account>/<shard>/<character>/desktop.qzs" under the settings folder, else the login
+// slot's "desktop.qz1".."desktop.qz5"; none for a slot outside 0..4.
+std::optional<std::string> DesktopSavePath();
+
+// The records in the written order: the windows from the front, the chat window's saved place,
+// the main window, then the popup help's place. Containers and spellbooks, which need the
+// object model's links, are added by their owners.
+DesktopFile CollectDesktop();
+
+// What the restore asks of the object model, which installs it: whether an object lies inside
+// the player (its containers are reopened only then), the player's backpack, and whether the
+// player is a ghost. Without it no container is reopened.
+struct DesktopWorldHooks {
+    std::function<bool(std::uint32_t serial)> insidePlayer;
+    std::function<std::uint32_t()> backpack;
+    std::function<bool()> playerIsGhost;
+};
+DesktopWorldHooks& DesktopHooks();
+
+// The restore of the running client: its table and queue.
+DesktopRestore& TheDesktopRestore();
+
+// The character's file, else the login slot's, else "desktop.nwb" (the default desktop, whose
+// containers become the backpack). A file saved by another player is ignored, unless it is the
+// default desktop. The windows the framework makes by kind are opened and placed, containers
+// and spellbooks queued; after the whole file every restored window is held on the screen.
+// True when the saved main window was maximised.
+bool RestoreDesktopFile();
+// Every world step while the restore is not finished: one request per three seconds.
+void UpdateDesktopRestoreQueue();
+// A window opened for `serial` takes its saved place when it was waited for; true then.
+bool PlaceRestoredGump(std::uint32_t serial, CGump* gump);
+
+// In the world only: the macros and the options are saved first, then the desktop; a failed
+// write logs an error and keeps the old file. True when the file was replaced.
+bool SaveDesktopFile();
