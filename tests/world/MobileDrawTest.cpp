@@ -1,6 +1,11 @@
 // Drawing of mobiles and corpses from the sample animations: bounds with shadow room and mount,
 // the worn layers in the facing's order, covered layers, 538 as 986 on body 401, the marking
-// hues in their order, a ghost's grey world, corpses, and tall bodies filed in bands.
+// hues in their order, a ghost's grey world, corpses, tall bodies filed in bands, seated
+// mobiles, and the golden picture of a clothed body in every facing.
+//
+// To rewrite the golden picture after a deliberate change of the drawing or the sample data:
+//   VELMOR_UPDATE_GOLDEN=1 ./build/tests/velmor_tests_world --gtest_filter='MobileDraw.Golden*'
+// then look at tests/world/golden/mobiles.png before committing it.
 #include <gtest/gtest.h>
 
 #include "ObjectFixture.h"
@@ -10,6 +15,8 @@
 #include "shared/base/world/MobileDraw.h"
 #include "shared/base/world/Seated.h"
 #include "support/datagen/Animations.h"
+#include "support/datagen/Hues.h"
+#include "support/harness/Png.h"
 
 namespace {
 
@@ -396,6 +403,62 @@ TEST_F(MobileDraw, ASeatedMobileIsDrawnAndPickedOnItsPicture) {
     DrawMobile(*m);
     EXPECT_EQ(At(0, -25 + 18), Marker(kGreyHue));
     EXPECT_TRUE(HitTestSeated(*m, wx, wy));
+}
+
+TEST_F(MobileDraw, GoldenPictureOfEveryFacingOnFootAndMounted) {
+    constexpr std::int32_t kCell = 72, kCols = 8, kRows = 6;
+    std::vector<std::uint16_t> picture(kCell * kCols * kCell * kRows, 0x2529);
+    SetSpanTarget(plat::Surface16{kCell * kCols, kCell * kRows, kCell * kCols, picture});
+    const auto hues = datagen::BuildHuesFile();
+    HueManager::LoadHues(std::span<const std::uint8_t>(hues));
+    MakePlayer();
+    CMobile* walker = MakeMobile(2, 400, 0);
+    CMobile* rider = AsMobile(Move(3, 400, 36, 36, 0, 0));
+    rider->m_atRest = 1;
+    std::vector<CItem*> clothes;
+    std::uint32_t serial = 0x40000100;
+    for (CMobile* m : {walker, rider}) {
+        for (const auto& [graphic, layer] :
+             {std::pair{kShirt, 5}, {kCloak, 20}, {kHelmet, 6}, {kBoots, 3}, {kSword, 1}, {kTorch, 2}})
+            clothes.push_back(Wear(m, serial++, graphic, layer));
+    }
+    Wear(rider, serial++, kHorse, 25);
+    for (std::int32_t row = 0; row < kRows; ++row) {
+        CMobile* m = row < 3 ? walker : rider;
+        const std::int32_t mode = row % 3;  // unhued, the body hued, everything hued (the shirt partially)
+        m->m_hue = mode == 0 ? 0 : 38;
+        for (CItem* item : clothes) {
+            item->m_hue = mode == 2 ? 90 : 0;
+            item->UpdateDrawHue();
+        }
+        for (std::int32_t d = 0; d < kCols; ++d) {
+            m->m_direction = static_cast<std::uint8_t>(d);
+            std::int32_t ax = 0, ay = 0;
+            m->GetScreenAnchor(ax, ay);
+            World().viewX = ax - (d * kCell + kCell / 2);
+            World().viewY = ay - (row * kCell + kCell - 14);
+            m->DrawClip({d * kCell, row * kCell, (d + 1) * kCell, (row + 1) * kCell});
+        }
+    }
+    const plat::Surface16 frame{kCell * kCols, kCell * kRows, kCell * kCols, picture};
+    ASSERT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("mobiles"), frame));
+    const velmor::harness::RgbImage drawn = velmor::harness::toRgbImage(frame);
+    const std::string golden = std::string(VELMOR_SOURCE_DIR) + "/tests/world/golden/mobiles.png";
+    if (std::getenv("VELMOR_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(velmor::harness::writePng(golden, drawn));
+        GTEST_SKIP() << "golden picture rewritten: " << golden;
+    }
+    auto kept = velmor::harness::readPng(golden);
+    ASSERT_TRUE(kept.ok()) << "no golden picture at " << golden << " (see the top of this file)";
+    ASSERT_EQ(kept.value().width, drawn.width);
+    ASSERT_EQ(kept.value().height, drawn.height);
+    std::size_t differing = 0;
+    for (std::int32_t y = 0; y < drawn.height; ++y)
+        for (std::int32_t x = 0; x < drawn.width; ++x) {
+            const auto a = drawn.at(x, y), b = kept.value().at(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0u) << "the drawn picture is left as mobiles.png beside the other frame dumps";
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/world/MobileActions.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -199,6 +200,8 @@ void CApp::startup() {
     GraphicManagerHooks().createDrawDC = [](std::int32_t width, std::int32_t height) {
         Gumps().CreateDrawDC(width, height);
     };
+    // Each presented frame steps the mobiles' running actions.
+    CGumpManager::Hooks().updateAnimations = StepActionList;
     InstallGumpPass();
     app.started = true;
 }
@@ -213,6 +216,7 @@ void CApp::shutdown() {
         app.started = false;
     }
     std::set_new_handler(nullptr);
+    CGumpManager::Hooks().updateAnimations = nullptr;
     GraphicManagerHooks().redrawInputWindow = nullptr;
     GraphicManagerHooks().createDrawDC = nullptr;
     GraphicManagerHooks().drawAllGumps = nullptr;

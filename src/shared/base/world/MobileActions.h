@@ -27,8 +27,9 @@ std::size_t ActionListSize();
 void AdvanceAction(CMobile& mobile);
 // True when a dying mobile was handed on to its corpse (and released unless `keep`).
 bool EndAction(CMobile& mobile, bool keep);
-// Once per presented frame: every listed mobile counts a tick and steps past its delay.
-void UpdateAnimations();
+// Once per presented frame (the gump manager's animation step): every listed mobile counts a
+// tick and steps past its delay.
+void StepActionList();
 // Set when an action ended normally, cleared when the list is visited or grows.
 bool AnimationsIdle();
 // A mobile that goes takes itself off the list; the world's end empties it.
