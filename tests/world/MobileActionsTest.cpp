@@ -93,7 +93,7 @@ TEST_F(MobileActions, EachFrameHoldsForTheDelayPlusTwoVisits) {
     EXPECT_FALSE(AnimationsIdle());
     std::vector<int> frames;
     for (int visit = 0; visit < 12 && m->m_action.playing; ++visit) {
-        StepActionList();
+        UpdateAnimations();
         frames.push_back(m->m_action.currentFrame);
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
@@ -113,7 +113,7 @@ TEST_F(MobileActions, StopActionEndsAndAMobileThatGoesLeavesTheList) {
     m->PlayAction(9, 5, 0, 1, 0, 0);
     m->Release();
     EXPECT_EQ(ActionListSize(), 0u);
-    StepActionList();
+    UpdateAnimations();
 }
 
 TEST_F(MobileActions, DeathPicksTheActionByKindAndLinksTheCorpseOnce) {
@@ -152,7 +152,7 @@ TEST_F(MobileActions, TheEndOfADeathTurnsTheCorpseAndReleasesTheMobile) {
     EXPECT_TRUE(IsPendingCorpseLink(0x40000020, 0));
     EXPECT_TRUE(WorldSide().IsPendingCorpseLink(0x80000002));
     EXPECT_EQ(FindCorpseOfMobile(0x80000002), corpse);
-    for (int i = 0; i < 100 && LiveMobileCount() > 1; ++i) StepActionList();
+    for (int i = 0; i < 100 && LiveMobileCount() > 1; ++i) UpdateAnimations();
     EXPECT_EQ(LiveMobileCount(), 1);
     EXPECT_EQ(CObjectManager::FindObj(0x80000002), nullptr);
     EXPECT_FALSE(IsPendingCorpseLink(0x40000020, 0x80000002));
@@ -260,7 +260,7 @@ TEST_F(MobileActions, ARecordedActionWaitsForItsEndAndPassesRepeat) {
     EXPECT_EQ(m->m_action.action, 9);
     EXPECT_EQ(m->m_action.currentFrame, 1);
     EXPECT_TRUE(sounds.empty());
-    for (int i = 0; i < 50 && LiveSequenceCount() > 0; ++i) StepActionList();
+    for (int i = 0; i < 50 && LiveSequenceCount() > 0; ++i) UpdateAnimations();
     EXPECT_EQ(sounds, (std::vector<std::int32_t>{77, 77}));
     EXPECT_EQ(LiveSequenceCount(), 0u);
     EXPECT_FALSE(m->m_action.playing);

@@ -200,8 +200,6 @@ void CApp::startup() {
     GraphicManagerHooks().createDrawDC = [](std::int32_t width, std::int32_t height) {
         Gumps().CreateDrawDC(width, height);
     };
-    // Each presented frame steps the mobiles' running actions.
-    CGumpManager::Hooks().updateAnimations = StepActionList;
     InstallGumpPass();
     app.started = true;
 }
@@ -216,7 +214,6 @@ void CApp::shutdown() {
         app.started = false;
     }
     std::set_new_handler(nullptr);
-    CGumpManager::Hooks().updateAnimations = nullptr;
     GraphicManagerHooks().redrawInputWindow = nullptr;
     GraphicManagerHooks().createDrawDC = nullptr;
     GraphicManagerHooks().drawAllGumps = nullptr;

@@ -155,7 +155,7 @@ bool EndAction(CMobile& mobile, bool keep) {
     return false;
 }
 
-void StepActionList() {
+void UpdateAnimations() {
     g_animationsIdle = false;
     // Stepping can end actions, release dying mobiles and start actions from sequences: walk a
     // copy and step only mobiles still listed.

@@ -29,7 +29,7 @@ void AdvanceAction(CMobile& mobile);
 bool EndAction(CMobile& mobile, bool keep);
 // Once per presented frame (the gump manager's animation step): every listed mobile counts a
 // tick and steps past its delay.
-void StepActionList();
+void UpdateAnimations();
 // Set when an action ended normally, cleared when the list is visited or grows.
 bool AnimationsIdle();
 // A mobile that goes takes itself off the list; the world's end empties it.
