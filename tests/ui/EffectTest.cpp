@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -259,4 +260,34 @@ TEST_F(EffectFlights, GraphicsPastTheTileRangeKeepTheirArtId) {
     EXPECT_EQ(effect->Look().graphic, 0x5000);
     EXPECT_LT(effect->m_lastGraphic, effect->m_firstGraphic + 1);  // no frames beyond its own
     EXPECT_EQ(RunOut(10), 5);
+}
+
+// Effects on a mobile join the end of its chain in the order they start and leave it when they
+// end, wherever they stand in it; an effect on an item has no chain to join.
+TEST_F(EffectFlights, EffectsOnAMobileJoinAndLeaveItsChain) {
+    auto mobile = std::make_unique<CMobile>(0x1234, 400, 0);
+    CItem* item = NewItemObj(0x40000002, 3000, 0);
+    EffectCall on{3};
+    on.source = mobile.get();
+    on.graphic = 3000;
+    on.duration = 50;
+    CMissileGump* a = CreateGraphicalEffect(on);
+    CMissileGump* b = CreateGraphicalEffect(on);
+    CMissileGump* c = CreateGraphicalEffect(on);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(mobile->m_attachedEffects, a);
+    EXPECT_EQ(a->m_nextOnObject, b);
+    EXPECT_EQ(b->m_nextOnObject, c);
+    EXPECT_EQ(c->m_nextOnObject, nullptr);
+    DeleteGump(b);
+    EXPECT_EQ(a->m_nextOnObject, c);
+    DeleteGump(a);
+    EXPECT_EQ(mobile->m_attachedEffects, c);
+    DeleteGump(c);
+    EXPECT_EQ(mobile->m_attachedEffects, nullptr);
+
+    on.source = item;
+    ASSERT_NE(CreateGraphicalEffect(on), nullptr);
+    DeleteAllEffects();
+    item->Release();
 }

@@ -80,3 +80,46 @@ TEST_F(EffectDraw, LeaveASheetOfEffectFrames) {
     const std::string path = velmor::harness::frameDumpPath("effect_frames");
     EXPECT_TRUE(velmor::harness::writePng(path, plat::Surface16{kW, kH, kW, window}).ok()) << path;
 }
+
+// Effects playing on a mobile: a wider or taller picture moves both sides of the box out by
+// half the excess; a smaller one changes nothing; each is drawn centred on the bounds.
+TEST_F(EffectDraw, AttachedEffectsWidenTheBoxAndDrawCentred) {
+    struct Attached final : EffectOwner {
+        EffectLook look;
+        EffectLook Look() const override { return look; }
+        bool GumpArtSize(std::int32_t&, std::int32_t&) const override { return false; }
+        void DrawGumpArt(const ClipRect&, std::int32_t, std::int32_t) const override {}
+        void DrawItemGone() override {}
+    };
+    const ArtItem art = GetArtItem(0x4000 + 1);  // 20 x 30
+    ASSERT_FALSE(art.IsNull());
+    Attached first, second;
+    first.look.graphic = 1;
+    second.look.graphic = 1;
+    second.look.gumpArt = true;  // gump art is not an attached picture: skipped
+    first.m_nextOnObject = &second;
+    const struct {
+        ClipRect box, widened;
+    } cases[] = {
+        {{100, 100, 110, 110}, {95, 90, 115, 120}},  // 10 and 20 short: 5 and 10 each side
+        {{100, 100, 111, 121}, {96, 96, 115, 125}},  // odd excess rounds down on each side
+        {{100, 100, 140, 140}, {100, 100, 140, 140}},
+    };
+    for (const auto& c : cases) {
+        const ClipRect got = WidenForAttachedEffects(&first, c.box);
+        EXPECT_EQ(got.left, c.widened.left);
+        EXPECT_EQ(got.top, c.widened.top);
+        EXPECT_EQ(got.right, c.widened.right);
+        EXPECT_EQ(got.bottom, c.widened.bottom);
+    }
+    const ClipRect none = WidenForAttachedEffects(nullptr, {1, 2, 3, 4});
+    EXPECT_EQ(none.right, 3);
+
+    DrawAttachedEffects(&first, {40, 40, 80, 100}, {0, 0, 640, 480});  // centre (60, 70)
+    for (std::int32_t y = 0; y < art.Height(); ++y) {
+        for (std::int32_t x = 0; x < art.Width(); ++x) {
+            if (GetArtPixel(art, x, y) == 0) continue;
+            ASSERT_EQ(GetSpanTarget().PixelAt(50 + x, 55 + y), GetArtPixel(art, x, y)) << x << "," << y;
+        }
+    }
+}

@@ -72,8 +72,18 @@ CMissileGump::~CMissileGump() {
         m_drawItem->Release();
         m_drawItem = nullptr;
     }
-    if (m_stationary && m_targetObject != nullptr && m_targetObject->m_linked)
-        m_targetObject->AddToDrawList();
+    if (m_stationary && m_targetObject != nullptr) {
+        if (CMobile* mobile = AsMobile(m_targetObject)) {
+            for (EffectOwner** link = &mobile->m_attachedEffects; *link != nullptr;
+                 link = &(*link)->m_nextOnObject) {
+                if (*link == this) {
+                    *link = m_nextOnObject;
+                    break;
+                }
+            }
+        }
+        if (m_targetObject->m_linked) m_targetObject->AddToDrawList();
+    }
     if (m_sequence != nullptr && TheEffectSequenceHooks().playNext)
         TheEffectSequenceHooks().playNext(m_sequence);
 }
@@ -260,6 +270,13 @@ void CMissileGump::InitOnObject(CObj& object, std::uint16_t graphic, std::uint8_
     SetUpGraphic(graphic, false);
     m_stationary = true;
     m_targetObject = &object;
+    // A mobile draws the effects playing on it: the effect joins the end of its chain.
+    if (CMobile* mobile = AsMobile(&object)) {
+        EffectOwner** link = &mobile->m_attachedEffects;
+        while (*link != nullptr) link = &(*link)->m_nextOnObject;
+        *link = this;
+        if (mobile->m_linked) mobile->AddToDrawList();
+    }
     m_updatesLeft = duration;
     if (!m_animated) m_frameDelay = FrameDelayForSpeed(speed);
     m_backward = startBackward;

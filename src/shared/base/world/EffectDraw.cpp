@@ -138,6 +138,39 @@ void CEffectDrawItem::CalcBounds() {
     m_bottom = box.bottom + World().viewY;
 }
 
+ClipRect WidenForAttachedEffects(const EffectOwner* first, ClipRect box) {
+    for (const EffectOwner* e = first; e != nullptr; e = e->m_nextOnObject) {
+        const EffectLook look = e->Look();
+        if (look.gumpArt) continue;
+        const ArtItem art = GetArtItem(static_cast<std::uint32_t>(look.graphic + kItemArtBase));
+        if (art.IsNull()) continue;
+        const std::int32_t extraX = art.Width() - (box.right - box.left);
+        if (extraX > 0) {
+            box.left -= extraX / 2;
+            box.right += extraX / 2;
+        }
+        const std::int32_t extraY = art.Height() - (box.bottom - box.top);
+        if (extraY > 0) {
+            box.top -= extraY / 2;
+            box.bottom += extraY / 2;
+        }
+    }
+    return box;
+}
+
+void DrawAttachedEffects(const EffectOwner* first, const ClipRect& bounds, const ClipRect& clip) {
+    const std::int32_t cx = bounds.left + (bounds.right - bounds.left) / 2;
+    const std::int32_t cy = bounds.top + (bounds.bottom - bounds.top) / 2;
+    for (const EffectOwner* e = first; e != nullptr; e = e->m_nextOnObject) {
+        const EffectLook look = e->Look();
+        if (look.gumpArt) continue;
+        const ArtItem art = GetArtItem(static_cast<std::uint32_t>(look.graphic + kItemArtBase));
+        if (art.IsNull()) continue;
+        const ClipRect box{cx - art.Width() / 2, cy - art.Height() / 2, 0, 0};
+        DrawEffectArt(look.graphic, look.angle, box, clip, look.hue, look.renderMode);
+    }
+}
+
 void CEffectDrawItem::DrawClip(const ClipRect& clip) {
     if (m_owner == nullptr) return;
     const EffectLook look = m_owner->Look();
@@ -168,4 +201,3 @@ EffectHooks& TheEffectHooks() {
 void ShiftEffects(std::int32_t dx, std::int32_t dy) {
     if (TheEffectHooks().shiftEffects) TheEffectHooks().shiftEffects(dx, dy);
 }
-

@@ -56,7 +56,17 @@ public:
     virtual void DrawGumpArt(const ClipRect& clip, std::int32_t x, std::int32_t y) const = 0;
     // The draw item goes: the effect forgets it.
     virtual void DrawItemGone() = 0;
+
+    // The next effect playing on the same mobile: the chain starts at the mobile's
+    // attached effects.
+    EffectOwner* m_nextOnObject = nullptr;
 };
+
+// The attached effects of a mobile: how far their art widens the mobile's box (each effect
+// wider or taller than the box moves both sides out by half the excess), and their drawing,
+// each centred on the centre of the mobile's bounds (window pixels).
+ClipRect WidenForAttachedEffects(const EffectOwner* first, ClipRect box);
+void DrawAttachedEffects(const EffectOwner* first, const ClipRect& bounds, const ClipRect& clip);
 
 class CEffectDrawItem final : public CDrawItem {
 public:

@@ -11,6 +11,7 @@
 #include "shared/base/world/AnimFrame.h"
 #include "shared/base/world/CBigMobComponent.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/EffectDraw.h"
 #include "shared/base/world/MobileActions.h"
 #include "shared/base/world/Seated.h"
 #include "shared/base/world/TileData.h"
@@ -128,9 +129,10 @@ ClipRect MobileBox(const CMobile& m, bool shadowRoom, CMobile* store) {
     return box;
 }
 
-void DrawMobile(CMobile& m, const ClipRect& clipIn) {
+// False when drawing ended early (no body frame): nothing more is drawn then.
+bool DrawMobile(CMobile& m, const ClipRect& clipIn) {
     const bool player = m.IsPlayer();
-    if (m.m_graphic >= 1000 || !m.m_inWorld) return;
+    if (m.m_graphic >= 1000 || !m.m_inWorld) return false;
     const bool ghostViewer = !player && PlayerIsGhost();
     const bool hidden = Hidden(m);
     std::uint16_t bodyHue = BodyHue(m.m_hue, m.m_graphic, DefManager::kBodyDef);
@@ -148,7 +150,7 @@ void DrawMobile(CMobile& m, const ClipRect& clipIn) {
     const bool ghost = m.IsGhost();
     const std::int32_t body = ghost ? m.m_graphic - 2 : m.m_graphic;
     const AnimChoice bodyFrame = MobileFrame(m, body);
-    if (!PlaceFrame(bodyFrame, m.m_direction, ax, ay).found) return;
+    if (!PlaceFrame(bodyFrame, m.m_direction, ax, ay).found) return false;
     std::uint16_t h = override != 0 ? override : bodyHue;
     if (ghostViewer) h = static_cast<std::uint16_t>(kGreyHue);
     const bool bodyShadow = !IsNoShadowBody(m.m_graphic) && !(player && (hidden || ghost));
@@ -169,7 +171,7 @@ void DrawMobile(CMobile& m, const ClipRect& clipIn) {
         if (bodyShadow) DrawFrame(bodyFrame, m.m_direction, 0, ax, ay, clip, true);
         DrawFrame(bodyFrame, m.m_direction, h, ax, ay, clip, false);
     }
-    if (m.m_graphic < 400) return;
+    if (m.m_graphic < 400) return true;
     const CObj* robeLayer = m.m_layers[22];
     const bool robe = robeLayer != nullptr && robeLayer->m_graphic == kRobeGraphic;
     const auto& order = LayerOrder(m.m_direction);
@@ -192,6 +194,7 @@ void DrawMobile(CMobile& m, const ClipRect& clipIn) {
         if (hue != kGreyHue && (worn->GetTileFlags() & kPartialHueFlag)) hue |= kPartialHueBit;
         DrawFrame(MobileFrame(m, animation), m.m_direction, hue, ax, ay, clip, false);
     }
+    return true;
 }
 
 }  // namespace
@@ -400,6 +403,10 @@ void CMobile::CalcBounds() {
         m_cellOffset = 0;
     } else {
         box = MobileBox(*this, true, this);
+        const ClipRect widened = WidenForAttachedEffects(m_attachedEffects, box);
+        m_effectMarginX = box.left - widened.left;
+        m_effectMarginY = box.top - widened.top;
+        box = widened;
     }
     m_left = box.left, m_top = box.top, m_right = box.right, m_bottom = box.bottom;
 }
@@ -410,14 +417,17 @@ void CPlayerMobile::CalcBounds() {
 
 ClipRect CMobile::CalcAnimBounds() const {
     if (IsSeated(*this)) return SeatedBounds(*this);
-    return MobileBox(*this, false, nullptr);
+    return WidenForAttachedEffects(m_attachedEffects, MobileBox(*this, false, nullptr));
 }
 
 void CMobile::DrawClip(const ClipRect& clip) {
     if (IsSeated(*this))
         DrawSeated(*this, clip);
-    else
-        DrawMobile(*this, clip);
+    else if (DrawMobile(*this, clip) && m_attachedEffects != nullptr) {
+        const ClipRect bounds{m_left - World().viewX, m_top - World().viewY, m_right - World().viewX,
+                              m_bottom - World().viewY};
+        DrawAttachedEffects(m_attachedEffects, bounds, clip);
+    }
 }
 
 void CPlayerMobile::DrawClip(const ClipRect& clip) {

@@ -22,7 +22,7 @@ class CPlayerMobile;
 class CBigMobComponent;
 class CMultiCompList;
 struct ObjLinkNode;
-class CEffect;
+class EffectOwner;
 class CSequence;
 
 // The links of one intrusive list in its member.
@@ -388,7 +388,7 @@ public:
     std::int32_t m_handsFull = 0;
     MobileAction m_action;
     ObjLinkNode* m_objLink = nullptr;
-    CEffect* m_attachedEffects = nullptr;
+    EffectOwner* m_attachedEffects = nullptr;  // effects playing on the mobile, a chain
     CSequence* m_actionSequence = nullptr;
     std::int32_t m_effectMarginX = 0, m_effectMarginY = 0;
     std::int32_t m_actionListMark = -1;
