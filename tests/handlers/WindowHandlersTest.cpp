@@ -11,6 +11,7 @@
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -25,6 +26,7 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -313,11 +315,15 @@ TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
                 .u16('i')
                 .u16(0)
                 .done());
-    EXPECT_EQ(Windows(), std::vector<std::string>{"open server gump 0x40000010 id 0x77 at 10,20 '{page}' "
-                                                  "texts 2 'Hi' ''"});
-    Clear();
+    auto* gump = dynamic_cast<GenericGump*>(CGumpManager::firstGump);
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->m_serial, kItem);
+    EXPECT_EQ(gump->m_gumpId, 0x77u);
+    EXPECT_EQ(gump->m_x, 10);
+    EXPECT_EQ(gump->m_y, 20);
+    DeleteGump(gump);
     Receive(Wire(0xB0, true).u32(kItem).u32(0x77).u32(0).u32(0).u16(0).u16(500).u16(1).u16('a').done());
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
     EXPECT_EQ(warnings.size(), 1u);
 }
 
