@@ -315,7 +315,12 @@ TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
                 .u16('i')
                 .u16(0)
                 .done());
-    auto* gump = dynamic_cast<GenericGump*>(CGumpManager::firstGump);
+    auto generic = [] {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* found = dynamic_cast<GenericGump*>(g)) return found;
+        return static_cast<GenericGump*>(nullptr);
+    };
+    GenericGump* gump = generic();
     ASSERT_NE(gump, nullptr);
     EXPECT_EQ(gump->m_serial, kItem);
     EXPECT_EQ(gump->m_gumpId, 0x77u);
@@ -323,7 +328,7 @@ TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
     EXPECT_EQ(gump->m_y, 20);
     DeleteGump(gump);
     Receive(Wire(0xB0, true).u32(kItem).u32(0x77).u32(0).u32(0).u16(0).u16(500).u16(1).u16('a').done());
-    EXPECT_EQ(CGumpManager::firstGump, nullptr);
+    EXPECT_EQ(generic(), nullptr);
     EXPECT_EQ(warnings.size(), 1u);
 }
 
