@@ -12,6 +12,7 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -355,16 +356,22 @@ TEST_F(WindowHandlers, PaperdollSignCourseQueryHelpAndPointer) {
                 .done());
     Receive(Wire(0xB7, true).u32(kItem).u16('O').u16('k').u8(0x41).done());  // an odd last byte
     Receive(Wire(0xBA, false).u8(1).u16(1200).u16(900).done());
-    std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 7u);
+    const std::vector<std::string> log = Windows();
+    ASSERT_EQ(log.size(), 6u);
+    auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::modalGump);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->m_serial, kItem);
+    EXPECT_EQ(query->m_id, 3);
+    EXPECT_EQ(query->m_flags, 1);
+    EXPECT_EQ(query->m_style, 0);
+    EXPECT_EQ(query->m_entry, nullptr);
     EXPECT_TRUE(log[0].starts_with("open paperdoll 0x200 at ")) << log[0];
     EXPECT_TRUE(log[0].ends_with(",0 'Lord Bob' flags 1")) << log[0];
     EXPECT_EQ(log[1], "front paperdoll 0x200");
     EXPECT_EQ(log[2], "open sign 0x40000010 at 100,100 art 100 'Inn' 'Rest'");
     EXPECT_EQ(log[3], "open course 0x40000030 at 0,0 art 5021 0 0 100 100 200 200");
-    EXPECT_EQ(log[4], "open query 0x40000010 id 3 'Name' cancel 1 style 0 limit 20 'Al'");
-    EXPECT_TRUE(log[5].starts_with("open help 0x40000010 at ") && log[5].ends_with(" 'Ok'")) << log[5];
-    EXPECT_EQ(log[6], "pointer 1200,900 shown");
+    EXPECT_TRUE(log[4].starts_with("open help 0x40000010 at ") && log[4].ends_with(" 'Ok'")) << log[4];
+    EXPECT_EQ(log[5], "pointer 1200,900 shown");
 }
 
 // ---- speech and messages --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -333,10 +334,7 @@ velmor::Status HandleStringQueryPacket(PacketContext&, velmor::ByteReader body) 
     const std::uint8_t style = TRY(body.readU8());
     const std::uint32_t limit = TRY(body.readU32BE());
     const std::string text = TRY(handlertext::Sized16(body));
-    WindowRegistry::Open(WindowKind::StringQuery, serial,
-                         Hex(serial) + " id " + std::to_string(id) + " '" + title + "' cancel " +
-                             std::to_string(cancel) + " style " + std::to_string(style) + " limit " +
-                             std::to_string(limit) + " '" + text + "'");
+    CreateGump<CStringQueryGump>(nullptr, serial, id, title, cancel, style, limit, text);
     return {};
 }
 
