@@ -12,6 +12,7 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
@@ -717,13 +718,15 @@ TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {
                 .u8(1)
                 .text("b", 1)
                 .done());
+    auto* text = dynamic_cast<CStringPickerGump*>(CGumpManager::modalGump);
+    ASSERT_NE(text, nullptr);  // the first entry has no picture
+    EXPECT_EQ(text->m_ids, (std::vector<std::uint16_t>{0, 0x0EED}));
+    EXPECT_EQ(text->m_menuId, 2);
     Receive(Wire(0x7C, true).u32(9).u16(3).u8(0).u8(1).u16(0x0EED).u16(5).u8(1).text("c", 1).done());
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     EXPECT_EQ(Windows(),
-              (std::vector<std::string>{"open text picker 0x9 menu 2 'Pick' count 2 [0 hue 0 'a'] "
-                                        "[3821 hue 0 'b']",
-                                        "open object picker 0x9 menu 3 '' count 1 [3821 hue 5 'c']",
+              (std::vector<std::string>{"open object picker 0x9 menu 3 '' count 1 [3821 hue 5 'c']",
                                         "open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
     Clear();
 
