@@ -106,9 +106,7 @@ TEST_F(StringPickerTest, RightClickIsTheFirstButtonAndLongTitlesAreCut) {
                             [](const std::string& l) { return l.find("cut to 79") != std::string::npos; }));
     Toggle(p->m_toggles[0]);
     p->HandleRButtonUp(5, 5);
-    EXPECT_EQ(Sent(),
-              "7D00000044000200000000"
-              "00");
+    EXPECT_EQ(Sent(), "7D000000440002" "0000" "0000" "0000");
 }
 
 }  // namespace
