@@ -106,7 +106,11 @@ TEST_F(StringPickerTest, RightClickIsTheFirstButtonAndLongTitlesAreCut) {
                             [](const std::string& l) { return l.find("cut to 79") != std::string::npos; }));
     Toggle(p->m_toggles[0]);
     p->HandleRButtonUp(5, 5);
-    EXPECT_EQ(Sent(), "7D000000440002" "0000" "0000" "0000");
+    EXPECT_EQ(Sent(),
+              "7D000000440002"
+              "0000"
+              "0000"
+              "0000");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -723,11 +724,17 @@ TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {
     EXPECT_EQ(text->m_ids, (std::vector<std::uint16_t>{0, 0x0EED}));
     EXPECT_EQ(text->m_menuId, 2);
     Receive(Wire(0x7C, true).u32(9).u16(3).u8(0).u8(1).u16(0x0EED).u16(5).u8(1).text("c", 1).done());
+    CObjPickerGump* objects = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* found = dynamic_cast<CObjPickerGump*>(g)) objects = found;
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->m_graphics, (std::vector<std::uint16_t>{0x0EED}));
+    EXPECT_EQ(objects->m_hues, (std::vector<std::uint16_t>{5}));
+    EXPECT_EQ(objects->m_texts, (std::vector<std::string>{"c"}));
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     EXPECT_EQ(Windows(),
-              (std::vector<std::string>{"open object picker 0x9 menu 3 '' count 1 [3821 hue 5 'c']",
-                                        "open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
+              (std::vector<std::string>{"open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
     Clear();
 
     auto plot = [](std::uint8_t command, std::uint8_t index, std::uint16_t x, std::uint16_t y) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
@@ -319,23 +320,19 @@ velmor::Status HandlePickerMenuPacket(PacketContext&, velmor::ByteReader body) {
     if (body.remaining() < count * kPickerEntryMinimum)
         return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
     std::vector<PickerEntry> picks;
-    std::string entries;
     for (std::uint8_t i = 0; i < count; ++i) {
         PickerEntry& e = picks.emplace_back();
         e.graphic = TRY(body.readU16BE());
         e.hue = TRY(body.readU16BE());
         const std::string text = TRY(handlertext::Sized8(body));
         if (!text.empty()) e.text = text;
-        entries += " [" + std::to_string(e.graphic) + " hue " + std::to_string(e.hue) + " '" + text + "']";
     }
     const bool objects = !picks.empty() && picks.front().graphic != 0;
     if (!objects) {
         CreateGump<CStringPickerGump>(nullptr, title, dialog, menu, picks);
         return {};
     }
-    WindowRegistry::Open(WindowKind::ObjectPicker, dialog,
-                         Hex(dialog) + " menu " + std::to_string(menu) + " '" + title + "' count " +
-                             std::to_string(count) + entries);
+    CreateGump<CObjPickerGump>(nullptr, 0, 0, title, dialog, menu, picks);
     return {};
 }
 
