@@ -12,6 +12,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/ui/HTMLBox.h"
 #include "support/PacketRecorder.h"
 #include "ui/GumpFixture.h"
 #include "ui/HtmlFixture.h"
@@ -360,6 +361,19 @@ TEST_F(GenericGumpTest, HostileLayoutsStayBounded) {
     g = Make("{resizepic -50 -50 2600 100000 100000}{gumppic 5000 5000 9002}");
     EXPECT_EQ(g->m_width, kGumpImageLimit);
     EXPECT_EQ(g->m_height, kGumpImageLimit);
+    DeleteGump(g);
+
+    // HTML boxes keep pictures of their own: each is capped, and so are all together.
+    std::string boxes;
+    for (int i = 0; i < 6; ++i) boxes += "{htmlgump 0 0 65535 65535 0 1 0}";
+    g = Make(boxes, {u"<b>hi</b>"});
+    std::int64_t pixels = 0;
+    for (const GenericGumpElement& e : g->Elements()) {
+        ASSERT_NE(e.html, nullptr);
+        EXPECT_LE(e.html->m_width, kGumpImageLimit);
+        pixels += std::int64_t{e.html->m_width} * e.html->m_height;
+    }
+    EXPECT_LE(pixels, std::int64_t{4} * kGumpImageLimit * kGumpImageLimit + 2);
     DeleteGump(g);
 
     std::string entries;

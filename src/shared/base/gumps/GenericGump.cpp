@@ -29,6 +29,7 @@ constexpr std::uint16_t kOutlineColour = 1;
 constexpr std::uint16_t kWhite = 0x7FFF;
 constexpr std::uint32_t kTextLevel = 30;
 constexpr std::size_t kLocalisedHtmlLimit = 1023;
+constexpr std::int64_t kHtmlPixelBudget = std::int64_t{4} * kGumpImageLimit * kGumpImageLimit;
 constexpr std::int32_t kKeyBackspace = 8;
 constexpr std::int32_t kKeyTab = 9;
 constexpr std::int32_t kKeyEnter = 13;
@@ -515,7 +516,19 @@ void GenericGump::MakeHtml(GenericGumpElement& e, std::u16string_view text, std:
     e.html = CreateHTMLBox(this, 0, style, false);
     if (e.html == nullptr) return;
     e.html->SetText(text, scrollbar != 0 && background == 0 ? 0x7bde : 1);
-    e.html->SetBounds(e.x, e.y, e.width, e.height);
+    // Each box keeps a picture of its own size: boxes stay within the window's cap, and all of
+    // them together within a few windows' worth, so that a layout cannot ask for gigabytes.
+    std::int64_t w = Side(e.width), h = Side(e.height);
+    if (m_htmlPixels + w * h > kHtmlPixelBudget) {
+        if (m_htmlPixels <= kHtmlPixelBudget)
+            QZReport::warning("GenericGump: HTML boxes past %lld pixels are drawn 1 x 1.\n",
+                              static_cast<long long>(kHtmlPixelBudget));
+        w = h = 1;
+        m_htmlPixels = kHtmlPixelBudget + 1;
+    } else {
+        m_htmlPixels += w * h;
+    }
+    e.html->SetBounds(e.x, e.y, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
 }
 
 bool GenericGump::FindGroup(std::int32_t group, std::int32_t& found) {

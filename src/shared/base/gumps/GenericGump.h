@@ -167,4 +167,5 @@ private:
     // Presses and releases ask for one redraw when the mouse event is over: a layout of many
     // overlapping elements would otherwise redraw once for each.
     bool m_redrawWanted = false;
+    std::int64_t m_htmlPixels = 0;  // the pictures of the HTML boxes so far
 };
