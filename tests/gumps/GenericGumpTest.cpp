@@ -14,6 +14,7 @@
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/HTMLBox.h"
 #include "support/PacketRecorder.h"
+#include "support/harness/Png.h"
 #include "ui/GumpFixture.h"
 #include "ui/HtmlFixture.h"
 
@@ -342,6 +343,43 @@ TEST_F(GenericGumpTest, TextTakesColourThirtyOfTheEntryTheHueNamesAndAnOutline) 
     Config().use565 = true;
     g = Make("{text 0 0 5 0}", {u"A"});
     EXPECT_EQ(g->CurrentFrame()->pixels[5u * g->m_pitch + 2], Widen565(0x1234));
+    Config().use565 = false;
+}
+
+TEST_F(GenericGumpTest, TheRichLayoutsPicture) {
+    g_hueTable[40].colors[30] = 0x7E00;
+    g_hueTable[90].colors[30] = 0x03FF;
+    const std::string layout =
+        "{resizepic 0 0 2600 260 160}{gumppic 20 20 9000}{tilepic 50 20 1}{text 80 20 40 0}{text 80 40 90 0}"
+        "{croppedtext 80 60 40 18 40 1}{textentry 20 90 150 18 90 1 2}{button 20 120 9000 9001 0 0 1}"
+        "{button 50 120 9000 9001 0 0 2}{checkbox 100 120 9002 9003 1 1}{checkbox 120 120 9002 9003 0 2}"
+        "{radio 140 120 9002 9003 1 3}{radio 160 120 9002 9003 0 4}{htmlgump 180 20 60 60 0 1 0}";
+    for (const bool wide : {false, true}) {
+        Config().use565 = wide;
+        GenericGump* g = Make(layout, {u"Hello there", u"A text cut short", u"typed"});
+        g->HandleLButtonDown(25, 95);  // the entry takes the caret
+        g->HandleLButtonUp(25, 95);
+        g->HandleLButtonDown(55, 125);  // held: the pressed art
+        const PixelBlock& image = *g->CurrentFrame();
+        auto at = [&](std::int32_t x, std::int32_t y) {
+            return image.pixels[static_cast<std::size_t>(y) * g->m_pitch + x];
+        };
+        auto display = [&](std::uint16_t c) { return wide ? Widen565(c) : c; };
+        EXPECT_EQ(at(25, 125), display(kUpColour));
+        EXPECT_EQ(at(55, 125), display(kDownColour));
+        EXPECT_EQ(at(105, 125), display(kOnColour));
+        EXPECT_EQ(at(125, 125), display(kOffColour));
+        EXPECT_EQ(at(82, 25), display(0x7E00));
+        EXPECT_EQ(at(82, 45), display(0x03FF));
+        const plat::Surface16 picture{image.width, image.height, g->m_pitch,
+                                      std::span<std::uint16_t>(g->CurrentFrame()->pixels)};
+        EXPECT_TRUE(velmor::harness::writePng(
+                        velmor::harness::frameDumpPath(wide ? "server_gump_565" : "server_gump_555"), picture,
+                        wide ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555)
+                        .ok());
+        g->HandleLButtonUp(55, 125);
+        DeleteGump(g);
+    }
     Config().use565 = false;
 }
 
