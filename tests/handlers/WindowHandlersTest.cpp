@@ -11,6 +11,10 @@
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/ObjPickerGump.h"
+#include "shared/base/gumps/StringPickerGump.h"
+#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -25,6 +29,7 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -313,11 +318,20 @@ TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
                 .u16('i')
                 .u16(0)
                 .done());
-    EXPECT_EQ(Windows(), std::vector<std::string>{"open server gump 0x40000010 id 0x77 at 10,20 '{page}' "
-                                                  "texts 2 'Hi' ''"});
-    Clear();
+    auto generic = [] {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* found = dynamic_cast<GenericGump*>(g)) return found;
+        return static_cast<GenericGump*>(nullptr);
+    };
+    GenericGump* gump = generic();
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->m_serial, kItem);
+    EXPECT_EQ(gump->m_gumpId, 0x77u);
+    EXPECT_EQ(gump->m_x, 10);
+    EXPECT_EQ(gump->m_y, 20);
+    DeleteGump(gump);
     Receive(Wire(0xB0, true).u32(kItem).u32(0x77).u32(0).u32(0).u16(0).u16(500).u16(1).u16('a').done());
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(generic(), nullptr);
     EXPECT_EQ(warnings.size(), 1u);
 }
 
@@ -344,16 +358,22 @@ TEST_F(WindowHandlers, PaperdollSignCourseQueryHelpAndPointer) {
                 .done());
     Receive(Wire(0xB7, true).u32(kItem).u16('O').u16('k').u8(0x41).done());  // an odd last byte
     Receive(Wire(0xBA, false).u8(1).u16(1200).u16(900).done());
-    std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 7u);
+    const std::vector<std::string> log = Windows();
+    ASSERT_EQ(log.size(), 6u);
+    auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::modalGump);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->m_serial, kItem);
+    EXPECT_EQ(query->m_id, 3);
+    EXPECT_EQ(query->m_flags, 1);
+    EXPECT_EQ(query->m_style, 0);
+    EXPECT_EQ(query->m_entry, nullptr);
     EXPECT_TRUE(log[0].starts_with("open paperdoll 0x200 at ")) << log[0];
     EXPECT_TRUE(log[0].ends_with(",0 'Lord Bob' flags 1")) << log[0];
     EXPECT_EQ(log[1], "front paperdoll 0x200");
     EXPECT_EQ(log[2], "open sign 0x40000010 at 100,100 art 100 'Inn' 'Rest'");
     EXPECT_EQ(log[3], "open course 0x40000030 at 0,0 art 5021 0 0 100 100 200 200");
-    EXPECT_EQ(log[4], "open query 0x40000010 id 3 'Name' cancel 1 style 0 limit 20 'Al'");
-    EXPECT_TRUE(log[5].starts_with("open help 0x40000010 at ") && log[5].ends_with(" 'Ok'")) << log[5];
-    EXPECT_EQ(log[6], "pointer 1200,900 shown");
+    EXPECT_TRUE(log[4].starts_with("open help 0x40000010 at ") && log[4].ends_with(" 'Ok'")) << log[4];
+    EXPECT_EQ(log[5], "pointer 1200,900 shown");
 }
 
 TEST_F(WindowHandlers, HelpTextsReplaceTheOpenPopupUnlessItIsPinned) {
@@ -714,14 +734,22 @@ TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {
                 .u8(1)
                 .text("b", 1)
                 .done());
+    auto* text = dynamic_cast<CStringPickerGump*>(CGumpManager::modalGump);
+    ASSERT_NE(text, nullptr);  // the first entry has no picture
+    EXPECT_EQ(text->m_ids, (std::vector<std::uint16_t>{0, 0x0EED}));
+    EXPECT_EQ(text->m_menuId, 2);
     Receive(Wire(0x7C, true).u32(9).u16(3).u8(0).u8(1).u16(0x0EED).u16(5).u8(1).text("c", 1).done());
+    CObjPickerGump* objects = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* found = dynamic_cast<CObjPickerGump*>(g)) objects = found;
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->m_graphics, (std::vector<std::uint16_t>{0x0EED}));
+    EXPECT_EQ(objects->m_hues, (std::vector<std::uint16_t>{5}));
+    EXPECT_EQ(objects->m_texts, (std::vector<std::string>{"c"}));
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
     EXPECT_EQ(Windows(),
-              (std::vector<std::string>{"open text picker 0x9 menu 2 'Pick' count 2 [0 hue 0 'a'] "
-                                        "[3821 hue 0 'b']",
-                                        "open object picker 0x9 menu 3 '' count 1 [3821 hue 5 'c']",
-                                        "open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
+              (std::vector<std::string>{"open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
     Clear();
 
     auto plot = [](std::uint8_t command, std::uint8_t index, std::uint16_t x, std::uint16_t y) {

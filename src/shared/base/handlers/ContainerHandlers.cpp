@@ -8,6 +8,8 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -332,10 +334,7 @@ velmor::Status HandleStringQueryPacket(PacketContext&, velmor::ByteReader body) 
     const std::uint8_t style = TRY(body.readU8());
     const std::uint32_t limit = TRY(body.readU32BE());
     const std::string text = TRY(handlertext::Sized16(body));
-    WindowRegistry::Open(WindowKind::StringQuery, serial,
-                         Hex(serial) + " id " + std::to_string(id) + " '" + title + "' cancel " +
-                             std::to_string(cancel) + " style " + std::to_string(style) + " limit " +
-                             std::to_string(limit) + " '" + text + "'");
+    CreateGump<CStringQueryGump>(nullptr, serial, id, title, cancel, style, limit, text);
     return {};
 }
 
@@ -355,11 +354,7 @@ velmor::Status HandleGenericGumpPacket(PacketContext&, velmor::ByteReader body) 
         const std::uint16_t length = TRY(body.readU16BE());
         texts.push_back(TRY(handlertext::Wide(body, length)));
     }
-    std::string details = Hex(serial) + " id " + Hex(gumpId) + " at " + std::to_string(x) + "," +
-                          std::to_string(y) + " '" + layout + "' texts " + std::to_string(texts.size());
-    for (const std::u16string& text : texts) details += " '" + handlertext::Narrow(text) + "'";
-    GameWindow& gump = WindowRegistry::Open(WindowKind::ServerGump, serial, details);
-    gump.container = gumpId;
+    CreateGump<GenericGump>(nullptr, serial, gumpId, x, y, layout, std::move(texts));
     return {};
 }
 

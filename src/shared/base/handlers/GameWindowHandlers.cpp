@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/gumps/ObjPickerGump.h"
+#include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/net/ShardConnection.h"
@@ -317,19 +319,20 @@ velmor::Status HandlePickerMenuPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint8_t count = TRY(body.readU8());
     if (body.remaining() < count * kPickerEntryMinimum)
         return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
-    std::vector<std::uint16_t> graphics;
-    std::string entries;
+    std::vector<PickerEntry> picks;
     for (std::uint8_t i = 0; i < count; ++i) {
-        const std::uint16_t graphic = TRY(body.readU16BE());
-        const std::uint16_t hue = TRY(body.readU16BE());
+        PickerEntry& e = picks.emplace_back();
+        e.graphic = TRY(body.readU16BE());
+        e.hue = TRY(body.readU16BE());
         const std::string text = TRY(handlertext::Sized8(body));
-        graphics.push_back(graphic);
-        entries += " [" + std::to_string(graphic) + " hue " + std::to_string(hue) + " '" + text + "']";
+        if (!text.empty()) e.text = text;
     }
-    const bool objects = !graphics.empty() && graphics.front() != 0;
-    WindowRegistry::Open(objects ? WindowKind::ObjectPicker : WindowKind::TextPicker, dialog,
-                         Hex(dialog) + " menu " + std::to_string(menu) + " '" + title + "' count " +
-                             std::to_string(count) + entries);
+    const bool objects = !picks.empty() && picks.front().graphic != 0;
+    if (!objects) {
+        CreateGump<CStringPickerGump>(nullptr, title, dialog, menu, picks);
+        return {};
+    }
+    CreateGump<CObjPickerGump>(nullptr, 0, 0, title, dialog, menu, picks);
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/TargetState.h"
 
 namespace {
@@ -238,5 +239,36 @@ velmor::Result<Packet> BuildStringQueryResponsePacket(std::uint32_t serial, std:
     text = text.substr(0, w.room() - 3);  // its 16-bit length and terminator come with it
     w.u16be(static_cast<std::uint16_t>(text.size() + 1));
     w.terminated(text);
+    return w.finish();
+}
+
+velmor::Result<Packet> BuildGenericGumpReplyPacket(std::uint32_t serial, std::uint32_t gumpId,
+                                                   std::uint32_t button,
+                                                   std::span<const std::uint32_t> switches,
+                                                   std::span<const GumpEntryReply> entries) {
+    constexpr std::size_t kLimit = 65535;
+    // id, length, serial, gump, button, S, the switches, T.
+    std::size_t size = 1 + 2 + 4 + 4 + 4 + 4 + 4 * switches.size() + 4;
+    std::size_t sent = 0;
+    for (; sent < entries.size(); ++sent) {
+        const std::size_t entry = 4 + 2 * entries[sent].text.size();
+        if (size + entry > kLimit) break;
+        size += entry;
+    }
+    if (sent < entries.size())
+        QZReport::warning("Gump reply: %zu text entries left out, the reply would pass 65535 bytes.\n",
+                          entries.size() - sent);
+    PacketWriter w(PacketId::GenericGumpReply);
+    w.u32be(serial);
+    w.u32be(gumpId);
+    w.u32be(button);
+    w.u32be(static_cast<std::uint32_t>(switches.size()));
+    for (const std::uint32_t id : switches) w.u32be(id);
+    w.u32be(static_cast<std::uint32_t>(sent));
+    for (const GumpEntryReply& entry : entries.first(sent)) {
+        w.u16be(entry.id);
+        w.u16be(static_cast<std::uint16_t>(entry.text.size()));
+        w.utf16be(entry.text);
+    }
     return w.finish();
 }

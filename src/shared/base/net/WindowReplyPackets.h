@@ -22,6 +22,12 @@ struct SoldItem {
     std::uint16_t amount = 0;
 };
 
+// One text entry of a server-made window's answer.
+struct GumpEntryReply {
+    std::uint16_t id = 0;
+    std::u16string text;
+};
+
 // The longest text a one-byte length (text length + 1) can carry.
 constexpr std::size_t kMaxByteLengthText = 254;
 // A book line as the book window keeps it: at most 79 characters and the terminator.
@@ -80,3 +86,11 @@ velmor::Result<Packet> BuildUnicodePromptResponsePacket(std::uint32_t serial, st
 // 0xAC  length u16 | serial u32 | query u16 | ok u8 | text length + 1 u16 | text, zero
 velmor::Result<Packet> BuildStringQueryResponsePacket(std::uint32_t serial, std::uint16_t query,
                                                       std::uint8_t ok, std::string_view text);
+// 0xB1  length u16 | serial u32 | gump u32 | button u32 | S u32 | S switch ids u32 | T u32 |
+//       per entry: id u16, n u16, n UTF-16 characters
+// Switches always go whole; entries that would take the packet past 65535 bytes are left out
+// from the end (with a log line), and T counts those sent.
+velmor::Result<Packet> BuildGenericGumpReplyPacket(std::uint32_t serial, std::uint32_t gumpId,
+                                                   std::uint32_t button,
+                                                   std::span<const std::uint32_t> switches,
+                                                   std::span<const GumpEntryReply> entries);
