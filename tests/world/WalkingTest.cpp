@@ -283,6 +283,22 @@ TEST_F(Walking, RunningBitAndAlwaysRun) {
     EXPECT_EQ(sent[1].direction, 0x80);
 }
 
+TEST_F(Walking, KeysStopFollowingAndRepeatsWaitForTheQueue) {
+    ThePlayer()->m_following = 1;
+    WalkFromKey(1, 0, true);  // Control held: running
+    EXPECT_EQ(ThePlayer()->m_following, 0);
+    ASSERT_FALSE(ThePlayer()->m_barks.empty());
+    EXPECT_EQ(ThePlayer()->m_barks.front().text.text, "Stopped following.");
+    WalkFromKey(1, 1u << 30, false);  // a repeat waits until every entry is animated
+    EXPECT_EQ(W().length, 1);
+    WalkFromKey(1, 0, false);  // a fresh press does not
+    EXPECT_EQ(W().length, 2);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].direction, 0x80);
+    EXPECT_EQ(sent[1].direction, 0);
+}
+
 TEST_F(Walking, AcknowledgedStepsMoveTheCentreAndThePlayer) {
     for (int i = 0; i < 3; ++i) Request(0);
     ConfirmWalkStep(0);  // before it is animated: marked

@@ -737,6 +737,10 @@ void PlayerWalkService::WalkFromKey(std::int32_t direction) {
     ::WalkFromKey(direction + 1, 0, false);
 }
 
+void PlayerWalkService::WalkFromKeyWithControl(std::int32_t direction, bool control) {
+    ::WalkFromKey(direction + 1, 0, control);
+}
+
 void PlayerWalkService::RecomputeViewOffset() {
     if (CPlayerMobile* player = ThePlayer()) player->CalcStepZ();
 }

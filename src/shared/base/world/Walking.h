@@ -137,6 +137,7 @@ public:
     void WalkPathStep() override { ::WalkPathStep(); }
     void UpdateWalking() override { ::UpdateWalking(); }
     void WalkFromKey(std::int32_t direction) override;
+    void WalkFromKeyWithControl(std::int32_t direction, bool control) override;
     void ResetWalkState() override { ::ResetWalkState(); }
     void ResetPlayerPosition(std::int32_t flag, std::int32_t x, std::int32_t y, std::int32_t z) override {
         ::ResetPlayerPosition(flag, x, y, z);
