@@ -249,11 +249,22 @@ StartZ GetStartZ(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t di
 }
 
 bool NewZFromSurfaces(std::span<const Surface> cell, StartZ start, std::int32_t z, std::int32_t& newZ) {
-    std::vector<Surface> e(cell.begin(), cell.end());
-    std::stable_sort(e.begin(), e.end(), [](const Surface& a, const Surface& b) {
+    // Sorted by z, then height, with the sentinel ceiling at the end. The path finder asks this
+    // many thousand times a search: a cell of a few things sorts on the stack.
+    const std::size_t n = std::min(cell.size(), kMaxCellSurfaces);
+    std::array<Surface, 17> small;
+    std::vector<Surface> large;
+    Surface* sorted = small.data();
+    if (n + 1 > small.size()) {
+        large.resize(n + 1);
+        sorted = large.data();
+    }
+    std::copy_n(cell.begin(), n, sorted);
+    std::stable_sort(sorted, sorted + n, [](const Surface& a, const Surface& b) {
         return a.z != b.z ? a.z < b.z : a.height < b.height;
     });
-    e.push_back({SurfaceFlag::Blocks, 128, 128, 128, nullptr, false});
+    sorted[n] = {SurfaceFlag::Blocks, 128, 128, 128, nullptr, false};
+    const std::span<const Surface> e(sorted, n + 1);
     z = std::max(z, start.low);
     std::int32_t best = 1000000;
     newZ = -128;
