@@ -84,6 +84,8 @@
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
+#include "shared/base/world/Walking.h"
+#include "shared/base/world/PathManager.h"
 #include "shared/base/world/WeatherService.h"
 #include "shared/base/world/BodyTable.h"
 #include "shared/base/world/CObjectManager.h"
@@ -116,7 +118,6 @@ CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 InputWindowService g_inputLine;
 WorldLayerServices g_worldServices;
-NullWalkService g_walking;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
@@ -164,7 +165,7 @@ bool FillServiceHub() {
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;
-    hub.walking = &g_walking;
+    hub.walking = &ThePlayerWalkService();
     hub.weather = &g_weather;
     hub.multiPreview = &TheMultiPreviewService();
     hub.sends = &g_sends;
@@ -186,6 +187,21 @@ void StartLighting() {
 void StopLighting() {
     ForgetCircleTransSettings();
     thelightthingie::shutdown();
+}
+
+// The path finder, and walking with what it asks of the windows and the mouse.
+void StartWalking() {
+    PathManager::startup();
+    InstallWalkingHooks();
+    WalkHooks& hooks = TheWalkHooks();
+    hooks.mouseNearCenter = [] { return MouseManager::IsNearCenter(); };
+    hooks.repositionBarks = [] { CGumpManager::RepositionBarks(); };
+    hooks.speechHue = [] { return CApp::state().speechHue; };
+    hooks.speechFont = [] { return CApp::state().speechFont; };
+}
+void StopWalking() {
+    RemoveWalkingHooks();
+    PathManager::shutdown();
 }
 
 // The gump manager, and the stand-ins of the game windows it makes by kind.
@@ -366,6 +382,7 @@ const StartStep kStartSteps[] = {
     {"CApp", Always<CApp::startup>, CApp::shutdown},
     {"MusicManager", Always<MusicManager::CMusicManager>, MusicManager::shutdown},
     {"SoundManager", Always<SoundManager::CSoundManager>, SoundManager::shutdown},
+    {"PathManager", Always<StartWalking>, StopWalking},
     {"ClearObjLinkList", Always<ClearObjLinkList>, NoOp},
     {"MultiManager", Always<MultiManager::startup>, NoOp},
     {"RegionManager", Always<RegionManager::startup>, RegionManager::shutdown},

@@ -14,6 +14,7 @@
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapService.h"
 #include "shared/base/world/WalkService.h"
+#include "shared/base/world/Walking.h"
 #include "shared/base/world/WeatherService.h"
 #include "shared/base/world/WorldServices.h"
 #include "shared/base/world/obj_mem.h"
@@ -402,6 +403,7 @@ velmor::Status HandleStaminaPacket(PacketContext&, velmor::ByteReader body) {
 velmor::Status HandleAutoFollowTargetPacket(PacketContext&, velmor::ByteReader body) {
     TRY(body.skip(5));
     ObjectHandlerData().autoFollowTarget = TRY(body.readU32BE());
+    SetFightTarget(ObjectHandlerData().autoFollowTarget);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/ui/MissileGump.h"
+#include "shared/base/world/Walking.h"
 #include "shared/base/world/WeatherService.h"
 #include "shared/base/world/objects.h"
 
@@ -34,6 +35,10 @@ void MediaWorldEventService::CreateEffect(const EffectRequest& request) {
         CreateHuedGraphicalEffect(call);
     else
         CreateGraphicalEffect(call);
+}
+
+void MediaWorldEventService::PathfindTo(std::uint16_t x, std::uint16_t y, std::uint16_t z) {
+    ::PathfindTo(x, y, static_cast<std::int16_t>(z));
 }
 
 void MediaWorldEventService::SetAmbientSound(std::uint16_t id) {

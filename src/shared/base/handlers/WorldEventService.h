@@ -67,7 +67,8 @@ public:
 };
 
 // Sounds and songs through the media managers, the weather through its service, effects through
-// their factories, actions to the mobile; the rest is dropped until its owner lands.
+// their factories, actions to the mobile, path finding to walking; the rest is dropped until its
+// owner lands.
 class MediaWorldEventService final : public WorldEventService {
 public:
     void SetGameTime(std::uint8_t, std::uint8_t, std::uint8_t) override {}
@@ -75,7 +76,7 @@ public:
     void SetAmbientSound(std::uint16_t id) override;
     void PlaySoundAt(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) override;
     void PlaySong(std::uint16_t song) override;
-    void PathfindTo(std::uint16_t, std::uint16_t, std::uint16_t) override {}
+    void PathfindTo(std::uint16_t x, std::uint16_t y, std::uint16_t z) override;
     void PlayAction(CMobile& mobile, std::uint16_t action, std::uint16_t frames, std::uint8_t delay,
                     std::uint16_t repeat, bool backward, bool backAndForth) override;
     void CreateEffect(const EffectRequest& request) override;

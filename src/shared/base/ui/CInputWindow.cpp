@@ -187,7 +187,7 @@ bool CInputWindow::OnKeyDown(std::uint32_t key, std::uint8_t modifiers) {
                                       {plat::vk::Left, 6}, {plat::vk::Home, 7}};
     for (const Walk& w : kWalks) {
         if (key == w.key) {
-            Walking().WalkFromKey(w.direction);
+            Walking().WalkFromKeyWithControl(w.direction, (modifiers & plat::ModCtrl) != 0);
             return true;
         }
     }

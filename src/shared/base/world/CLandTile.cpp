@@ -263,3 +263,19 @@ std::array<bool, 2> CStretchedLandTile::ShownTriangles() const {
     return {m_corners[static_cast<std::size_t>(m_highest[0])] <= world.caveCutZ,
             m_corners[static_cast<std::size_t>(m_highest[1])] <= world.caveCutZ};
 }
+
+std::int32_t CStretchedLandTile::GetSurfaceZ() const {
+    const auto& c = m_corners;
+    return IsTopBottomDiagonalFlatter(c[0], c[1], c[2], c[3]) ? (c[0] + c[2]) >> 1 : (c[1] + c[3]) >> 1;
+}
+
+std::int32_t CStretchedLandTile::GetMinZ() const {
+    return *std::min_element(m_corners.begin(), m_corners.end());
+}
+
+std::int32_t CStretchedLandTile::GetZByDirection(std::int32_t direction) const {
+    const auto& c = m_corners;
+    const std::size_t d = static_cast<std::size_t>(direction & 7);
+    if (d & 1) return c[((d >> 1) + 1) & 3];
+    return (c[((d >> 1) + 1) & 3] + c[d >> 1]) >> 1;
+}

@@ -53,6 +53,11 @@ public:
     bool IsLand() const override { return true; }
     bool IsStretchedLand() const override { return true; }
     bool IsCulled() const override;
+    // The mean of the flatter diagonal's corners; the lowest corner; the height met by a step in
+    // a direction (a corner for a diagonal, the mean of an edge's corners otherwise).
+    std::int32_t GetSurfaceZ() const override;
+    std::int32_t GetMinZ() const override;
+    std::int32_t GetZByDirection(std::int32_t direction) const override;
 
     // The two triangles as drawn, in window coordinates for L = left - view x and
     // T = 22 x iso row - view y.
