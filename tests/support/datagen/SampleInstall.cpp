@@ -17,6 +17,7 @@
 #include "Regions.h"
 #include "RemapFiles.h"
 #include "Sound.h"
+#include "Speech.h"
 #include "TileData.h"
 #include "WorldScene.h"
 
@@ -43,10 +44,12 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
         {"key names", WriteSampleKeyNames},
-        {"lights and regions", [](const Install& install) {
+        {"lights and regions",
+         [](const Install& install) {
              WriteSampleLights(install);
              WriteSampleRegions(install);
          }},
+        {"speech keywords and lists", WriteSampleSpeech},
     };
     return formats;
 }

@@ -37,6 +37,7 @@
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/ui/UiSends.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -81,17 +82,6 @@ bool AdvanceGameClock(CAppState& app, std::uint32_t now) {
         }
     }
     return true;
-}
-
-void DecaySpeechBudget(CAppState& app, std::uint32_t now) {
-    // Compared before subtracting: a literal unsigned subtraction would wrap to a huge budget.
-    const std::uint64_t spent = static_cast<std::uint64_t>(now - app.lastSpeechDecay) *
-                                static_cast<std::uint64_t>(std::max(Config().spamLimit, 0)) / 1000;
-    if (SpeechCostCounter <= 0 || static_cast<std::uint64_t>(SpeechCostCounter) <= spent)
-        SpeechCostCounter = 0;
-    else
-        SpeechCostCounter -= static_cast<std::int32_t>(spent);
-    app.lastSpeechDecay = now;
 }
 
 void KeepAlive(CAppState& app, std::int64_t wallSecond) {
@@ -141,7 +131,8 @@ CAppState& CApp::state() {
 
 void CApp::ResetTickTimes(std::uint32_t now) {
     CAppState& app = state();
-    app.lastFastStep = app.lastClockSecond = app.lastWorldStep = app.lastSpeechDecay = now;
+    app.lastFastStep = app.lastClockSecond = app.lastWorldStep = now;
+    SpeechBudgetState().lastDecayTick = now;
     app.lastKeepAlive = plat::wallSeconds();
 }
 
@@ -219,6 +210,10 @@ void CApp::shutdown() {
     GraphicManagerHooks().drawCursor = nullptr;
     GraphicManagerHooks().restoreCursorBackground = nullptr;
     EntryTargeting() = EntryTargetHooks{};
+    // Lines still queued at exit go unsent.
+    DropSpeechQueue();
+    SpeechOutHooks() = SpeechHooks{};
+    UiSpeech() = UiSpeechHooks{};
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -241,8 +236,7 @@ void CApp::Update(bool skipDrawing) {
 
     if (now - app.lastWorldStep >= kWorldStepMs) {
         app.lastWorldStep = now;
-        DecaySpeechBudget(app, now);
-        FlushSpeechQueue();
+        DecaySpeechBudget(now);
         Walking().WalkPathStep();
         MusicManager::Update();
         SoundManager::Update();
@@ -455,6 +449,12 @@ void InstallGumpPass() {
     CInputWindow::Hooks().typedKey = [](std::int32_t code) { HandleTypedKey(code); };
     CInputWindow::Hooks().emoteHue = [] { return CApp::state().emoteHue; };
     CInputWindow::Hooks().emoteFont = [] { return CApp::state().emoteFont; };
+    // The typed line and macros speak through the speech budget, in the character's style.
+    SpeechOutHooks().style = [] {
+        const CAppState& app = CApp::state();
+        return SpeechStyle{app.speechHue, app.speechFont, app.emoteHue, app.emoteFont};
+    };
+    InstallSpeechEntryPoints();
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };
