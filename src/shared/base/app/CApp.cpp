@@ -17,6 +17,7 @@
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/handlers/TargetHandlers.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/SendService.h"
@@ -214,6 +215,7 @@ void CApp::shutdown() {
     DropSpeechQueue();
     SpeechOutHooks() = SpeechHooks{};
     UiSpeech() = UiSpeechHooks{};
+    GetShardSwitchHooks().sendSpeech = nullptr;
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -455,6 +457,8 @@ void InstallGumpPass() {
         return SpeechStyle{app.speechHue, app.speechFont, app.emoteHue, app.emoteFont};
     };
     InstallSpeechEntryPoints();
+    // The shard switch's teleport line goes at once, outside the budget.
+    GetShardSwitchHooks().sendSpeech = [](const std::string& text) { SendAsciiSpeech(text, 0); };
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };

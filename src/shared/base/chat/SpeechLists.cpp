@@ -60,7 +60,8 @@ bool AddObsceneWord(SpeechProfanityListType& list, std::u16string_view word) {
 velmor::Result<SpeechProfanityListType> ReadObsceneWordFile(std::span<const std::uint8_t> bytes) {
     SpeechProfanityListType list;
     for (std::size_t offset = 0; offset < bytes.size();) {
-        const std::u16string line = ReadFilterWordLine(bytes, offset);
+        std::u16string line = ReadFilterWordLine(bytes, offset);
+        line.resize(std::min(line.size(), line.find(u'\0')));  // the slots are zero-terminated
         if (line.empty()) continue;
         if (!AddObsceneWord(list, line)) {
             QZReport::warning("%s: more than %d words, the rest ignored", kWordFile,
