@@ -58,8 +58,7 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     const bool anyone = type != kReplaceType && speech.serial == kNoSpeaker;
     CObj* speaker = anyone ? nullptr : CObjectManager::FindObj(speech.serial);
     if (speaker == nullptr) {
-        WorldSide().SystemMessage(text, static_cast<std::int16_t>(speech.hue),
-                                  static_cast<std::int16_t>(speech.font));
+        ShowSystemUnicodeText(speech.hue, speech.font, wide, speech.language);
         return;
     }
     if (IsIgnoredSerial(speech.serial)) return;
@@ -79,6 +78,12 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
             return;  // the reply shows the translated line over the speaker
     }
     speaker->AddBark(bark, false);
+}
+
+void ShowSystemUnicodeText(std::uint16_t hue, std::uint16_t font, const std::u16string& text,
+                           const std::string&) {
+    SetBarkSpeaker("", 1);
+    WorldSide().SystemMessage(Narrow(text), static_cast<std::int16_t>(hue), static_cast<std::int16_t>(font));
 }
 
 SpeechTranslationHooks& SpeechTranslation() {

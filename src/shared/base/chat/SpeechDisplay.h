@@ -57,6 +57,10 @@ public:
     void DisplayUnicodeSpeech(const UnicodeSpeech& speech) override;
 };
 
+// A line without a speaker: no name before it, shown as a system line.
+void ShowSystemUnicodeText(std::uint16_t hue, std::uint16_t font, const std::u16string& text,
+                           const std::string& language);
+
 // The translation link as the display uses it: whether it takes the line's language, and a
 // request whose reply shows the translation over the speaker (-1: it cannot translate).
 struct SpeechTranslationHooks {
