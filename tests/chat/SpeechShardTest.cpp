@@ -93,6 +93,18 @@ std::string Plain(std::uint8_t mode, std::u16string_view text) {
     w.u16(0);
     return HexBytes(w.done());
 }
+// 0xAD keyword form of an ASCII line with its packed id block.
+std::string Keyword(std::u16string_view text, const std::string& block) {
+    std::string code = LanguageManager::getUserLanguageCodeString();
+    code = code.substr(0, 3);
+    testshard::Wire w(0xAD, true);
+    w.u8(0xC0).u16(CApp::state().speechHue).u16(CApp::state().speechFont).text(code, 4);
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+        w.u8(static_cast<std::uint8_t>(std::stoi(block.substr(i, 2), nullptr, 16)));
+    for (char16_t c : text) w.u8(static_cast<std::uint8_t>(c));
+    w.u8(0);
+    return HexBytes(w.done());
+}
 }  // namespace
 
 TEST_F(SpeechOverShard, LinesShowOverTheirSpeakersAndSaidLinesReachTheShardInOrder) {
@@ -137,9 +149,10 @@ TEST_F(SpeechOverShard, LinesShowOverTheirSpeakersAndSaidLinesReachTheShardInOrd
                                         "bark over 0x200 'type 7'", "bark over 0x200 'type 8'",
                                         "bark over 0x200 'type 9'", "bark over 0x40000010 'a label'"}));
 
-    // Six lines of ten said at once: three go, the rest wait for the budget with a notice each.
-    const char* texts[] = {"line one  ", "line two..", "line three",
-                           "line four.", "line five.", "line six.."};
+    // Six lines said at once, the first wide and matching the sample's 'hello*' (id 0x010): three
+    // go, the rest wait for the budget with a notice each.
+    UiSends().SayUnicodeSpeech(u"Hello there", 0);
+    const char* texts[] = {"line two..", "line three", "line four.", "line five.", "line six.."};
     for (const char* t : texts) UiSends().SayAsciiSpeech(t, 0);
     EXPECT_EQ(SpeechQueue().size(), 3u);
     const std::uint32_t start = plat::tickMs();
@@ -153,7 +166,7 @@ TEST_F(SpeechOverShard, LinesShowOverTheirSpeakersAndSaidLinesReachTheShardInOrd
     ASSERT_TRUE(result.ok()) << result.error().message;
     std::vector<std::string> got;
     for (const auto& packet : said) got.push_back(HexBytes(packet));
-    EXPECT_EQ(got, (std::vector<std::string>{Plain(0, u"line one"), Plain(0, u"line two.."),
+    EXPECT_EQ(got, (std::vector<std::string>{Keyword(u"Hello there", "001010"), Plain(0, u"line two.."),
                                              Plain(0, u"line three"), Plain(0, u"line four."),
                                              Plain(0, u"line five."), Plain(0, u"line six..")}));
 }
