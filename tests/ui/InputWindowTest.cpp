@@ -234,6 +234,22 @@ TEST_F(InputWindowTest, PromptsAreAnsweredInTheirForm) {
     EXPECT_FALSE(m_line.PromptPending());
 }
 
+TEST_F(InputWindowTest, WideLinesAnswerAnAsciiPromptWithoutTheirWideCharacters) {
+    ASSERT_TRUE(m_link.Open());
+    Config().unicodeSpeech = true;
+    Line().SetPrompt(0x01020304, 7, false);
+    Type(u"caf\u00e9\r");
+    EXPECT_EQ(m_link.Next(), (Bytes{0x9A, 0, 19, 1, 2, 3, 4, 0, 0, 0, 7, 0, 0, 0, 1, 'c', 'a', 'f', 0}));
+    Line().SetPrompt(0x01020304, 8, true);
+    Type(u"caf\u00e9\r");
+    const Bytes reply = m_link.Next();
+    ASSERT_GE(reply.size(), 8u);
+    EXPECT_EQ(reply[0], 0xC2);
+    EXPECT_EQ(Bytes(reply.end() - 8, reply.end()), (Bytes{'c', 0, 'a', 0, 'f', 0, 0xE9, 0}));
+    EXPECT_FALSE(m_line.PromptPending());
+    EXPECT_TRUE(Line().Text().empty());
+}
+
 TEST_F(InputWindowTest, StaffLinesNeedTheStaffBodyAndStayAsWritten) {
     ASSERT_TRUE(m_link.Open());
     m_body = 987;

@@ -18,6 +18,7 @@
 #include "Regions.h"
 #include "RemapFiles.h"
 #include "Sound.h"
+#include "Speech.h"
 #include "TileData.h"
 #include "WorldScene.h"
 
@@ -45,10 +46,12 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
         {"key names", WriteSampleKeyNames},
-        {"lights and regions", [](const Install& install) {
+        {"lights and regions",
+         [](const Install& install) {
              WriteSampleLights(install);
              WriteSampleRegions(install);
          }},
+        {"speech keywords and lists", WriteSampleSpeech},
     };
     return formats;
 }

@@ -17,6 +17,7 @@
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/handlers/TargetHandlers.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/SendService.h"
@@ -37,7 +38,7 @@
 #include "shared/base/ui/MacroService.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
-#include "shared/base/world/MobileActions.h"
+#include "shared/base/ui/UiSends.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -82,17 +83,6 @@ bool AdvanceGameClock(CAppState& app, std::uint32_t now) {
         }
     }
     return true;
-}
-
-void DecaySpeechBudget(CAppState& app, std::uint32_t now) {
-    // Compared before subtracting: a literal unsigned subtraction would wrap to a huge budget.
-    const std::uint64_t spent = static_cast<std::uint64_t>(now - app.lastSpeechDecay) *
-                                static_cast<std::uint64_t>(std::max(Config().spamLimit, 0)) / 1000;
-    if (SpeechCostCounter <= 0 || static_cast<std::uint64_t>(SpeechCostCounter) <= spent)
-        SpeechCostCounter = 0;
-    else
-        SpeechCostCounter -= static_cast<std::int32_t>(spent);
-    app.lastSpeechDecay = now;
 }
 
 void KeepAlive(CAppState& app, std::int64_t wallSecond) {
@@ -142,7 +132,8 @@ CAppState& CApp::state() {
 
 void CApp::ResetTickTimes(std::uint32_t now) {
     CAppState& app = state();
-    app.lastFastStep = app.lastClockSecond = app.lastWorldStep = app.lastSpeechDecay = now;
+    app.lastFastStep = app.lastClockSecond = app.lastWorldStep = now;
+    SpeechBudgetState().lastDecayTick = now;
     app.lastKeepAlive = plat::wallSeconds();
 }
 
@@ -220,6 +211,11 @@ void CApp::shutdown() {
     GraphicManagerHooks().drawCursor = nullptr;
     GraphicManagerHooks().restoreCursorBackground = nullptr;
     EntryTargeting() = EntryTargetHooks{};
+    // Lines still queued at exit go unsent.
+    DropSpeechQueue();
+    SpeechOutHooks() = SpeechHooks{};
+    UiSpeech() = UiSpeechHooks{};
+    GetShardSwitchHooks().sendSpeech = nullptr;
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -242,8 +238,7 @@ void CApp::Update(bool skipDrawing) {
 
     if (now - app.lastWorldStep >= kWorldStepMs) {
         app.lastWorldStep = now;
-        DecaySpeechBudget(app, now);
-        FlushSpeechQueue();
+        DecaySpeechBudget(now);
         Walking().WalkPathStep();
         MusicManager::Update();
         SoundManager::Update();
@@ -456,6 +451,14 @@ void InstallGumpPass() {
     CInputWindow::Hooks().typedKey = [](std::int32_t code) { HandleTypedKey(code); };
     CInputWindow::Hooks().emoteHue = [] { return CApp::state().emoteHue; };
     CInputWindow::Hooks().emoteFont = [] { return CApp::state().emoteFont; };
+    // The typed line and macros speak through the speech budget, in the character's style.
+    SpeechOutHooks().style = [] {
+        const CAppState& app = CApp::state();
+        return SpeechStyle{app.speechHue, app.speechFont, app.emoteHue, app.emoteFont};
+    };
+    InstallSpeechEntryPoints();
+    // The shard switch's teleport line goes at once, outside the budget.
+    GetShardSwitchHooks().sendSpeech = [](const std::string& text) { SendAsciiSpeech(text, 0); };
     CGumpManager::Hooks().redrawInputLine = [] {
         InputLine().Redraw(CApp::state().speechHue, CApp::state().speechFont);
     };

@@ -20,7 +20,7 @@ struct CAppState {
 
     // The game clock: 20 tick-seconds make a minute.
     int hour = 0, minute = 0, tickSecond = 0;
-    std::uint32_t lastFastStep = 0, lastClockSecond = 0, lastWorldStep = 0, lastSpeechDecay = 0;
+    std::uint32_t lastFastStep = 0, lastClockSecond = 0, lastWorldStep = 0;
     std::int64_t lastKeepAlive = 0;  // wall-clock seconds
 
     bool targeting = false;

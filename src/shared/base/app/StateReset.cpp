@@ -1,6 +1,7 @@
 // The list of resets, from the highest layer down, so that nothing reset early is filled
 // again by a later reset.
 #include "shared/base/app/StateReset.h"
+#include "shared/base/chat/Speech.h"
 
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/Services.h"
@@ -49,6 +50,7 @@ const StateReset kStateResets[] = {
     {"config run marks", ResetConfigRunMarks},
     {"config", ResetConfig},
     {"exiting flag", ClearExitingFlag},
+    {"speech budget, queue, keywords and lists", ResetSpeechState},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shared/base/chat/SpeechFilter.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
@@ -53,10 +54,11 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     const std::uint8_t type = speech.type;
     if (type == kSystemType || type == kNothingType || type >= kFirstDroppedType) return;
     const std::string text = Narrow(wide);
-    CObj* speaker = speech.serial == kNoSpeaker ? nullptr : CObjectManager::FindObj(speech.serial);
+    // A replacing line names its speaker by serial alone: no test for "no speaker" first.
+    const bool anyone = type != kReplaceType && speech.serial == kNoSpeaker;
+    CObj* speaker = anyone ? nullptr : CObjectManager::FindObj(speech.serial);
     if (speaker == nullptr) {
-        WorldSide().SystemMessage(text, static_cast<std::int16_t>(speech.hue),
-                                  static_cast<std::int16_t>(speech.font));
+        ShowSystemUnicodeText(speech.hue, speech.font, wide, speech.language);
         return;
     }
     if (IsIgnoredSerial(speech.serial)) return;
@@ -65,10 +67,44 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     bark.text = text;
     bark.hue = static_cast<std::int16_t>(speech.hue);
     bark.font = static_cast<std::int16_t>(speech.font);
-    if (type == kReplaceType)
+    if (type == kReplaceType) {
         speaker->ReplaceBarks(bark);
-    else
-        speaker->AddBark(bark, false);
+        return;
+    }
+    if (type != kLabelType && Config().translationServerAutomatic) {
+        SpeechTranslationHooks& link = SpeechTranslation();
+        if (link.setSourceLanguage && link.setSourceLanguage(speech.language) && link.request &&
+            link.request(wide, speech.serial) != -1)
+            return;  // the reply shows the translated line over the speaker
+    }
+    speaker->AddBark(bark, false);
+}
+
+void ShowSystemUnicodeText(std::uint16_t hue, std::uint16_t font, const std::u16string& text,
+                           const std::string&) {
+    SetBarkSpeaker("", 1);
+    WorldSide().SystemMessage(Narrow(text), static_cast<std::int16_t>(hue), static_cast<std::int16_t>(font));
+}
+
+SpeechTranslationHooks& SpeechTranslation() {
+    static SpeechTranslationHooks hooks{
+        [](const std::string& code) {
+            return LanguageTranslationServer::setSourceLanguageCode(code.c_str());
+        },
+        [](const std::u16string& text, std::uint32_t serial) {
+            return LanguageTranslationServer::requestTranslation(nullptr, text.c_str(), ShowTranslatedSpeech,
+                                                                 nullptr, static_cast<std::int32_t>(serial));
+        }};
+    return hooks;
+}
+
+void ShowTranslatedSpeech(void*, std::int32_t value, const char16_t*, const char16_t* translated) {
+    if (translated == nullptr) return;
+    CObj* speaker = CObjectManager::FindObj(static_cast<std::uint32_t>(value));
+    if (speaker == nullptr) return;
+    BarkText bark;
+    bark.text = Narrow(translated);
+    speaker->AddBark(bark, false);
 }
 
 SpeechDisplayService& SpeechDisplay() {

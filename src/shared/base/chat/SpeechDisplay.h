@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ class BarkSpeechDisplay final : public SpeechDisplayService {
 public:
     void DisplayUnicodeSpeech(const UnicodeSpeech& speech) override;
 };
+
+// A line without a speaker: no name before it, shown as a system line.
+void ShowSystemUnicodeText(std::uint16_t hue, std::uint16_t font, const std::u16string& text,
+                           const std::string& language);
+
+// The translation link as the display uses it: whether it takes the line's language, and a
+// request whose reply shows the translation over the speaker (-1: it cannot translate).
+struct SpeechTranslationHooks {
+    std::function<bool(const std::string& language)> setSourceLanguage;
+    std::function<std::int32_t(const std::u16string& text, std::uint32_t serial)> request;
+};
+SpeechTranslationHooks& SpeechTranslation();
+// The reply of a request: the translated line over the speaker with that serial.
+void ShowTranslatedSpeech(void* userData, std::int32_t serial, const char16_t* speaker,
+                          const char16_t* translated);
 
 // The installed display (null puts the bark display back).
 SpeechDisplayService& SpeechDisplay();

@@ -120,7 +120,9 @@ velmor::Status HandleAsciiSpeechPacket(PacketContext&, velmor::ByteReader body) 
 velmor::Status HandleUnicodeSpeechPacket(PacketContext&, velmor::ByteReader body) {
     const SpeechHeader h = TRY(ReadHeader(body));
     const std::string language = TRY(handlertext::Field(body, 4));
-    const std::string name = TRY(handlertext::Field(body, kNameField));
+    std::string name = TRY(handlertext::Field(body, kNameField));
+    // The speaker record holds 29 characters and its zero.
+    if (name.size() >= kNameField) name.resize(kNameField - 1);
     UnicodeSpeech speech;
     speech.serial = h.serial;
     speech.graphic = h.graphic;
@@ -129,6 +131,7 @@ velmor::Status HandleUnicodeSpeechPacket(PacketContext&, velmor::ByteReader body
     speech.font = h.font;
     speech.language = language;
     speech.name = name;
+    // Copied out of the packet: at most 2048 units, an odd last byte left unread.
     speech.text = ReadWide(body, true, kMaxSpeechUnits);
     DisplayUnicodeSpeech(speech);
     return {};

@@ -54,6 +54,11 @@ PacketWriter PartyPacket(PartyCommand command) {
 
 }  // namespace
 
+UiSpeechHooks& UiSpeech() {
+    static UiSpeechHooks hooks;
+    return hooks;
+}
+
 UiSendService& UiSends() {
     static WireUiSendService wire;
     return g_installed != nullptr ? *g_installed : wire;
@@ -165,6 +170,7 @@ void WireUiSendService::SayAsciiSpeech(std::string_view text, std::int32_t type)
     g_said.wide = false;
     g_said.type = type;
     ++g_said.count;
+    if (UiSpeech().sayAscii) UiSpeech().sayAscii(text, type);
 }
 
 void WireUiSendService::SayUnicodeSpeech(std::u16string_view text, std::int32_t type) {
@@ -172,4 +178,5 @@ void WireUiSendService::SayUnicodeSpeech(std::u16string_view text, std::int32_t 
     g_said.wide = true;
     g_said.type = type;
     ++g_said.count;
+    if (UiSpeech().sayUnicode) UiSpeech().sayUnicode(text, type);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,7 @@ struct SaidLine {
 };
 
 // Builds the packets with the packet writer and sends them on the main connection (nothing
-// without one); speech is only kept as the said line until the speech code sends it.
+// without one); speech is kept as the said line and handed to the speech code.
 class WireUiSendService final : public UiSendService {
 public:
     void ObjectHelpRequest(std::uint32_t serial) override;
@@ -67,6 +68,14 @@ public:
     void SayAsciiSpeech(std::string_view text, std::int32_t type) override;
     void SayUnicodeSpeech(std::u16string_view text, std::int32_t type) override;
 };
+
+// The speech code's budgeted entry points, installed at start-up; the wire form's speech goes
+// to them (when installed) after keeping the said line.
+struct UiSpeechHooks {
+    std::function<void(std::string_view text, std::int32_t mode)> sayAscii;
+    std::function<void(std::u16string_view text, std::int32_t mode)> sayUnicode;
+};
+UiSpeechHooks& UiSpeech();
 
 // The service in use: the one installed, else the wire form.
 UiSendService& UiSends();
