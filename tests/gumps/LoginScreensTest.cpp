@@ -399,3 +399,16 @@ TEST(ShardNames, TheFourLineFileNamesTwoShards) {
     EXPECT_EQ(ReadShardNames("\x01\x02  \n\xC3\xA9tal\xFF\n"), (std::vector<std::string>{"\xC3\xA9tal"}));
     EXPECT_TRUE(ReadShardNames("").empty());
 }
+
+TEST_F(LoginScreens_, TheListedShardsEachGetAConnection) {
+    EXPECT_EQ(ConnectToListedShards(), 0);  // no "servers.txt"
+    install.writeText("servers.txt", "Velmor Test\n\n# a comment\nSecond Shard  \n");
+    LoginServerEntry closed;
+    closed.address = 0x7F000001;
+    closed.port = 1;  // nothing listens: each connect fails at once
+    LoginState().loginServers = {closed};
+    const std::size_t before = Connections::List().size();
+    EXPECT_EQ(ConnectToListedShards(), 2);
+    ASSERT_EQ(Connections::List().size(), before + 2);
+    EXPECT_EQ(Connections::List().back()->name, "Second Shard");
+}

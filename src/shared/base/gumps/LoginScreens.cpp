@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/Process.h"
@@ -10,6 +12,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/login/LoginFlow.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/IntroHook.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
@@ -18,6 +21,7 @@
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/resources/config.h"
@@ -1226,6 +1230,24 @@ std::vector<std::string> ReadShardNames(std::string_view text) {
         names.emplace_back(line);
     }
     return names;
+}
+
+int ConnectToListedShards() {
+    std::ifstream in(FileManager::getHDPath() + "servers.txt", std::ios::binary);
+    if (!in) {
+        // The shard list's download needs a shard-list address, and none is built in.
+        QZReport::message("ConnectToListedShards: no servers.txt; no shard is joined.\n");
+        return 0;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ChooseServer(false);
+    int started = 0;
+    for (const std::string& name : ReadShardNames(text)) {
+        ConnectToShard(name);
+        ++started;
+    }
+    DeleteStatus();
+    return started;
 }
 
 // ---- Installing ------------------------------------------------------------------------------

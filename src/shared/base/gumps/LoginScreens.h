@@ -230,6 +230,9 @@ void ReturnToShardList(CGump* caller);
 // "servers.txt": the shard names to join, one a line; trailing blanks and control bytes cut,
 // empty and "#" lines skipped.
 std::vector<std::string> ReadShardNames(std::string_view text);
+// One shard connection for each name of "servers.txt" in the client's folder; the number
+// started. Without the file none starts (there is no shard-list download).
+int ConnectToListedShards();
 
 // The login window service of the real screens, installed in the hub at start-up.
 void InstallLoginScreens();
