@@ -412,3 +412,28 @@ TEST_F(LoginScreens_, TheListedShardsEachGetAConnection) {
     ASSERT_EQ(Connections::List().size(), before + 2);
     EXPECT_EQ(Connections::List().back()->name, "Second Shard");
 }
+
+// Screens that go from their own button or row, through the mouse manager as the player's
+// clicks reach them: nothing touches them once they are gone.
+TEST_F(LoginScreens_, ScreensGoneFromTheirOwnButtonsThroughTheMouse) {
+    ShowNewMainMenu();
+    Servers({Server(3, "Three")});
+    LoginWindows().ShowShardMap({{3, "Three", 0}});
+    // The back button at (586, 445).
+    MouseManager::SetMousePosition(590, 450);
+    MouseManager::OnLButtonDown(590, 450);
+    MouseManager::OnLButtonUp(590, 450);
+    MouseManager::Update();
+    EXPECT_EQ(LoginScreens().shardMap, nullptr);
+    ASSERT_NE(LoginScreens().mainMenu, nullptr);
+
+    // A row of the list, held over a tick of the mouse manager.
+    LoginWindows().ShowShardMap({{3, "Three", 0}});
+    MouseManager::SetMousePosition(150 + 80, 90 + 12);
+    MouseManager::OnLButtonDown(150 + 80, 90 + 12);
+    MouseManager::Update();
+    MouseManager::Update();
+    MouseManager::OnLButtonUp(150 + 80, 90 + 12);
+    EXPECT_EQ(LoginScreens().shardMap, nullptr);
+    EXPECT_EQ(SentIds(), std::vector<std::uint8_t>{0xA0});
+}
