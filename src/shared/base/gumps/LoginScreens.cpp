@@ -382,7 +382,9 @@ CMainMenuGump::CMainMenuGump() : PictureGump(0, 0, 640, 480) {
     m_debugName = "MainMenu gump";
     LoginState().inWorld = false;
     GraphicManager::SetGamePlayWindowSize(640, 480);
+    CGumpManager::CreateDrawDC(640, 480);
     Call(g_hooks.sizeWindowForLogin);
+    setConfigDirective("AllowWindowResize", "off", true);
     PixelBlock& picture = Picture();
     TileGumpArt(3604, picture);
     DrawGumpArt(SpanCopyNonZero, 5500, 0, 0, picture.Pixels(), 640, 480);
