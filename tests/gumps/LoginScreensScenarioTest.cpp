@@ -168,3 +168,32 @@ TEST_F(LoginScreensScenario, TheConfirmationsAndTheCreditsLeavePictures) {
                                           GraphicManager::Buffer().Surface())
                     .ok());
 }
+
+TEST_F(LoginScreensScenario, EnterOnAnOpenConnectionSendsAtOnceAndARefusalShowsItsBox) {
+    m_shard.Run([](testshard::TestShard& shard) -> velmor::Status {
+        const int t = kTimeoutMs;
+        auto login = TRY(shard.AcceptLogin(t));
+        TRY(login->ReadSeed(t));
+        TRY(login->Expect(0x80, t));
+        const testshard::Bytes refusal = {0x82, 0x03};
+        TRY(login->Send(refusal));
+        return {};
+    });
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    ShowNewMainMenu();
+    CAcctLoginGump& login = *LoginScreens().accountLogin;
+    login.m_account->m_text = "tester";
+    login.m_password->m_text = kPassword;
+    login.HandleEnter();
+    EXPECT_NE(BoxText(), "Connecting... ");
+    ASSERT_TRUE(PollUntil([] {
+        return BoxText() ==
+               "Your account credentials are invalid. Check your user ID and password and try again.";
+    }));
+    EXPECT_TRUE(m_shard.Join().ok());
+    auto* box = dynamic_cast<CWaitingGump*>(CGumpManager::modalGump);
+    ASSERT_NE(box, nullptr);
+    CloseWaitingGump(*box);
+    ASSERT_NE(LoginScreens().accountLogin, nullptr);
+    EXPECT_EQ(LoginScreens().accountLogin->m_visible, 1);
+}

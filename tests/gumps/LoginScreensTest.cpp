@@ -437,3 +437,14 @@ TEST_F(LoginScreens_, ScreensGoneFromTheirOwnButtonsThroughTheMouse) {
     EXPECT_EQ(LoginScreens().shardMap, nullptr);
     EXPECT_EQ(SentIds(), std::vector<std::uint8_t>{0xA0});
 }
+
+TEST_F(LoginScreens_, ACharacterRefusalShowsOverTheSelectionAndClosingShowsItAgain) {
+    LoginWindows().CreateCharacterSelection();
+    LoginWindows().AddCharacter("Zero", false, 0);
+    LoginWindows().ShowCharacterSelection();
+    Feed({0x85, 0x01});
+    EXPECT_EQ(BoxText(), "That character does not exist.");
+    EXPECT_EQ(LoginScreens().selection->m_visible, 0);
+    CloseWaitingGump(*dynamic_cast<CWaitingGump*>(CGumpManager::modalGump));
+    EXPECT_EQ(LoginScreens().selection->m_visible, 1);
+}
