@@ -5,7 +5,9 @@
 
 #include "LoginScreensFixture.h"
 #include "platform/Process.h"
+#include "shared/base/gumps/Credits.h"
 #include "shared/base/resources/SecretStore.h"
+#include "shared/base/ui/GumpArt.h"
 
 namespace {
 ServerListEntry Server(std::uint16_t id, const char* name, std::uint8_t full = 0, std::int8_t zone = 0) {
@@ -447,4 +449,51 @@ TEST_F(LoginScreens_, ACharacterRefusalShowsOverTheSelectionAndClosingShowsItAga
     EXPECT_EQ(LoginScreens().selection->m_visible, 0);
     CloseWaitingGump(*dynamic_cast<CWaitingGump*>(CGumpManager::modalGump));
     EXPECT_EQ(LoginScreens().selection->m_visible, 1);
+}
+
+TEST_F(LoginScreens_, ReplayingTheIntroDropsTheConnectionAndItsRecordAndMakesOneMainMenu) {
+    ShowNewMainMenu();
+    std::shared_ptr<CClientSock> old = client;
+    LoginState().relayed = true;
+    ReplayIntro(LoginScreens().accountLogin);
+    EXPECT_EQ(Connections::Find(old.get()), nullptr);
+    EXPECT_NE(Connections::CurrentConnection(), old);
+    EXPECT_EQ(std::vector<std::uint8_t>(old->SendBuffer().begin(), old->SendBuffer().end()),
+              (std::vector<std::uint8_t>{0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(LoginState().relayed);
+    std::int32_t top = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) ++top;
+    EXPECT_EQ(top, 1);
+    ASSERT_NE(LoginScreens().mainMenu, nullptr);
+    EXPECT_NE(LoginScreens().accountLogin, nullptr);
+}
+
+TEST_F(LoginScreens_, TheCreditsRunUntilAKeyAndLeaveTheMainMenuPicture) {
+    std::vector<int> events = {0, 0, 0, 2};
+    std::vector<std::int32_t> played;
+    int stops = 0, frames = 0;
+    CreditsHooks& hooks = GetCreditsHooks();
+    hooks.nextEvent = [&] {
+        if (events.empty()) return 0;
+        const int e = events.front();
+        events.erase(events.begin());
+        return e;
+    };
+    hooks.playSong = [&](std::int32_t song) { played.push_back(song); };
+    hooks.stopMusic = [&] { ++stops; };
+    hooks.present = [&] { ++frames; };
+    CreditsScreen screen;
+    EXPECT_TRUE(screen.Run());
+    GetCreditsHooks() = CreditsHooks{};
+    EXPECT_TRUE(screen.m_done);
+    EXPECT_EQ(played, std::vector<std::int32_t>{1});  // the sample's first song
+    EXPECT_EQ(stops, 2);
+    EXPECT_GE(frames, 1);
+    EXPECT_LT(frames, 5);
+    ASSERT_EQ(screen.m_lines.size(), 4u);
+    EXPECT_EQ(screen.m_lines[1].font, 1);
+    const SpanTarget back(GraphicManager::Buffer().Surface(), GraphicManager::Buffer().ringOffset);
+    EXPECT_EQ(back.PixelAt(320, 240), GetGumpArtPixel(5500, 320, 240));
+    EXPECT_EQ(back.PixelAt(1, 1), GetGumpArtPixel(5500, 1, 1));
+    EXPECT_NE(back.PixelAt(1, 1), 0);
 }

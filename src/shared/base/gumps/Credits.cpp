@@ -7,7 +7,6 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/ValueText.h"
@@ -77,13 +76,19 @@ bool ApplyDirective(std::string_view line, CreditDefaults& defaults, std::int32_
     return true;
 }
 
+// The back buffer, where the credits draw.
+SpanTarget Screen() {
+    BackBuffer& buffer = GraphicManager::Buffer();
+    return SpanTarget(buffer.Surface(), buffer.ringOffset);
+}
+
 // The art at the top left of the screen, every pixel copied, clipped to 640 x 480.
 void DrawArtToScreen(std::int32_t art) {
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kScreenWidth * kScreenHeight), 0);
     std::int32_t w = 0, h = 0;
     if (!GetGumpArtSize(art, w, h)) return;
     DrawGumpArt(SpanCopy, art, 0, 0, pixels, kScreenWidth, kScreenHeight);
-    const SpanTarget& target = GetSpanTarget();
+    const SpanTarget target = Screen();
     const std::int32_t width = std::min(w, kScreenWidth);
     for (std::int32_t y = 0; y < std::min(h, kScreenHeight); ++y)
         target.Apply(SpanCopy, 0, y,
@@ -268,7 +273,7 @@ void CreditsScreen::Step() {
 
 void CreditsScreen::Draw() {
     DrawArtToScreen(1280);
-    const SpanTarget& target = GetSpanTarget();
+    const SpanTarget target = Screen();
     const ClipRect clip{0, 0, kScreenWidth, kScreenHeight};
     const std::int32_t previous = UnicodeGetFont();
     std::int32_t y = kScreenHeight - m_position;
