@@ -497,3 +497,15 @@ TEST_F(LoginScreens_, TheCreditsRunUntilAKeyAndLeaveTheMainMenuPicture) {
     EXPECT_EQ(back.PixelAt(1, 1), GetGumpArtPixel(5500, 1, 1));
     EXPECT_NE(back.PixelAt(1, 1), 0);
 }
+
+TEST_F(LoginScreens_, EnteringTheWorldClosesEveryLoginScreenQuietly) {
+    ShowNewMainMenu();
+    LoginWindows().ShowShardMap({{3, "Three", 0}});
+    LoginWindows().CreateCharacterSelection();
+    LoginWindows().ShowCharacterSelection();
+    LoginWindows().CloseLoginScreens();
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
+    EXPECT_EQ(LoginScreens().mainMenu, nullptr);
+    EXPECT_EQ(LoginScreens().selection, nullptr);
+    EXPECT_EQ(LoginScreens().shardMap, nullptr);
+}

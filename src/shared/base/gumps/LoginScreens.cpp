@@ -218,10 +218,7 @@ public:
         LoginScreenState& screens = LoginScreens();
         if (screens.confirmation != nullptr) DeleteGump(screens.confirmation);
         if (screens.selection != nullptr) DeleteGump(screens.selection);
-        if (screens.shardMap != nullptr) {
-            screens.shardMap->m_shardList->m_cancelled = false;
-            DeleteGump(screens.shardMap);
-        }
+        DeleteShardMapQuietly();
         DeleteMainMenu();
     }
     void CloseModalAndTransientWindows() override {
