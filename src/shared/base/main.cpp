@@ -78,6 +78,8 @@
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/chat/MessengerService.h"
 #include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/gumps/Credits.h"
+#include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/net/ClientSendService.h"
 #include "shared/base/world/Multi.h"
 #include "shared/base/world/MultiPreview.h"
@@ -211,6 +213,43 @@ void StartGumpManager() {
     InstallEffects();
     RegisterStandInGumps();
     InstallModalBoxes();
+}
+
+// The login screens behind the login window service, with what they ask of the main window.
+void StartLoginScreens() {
+    InstallLoginScreens();
+    LoginScreenHooks& hooks = GetLoginScreenHooks();
+    hooks.setTitle = [](const std::string& title) { SetMainWindowTitle(title.c_str()); };
+    hooks.ensureWindowed = EnsureWindowed;
+    hooks.sizeWindowForLogin = [] {
+        if (!Config().fullScreen) SetMainWindowSize(0, 0, 640, 480);
+    };
+    hooks.drawNow = [] { CGumpManager::DrawAllGumps({0, 0, 640, 480}, true); };
+    hooks.showCredits = ShowCredits;
+    CreditsHooks& credits = GetCreditsHooks();
+    credits.sleep = plat::sleepMs;
+    credits.tick = plat::tickMs;
+    credits.present = PresentBackBuffer;
+    credits.playSong = [](std::int32_t song) { MusicManager::PlaySong(song, true, false); };
+    credits.stopMusic = MusicManager::Stop;
+    credits.quit = [] { ExitProgram(1); };
+    credits.nextEvent = [] {
+        plat::Event event;
+        if (!g_window || !g_window->pollEvent(event)) return 0;
+        switch (event.type) {
+            case plat::EventType::Quit: return 1;
+            case plat::EventType::KeyDown:
+            case plat::EventType::MouseDown:
+            case plat::EventType::MouseUp: return 2;
+            case plat::EventType::MusicEnded: return 3;
+            default: return 0;
+        }
+    };
+}
+void StopLoginScreens() {
+    GetLoginScreenHooks() = LoginScreenHooks{};
+    GetCreditsHooks() = CreditsHooks{};
+    RemoveLoginScreens();
 }
 
 void StopGumpManager() {
@@ -374,6 +413,7 @@ const StartStep kStartSteps[] = {
     {"FontManager", Always<FontManager::startup>, FontManager::shutdown},
     {"CObjectManager", Always<CObjectManager::startup>, CObjectManager::shutdown},
     {"CGumpManager", Always<StartGumpManager>, StopGumpManager},
+    {"login screens", Always<StartLoginScreens>, StopLoginScreens},
     {"PacketManager", Always<PacketManager::startup>, PacketManager::shutdown},
     {"packet handlers", Always<RegisterHandlers>, UnregisterHandlers},
     {"shard commands", Always<InstallShardCommands>, RemoveShardCommands},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "LoginArt.h"
 #include "core/ByteReader.h"
 
 namespace datagen {
@@ -155,6 +156,7 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5009, PanelShape(200, 150, Rgb555(20, 16, 8))));
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
+    Append(items, LoginScreenArtItems());
     return items;
 }
 

@@ -12,6 +12,7 @@
 #include "KeyNames.h"
 #include "LanguageFiles.h"
 #include "Light.h"
+#include "LoginArt.h"
 #include "Midi.h"
 #include "Movie.h"
 #include "Multi.h"
@@ -46,6 +47,7 @@ const std::vector<SampleFormat>& SampleFormats() {
         {"world: map, statics, textures", WriteSampleWorld},
         {"multis", WriteSampleMultis},
         {"key names", WriteSampleKeyNames},
+        {"credits", WriteSampleCredits},
         {"lights and regions",
          [](const Install& install) {
              WriteSampleLights(install);
