@@ -16,6 +16,7 @@
 #include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/app/AppMacroWorld.h"
+#include "shared/base/app/AppWorldServices.h"
 #include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/login/LoginWindowService.h"
 #include "shared/base/login/ShardSwitch.h"
@@ -96,7 +97,6 @@
 #include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/Lighting.h"
 #include "shared/base/world/Regions.h"
-#include "shared/base/world/WorldLayerServices.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -119,7 +119,7 @@ int g_exitCode = 0;
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 InputWindowService g_inputLine;
-WorldLayerServices g_worldServices;
+AppWorldServices g_worldServices;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
 NullGameWindowService g_gameWindows;
