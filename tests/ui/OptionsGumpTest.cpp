@@ -133,8 +133,46 @@ TEST_F(OptionsGumpTest, AFullPageShowsWhatFitsAndScrollsWithoutDividingByZero) {
     EXPECT_EQ(options.firstItem(), 19);
     options.ScrollTo(5, 10);
     EXPECT_EQ(options.firstItem(), 9);
+
+    // The scroll bar's buttons step the page and its thumb follows.
+    OptScrollBar* bar = options.scrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->m_x, 565);
+    EXPECT_EQ(bar->m_y, 45);
+    options.SetPage(1);  // already shown: nothing changes
+    options.SetPage(3);
+    options.SetPage(1);
+    EXPECT_EQ(bar->m_thumb->Position(), 0);
+    static_cast<OptScrollBarOwner&>(options).ScrollStep(1, *bar);
+    EXPECT_EQ(options.firstItem(), 1);
+    EXPECT_GT(bar->m_thumb->Position(), 0);
     options.SetPage(2);
     EXPECT_EQ(options.maxFirstItem(), 0);
+    EXPECT_EQ(bar->m_thumb->Position(), 0);
+}
+
+TEST_F(OptionsGumpTest, TheMacroPageShowsItsItemsAsLabelsAtTheirPlaces) {
+    std::vector<std::u16string> strings{u"", u"##", u"#TAB4", u"Macros", u"Macro options"};
+    for (int i = 0; i < 7; ++i) {
+        strings.push_back(u"WWWW");
+        strings.push_back(u"#DUMMY");
+    }
+    strings.push_back(u"#END");
+    OptionsGump& options = Open(strings);
+    options.SetPage(OptionsGump::kMacroPage);
+    EXPECT_EQ(options.shownItems(), 0) << "labels are not items";
+    const PixelBlock& frame = *options.m_frames[0];
+    auto inked = [&](std::int32_t x0, std::int32_t y0) {
+        for (std::int32_t y = y0; y < y0 + 16; ++y)
+            for (std::int32_t x = x0; x < x0 + 40; ++x)
+                if (frame.pixels[static_cast<std::size_t>(y) * options.m_pitch + x] == kOptionTextColour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(147, 135));
+    EXPECT_TRUE(inked(147, 215)) << "the sixth label";
+    options.SetPage(0);
+    EXPECT_FALSE(inked(147, 215));
 }
 
 TEST_F(OptionsGumpTest, DefaultsRedrawOnlyWhenAnItemChanged) {

@@ -161,6 +161,7 @@ bool FillServiceHub() {
     hub.mouse = &g_mouse;
     hub.macros = &TheMacros();
     InstallAppMacroWorld();
+    InstallDesktopHooks();
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;

@@ -2,6 +2,7 @@
 #include "shared/base/ui/OptionsGump.h"
 
 #include <array>
+#include <span>
 
 #include "LanguageSection.h"
 #include "platform/Keys.h"
@@ -99,6 +100,14 @@ OptionsGump::OptionsGump(OptionsSection section)
     m_macroList = list.get();
     list.release()->AddTo(this);
     RefreshMacroPage();
+    std::int32_t w = 0, h = 0;
+    bool barArt = false;
+    for (const std::int32_t art : {255, 256, 257})
+        barArt = barArt || (GetGumpArtSize(art, w, h) && w > 0 && h > 0);
+    if (barArt) {
+        m_scrollBar = CreateOptScrollBar(this);
+        m_scrollBar->Layout(565, 45, 360);
+    }
     SetPage(0);
 }
 
@@ -169,8 +178,27 @@ std::optional<std::int32_t> OptionsGump::TabAt(std::int32_t x, std::int32_t y) c
     return std::nullopt;
 }
 
+namespace {
+
+struct LabelPlace {
+    std::int32_t x, y;
+};
+constexpr std::array<LabelPlace, 6> kMacroLabels{
+    {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}}};
+constexpr std::array<LabelPlace, 4> kFilterLabels{{{162, 115}, {312, 115}, {162, 247}, {332, 247}}};
+
+std::span<const LabelPlace> LabelPlaces(std::int32_t page) {
+    if (page == OptionsGump::kMacroPage) return kMacroLabels;
+    if (page == OptionsGump::kFiltersPage) return kFilterLabels;
+    return {};
+}
+
+}  // namespace
+
 template <typename Fn>
 void OptionsGump::ForEachShownItem(Fn&& fn) {
+    // The items of the macro and filters pages are their labels, not items.
+    if (m_currentPage == kMacroPage || m_currentPage == kFiltersPage) return;
     std::int32_t skipped = 0, y = kItemsTop;
     for (const std::unique_ptr<OptionItem>& item : m_section.items) {
         if (item->page() != m_currentPage) continue;
@@ -207,6 +235,17 @@ void OptionsGump::RedrawPage() {
         UnicodeDrawString(target, header.title.c_str(), (m_width - w) / 2, 20, kOptionTextColour, clip);
         UnicodeDrawStringWrap(target, m_width - 150, header.description.c_str(), 70, 50, kOptionTextColour,
                               clip, false);
+        // The macro and filters pages label their controls at fixed places, in item order;
+        // labels past the last place are not shown.
+        const std::span<const LabelPlace> places = LabelPlaces(m_currentPage);
+        std::size_t next = 0;
+        for (const std::unique_ptr<OptionItem>& item : m_section.items) {
+            if (item->page() != m_currentPage) continue;
+            if (next >= places.size()) break;
+            UnicodeDrawString(target, item->text().c_str(), places[next].x, places[next].y, kOptionTextColour,
+                              clip);
+            ++next;
+        }
         UnicodeSetFont(font);
         UnicodeSetSpaceWidth(space);
         UnicodeSetAntiAlias(antiAlias);
@@ -227,6 +266,7 @@ void OptionsGump::SetPage(std::int32_t page) {
     std::int32_t count = 0;
     for (const std::unique_ptr<OptionItem>& item : m_section.items) count += item->page() == page;
     m_maxFirstItem = (page == kMacroPage || page == kFiltersPage || count == 0) ? 0 : count - 1;
+    if (m_scrollBar) m_scrollBar->SetPosition(0, m_maxFirstItem);
     RedrawPage();
     if (page == kMacroPage || page == kFiltersPage) m_page = static_cast<std::uint8_t>(page);
 }
@@ -238,6 +278,7 @@ void OptionsGump::ScrollStep(std::int32_t direction) {
         --m_firstItem;
     else
         return;
+    if (m_scrollBar) m_scrollBar->SetPosition(m_firstItem, m_maxFirstItem);
     RedrawPage();
 }
 

@@ -9,6 +9,7 @@
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/Macros.h"
+#include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/OptionItems.h"
 
 // The button values HandleButtonPress receives.
@@ -23,7 +24,7 @@ enum class OptionsButton : std::int32_t {
     NextMacro = 13,
 };
 
-class OptionsGump final : public CGump, public OptionItemOwner {
+class OptionsGump final : public CGump, public OptionItemOwner, public OptScrollBarOwner {
 public:
     static constexpr std::int32_t kHeight = 480;
     static constexpr std::int32_t kItemsTop = 104, kItemsBottom = 400;
@@ -52,6 +53,13 @@ public:
     // 1 down, 0 up.
     void ScrollStep(std::int32_t direction);
     void ScrollTo(std::int32_t position, std::int32_t range);
+    // The scroll bar's requests.
+    void ScrollStep(std::int32_t direction, OptScrollBar&) override { ScrollStep(direction); }
+    void ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&) override {
+        ScrollTo(position, range);
+    }
+    // Made when the scroll bar's arts are there.
+    OptScrollBar* scrollBar() const { return m_scrollBar; }
     void ResetPageDefaults();
     void Apply();
     // The macro page shows the current macro: one row per action and a blank row.
@@ -97,6 +105,7 @@ private:
     std::optional<std::size_t> m_currentMacro;
     CMacroListGump* m_macroList = nullptr;
     bool m_capturingKey = false;
+    OptScrollBar* m_scrollBar = nullptr;
 };
 
 // Makes kind 5000 through the gump factory table.
