@@ -4,11 +4,13 @@
 
 #include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/objects.h"
 #include "support/ClientFixture.h"
@@ -97,6 +99,17 @@ TEST_F(AppMacroWorldTest, QuitGameAsksOnceAndNoLeavesTheGameRunning) {
     EXPECT_EQ(CGumpManager::modalGump, box) << "no second box while one is up";
     box->m_second(*box);
     EXPECT_EQ(CGumpManager::modalGump, nullptr);
+}
+
+TEST_F(AppMacroWorldTest, TheFiltersPageEditsTheSpeechIgnoreList) {
+    InstallOptionsFilterLists();
+    SpeechIgnoreList.entries = {{"Alice", 5}};
+    EXPECT_EQ(FilterLists().ignored(), (std::vector<IgnoredSpeaker>{{"Alice", 5}}));
+    std::vector<IgnoredSpeaker> many(25, IgnoredSpeaker{"x", 1});
+    FilterLists().saveIgnored(many);
+    EXPECT_EQ(SpeechIgnoreList.entries.size(), SpeechIgnoreListType::kMaxEntries);
+    SpeechIgnoreList.entries.clear();
+    FilterLists() = {};
 }
 
 }  // namespace

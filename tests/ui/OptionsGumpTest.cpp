@@ -9,9 +9,12 @@
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/OptionsGump.h"
+#include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/OptionsSection.h"
 #include "ui/GumpFixture.h"
@@ -149,6 +152,36 @@ TEST_F(OptionsGumpTest, AFullPageShowsWhatFitsAndScrollsWithoutDividingByZero) {
     options.SetPage(2);
     EXPECT_EQ(options.maxFirstItem(), 0);
     EXPECT_EQ(bar->m_thumb->Position(), 0);
+}
+
+TEST_F(OptionsGumpTest, ApplySavesTheIgnoreListWithoutItsNewRow) {
+    std::vector<IgnoredSpeaker> saved;
+    std::vector<IgnoredSpeaker> stored{{"Alice", 5}, {"Bob", 6}};
+    FilterLists().ignored = [&] { return stored; };
+    FilterLists().saveIgnored = [&](std::vector<IgnoredSpeaker> list) { saved = std::move(list); };
+    Config().obscenityFilter = true;
+
+    OptionsGump& options = Open();
+    ASSERT_NE(options.ignoreList(), nullptr);
+    EXPECT_EQ(options.ignoreList()->m_rowCount, 3) << "two names and \"(new)\"";
+    EXPECT_EQ(options.ignoreList()->m_page, OptionsGump::kFiltersPage);
+    options.obscenityToggle()->m_isOn = false;
+    options.passwordOnToggle()->m_isOn = true;
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_EQ(saved, stored);
+    EXPECT_FALSE(Config().obscenityFilter);
+    EXPECT_TRUE(Config().filterPWOn);
+    DeleteGump(&options);
+
+    // A full stored list of twenty keeps every name.
+    stored.clear();
+    for (std::uint32_t i = 0; i < 20; ++i) stored.push_back({"name" + std::to_string(i), i + 1});
+    OptionsGump& full = Open();
+    EXPECT_EQ(full.ignoreList()->m_rowCount, 20);
+    full.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_EQ(saved, stored);
+    DeleteGump(&full);
+    FilterLists() = {};
 }
 
 TEST_F(OptionsGumpTest, TheMacroPageShowsItsItemsAsLabelsAtTheirPlaces) {

@@ -162,6 +162,7 @@ bool FillServiceHub() {
     hub.macros = &TheMacros();
     InstallAppMacroWorld();
     InstallDesktopHooks();
+    InstallOptionsFilterLists();
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;

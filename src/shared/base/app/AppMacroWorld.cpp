@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shared/base/app/CApp.h"
+#include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
@@ -15,6 +16,7 @@
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DirtyRect.h"
@@ -196,6 +198,23 @@ void InstallDesktopHooks() {
     hooks.playerIsGhost = [] {
         const CPlayerMobile* player = ThePlayer();
         return player != nullptr && player->IsGhost();
+    };
+}
+
+void InstallOptionsFilterLists() {
+    FilterListHooks& hooks = FilterLists();
+    hooks.ignored = [] {
+        std::vector<IgnoredSpeaker> speakers;
+        for (const SpeechIgnoreEntry& entry : SpeechIgnoreList.entries)
+            speakers.push_back({entry.name, entry.serial});
+        return speakers;
+    };
+    hooks.saveIgnored = [](std::vector<IgnoredSpeaker> speakers) {
+        SpeechIgnoreList.entries.clear();
+        for (IgnoredSpeaker& speaker : speakers) {
+            if (SpeechIgnoreList.entries.size() >= SpeechIgnoreListType::kMaxEntries) break;
+            SpeechIgnoreList.entries.push_back({std::move(speaker.name), speaker.serial});
+        }
     };
 }
 

@@ -40,3 +40,6 @@ void InstallDesktopHooks();
 
 // Installs the one application world for the macros (start-up).
 void InstallAppMacroWorld();
+
+// The options window's filters page edits the speech filter's ignore list (start-up).
+void InstallOptionsFilterLists();

@@ -9,16 +9,20 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopSave.h"
+#include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/ToggleControl.h"
 
 namespace {
 
@@ -100,6 +104,7 @@ OptionsGump::OptionsGump(OptionsSection section)
     m_macroList = list.get();
     list.release()->AddTo(this);
     RefreshMacroPage();
+    BuildFiltersPage();
     std::int32_t w = 0, h = 0;
     bool barArt = false;
     for (const std::int32_t art : {255, 256, 257})
@@ -405,6 +410,12 @@ void OptionsGump::Apply() {
     TheMacros().SetList(std::move(kept));
     QZReport::message("OptionsGump::Apply: save macros.\n");
     TheMacros().SaveMacros();
+    QZReport::message("OptionsGump::Apply: handle filters.\n");
+    Config().filterPWOn = m_passwordOnToggle && m_passwordOnToggle->m_isOn;
+    Config().obscenityFilter = m_obscenityToggle && m_obscenityToggle->m_isOn;
+    std::vector<IgnoredSpeaker> ignored = EditedIgnoreList();
+    QZReport::message("OptionsGump::Apply: save filters.\n");
+    if (FilterLists().saveIgnored) FilterLists().saveIgnored(std::move(ignored));
     QZReport::message("OptionsGump::Apply: save config options.\n");
     // The desktop save writes the options as well; outside the world it writes nothing.
     if (!SaveDesktopFile()) SaveConfigOptions();
@@ -412,6 +423,48 @@ void OptionsGump::Apply() {
         std::string notice(m_section.notice.begin(), m_section.notice.end());
         CGumpManager::ShowModalMessage(notice.c_str(), nullptr, true, false, true);
     }
+}
+
+FilterListHooks& FilterLists() {
+    static FilterListHooks hooks;
+    return hooks;
+}
+
+void OptionsGump::BuildFiltersPage() {
+    constexpr std::int32_t kIgnoreListArt = 2433, kIgnoreRows = 20;
+    m_ignoreList = CreateGump<CEditListGump>(this, 291, 141, 0, 0, kIgnoreListArt, kIgnoreRows);
+    m_ignoreList->m_page = kFiltersPage;
+    m_ignoreList->m_rowX = 4;
+    for (CButtonGump* button : {m_ignoreList->m_upButton, m_ignoreList->m_downButton})
+        if (button) button->m_x -= 6;
+    // A full stored list of 20 takes every row: nothing is lost, and there is no "(new)" row
+    // until one is deleted.
+    if (FilterLists().ignored)
+        for (const IgnoredSpeaker& speaker : FilterLists().ignored())
+            m_ignoreList->AddLine(speaker.name.c_str(), static_cast<std::int32_t>(speaker.serial));
+    m_ignoreList->AddLine("(new)", 0);
+    auto toggle = [this](std::int32_t x, std::int32_t y, bool on) {
+        auto* box = CreateGump<CToggleControlGump>(this, x, y, 0, 2151, 2153, 1, std::uint16_t{902}, "", on,
+                                                   2152, 2154);
+        box->m_page = kFiltersPage;
+        return box;
+    };
+    m_obscenityToggle = toggle(128, 110, Config().obscenityFilter);
+    m_passwordOnToggle = toggle(128, 242, Config().filterPWOn);
+}
+
+std::vector<IgnoredSpeaker> OptionsGump::EditedIgnoreList() const {
+    std::vector<IgnoredSpeaker> speakers;
+    if (!m_ignoreList) return speakers;
+    for (const EditListRow* row = m_ignoreList->m_head; row != nullptr; row = row->next) {
+        if (row->entry == nullptr) continue;
+        // The trailing "(new)" row only grows the list.
+        if (row == m_ignoreList->m_tail && row->entry->m_text == "(new)") continue;
+        if (row->entry->m_text.empty()) continue;
+        speakers.push_back(
+            {row->entry->m_text.substr(0, 29), static_cast<std::uint32_t>(row->entry->m_value)});
+    }
+    return speakers;
 }
 
 void RegisterOptionsGump() {
