@@ -165,7 +165,10 @@ TEST_F(OptionsGumpTest, ApplySavesTheIgnoreListWithoutItsNewRow) {
     ASSERT_NE(options.ignoreList(), nullptr);
     EXPECT_EQ(options.ignoreList()->m_rowCount, 3) << "two names and \"(new)\"";
     EXPECT_EQ(options.ignoreList()->m_page, OptionsGump::kFiltersPage);
-    options.obscenityToggle()->m_isOn = false;
+    EXPECT_TRUE(options.obscenityToggle()->m_isOn);
+    options.SetPage(OptionsGump::kFiltersPage);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Defaults));
+    EXPECT_FALSE(options.obscenityToggle()->m_isOn) << "the page's defaults switch the filter off";
     options.passwordOnToggle()->m_isOn = true;
     options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
     EXPECT_EQ(saved, stored);

@@ -396,6 +396,10 @@ void OptionsGump::ResetPageDefaults() {
     for (const std::unique_ptr<OptionItem>& item : m_section.items)
         if (item->page() == m_currentPage) item->ResetToDefault();
     if (m_changed) RedrawPage();
+    if (m_currentPage == kFiltersPage && m_obscenityToggle) {
+        m_obscenityToggle->m_isOn = false;
+        m_obscenityToggle->Redraw();
+    }
 }
 
 void OptionsGump::Apply() {
