@@ -4,8 +4,15 @@
 
 #include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/OptionsGump.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/objects.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -49,6 +56,60 @@ TEST_F(AppMacroWorldTest, TheTogglesFlipTheirSettings) {
     runner.ExecuteMacroAction(MacroOf(MacroKind::CircleTrans), 0);
     EXPECT_EQ(Config().alwaysRun, !run);
     EXPECT_EQ(Config().useCircleTrans, !circle);
+}
+
+TEST_F(AppMacroWorldTest, TheDesktopRestoreAndTheActionsAskTheWorldObjects) {
+    InstallDesktopHooks();
+    const DesktopWorldHooks& hooks = DesktopHooks();
+    ASSERT_TRUE(hooks.insidePlayer && hooks.backpack && hooks.playerIsGhost);
+    EXPECT_FALSE(hooks.insidePlayer(0x40000001)) << "no player, no object";
+    EXPECT_EQ(hooks.backpack(), 0u);
+    EXPECT_FALSE(hooks.playerIsGhost());
+
+    auto* player = new CPlayerMobile(1, 402, 0);
+    CItem* pack = CObjectManager::NewItemOfClass(0x40000001, 0x0E75, 0);
+    pack->EquipOn(player, 21);
+    CItem* loose = CObjectManager::NewItemOfClass(0x40000002, 0x0EED, 0);
+    EXPECT_TRUE(hooks.insidePlayer(0x40000001));
+    EXPECT_FALSE(hooks.insidePlayer(0x40000002));
+    EXPECT_FALSE(hooks.insidePlayer(0x40000099));
+    EXPECT_EQ(hooks.backpack(), 0x40000001u);
+    EXPECT_TRUE(hooks.playerIsGhost());
+
+    MacroWorld& world = MacroWorldInUse();
+    EXPECT_EQ(world.Backpack(), 0x40000001u);
+    EXPECT_EQ(world.ItemOnLayer(21), 0x40000001u);
+    EXPECT_EQ(world.ItemOnLayer(200), 0u) << "a layer past the table";
+    EXPECT_TRUE(world.ObjectExists(0x40000002));
+    ASSERT_TRUE(world.Player().has_value());
+    EXPECT_EQ(world.Player()->serial, 1u);
+    EXPECT_EQ(world.Mobiles(), (std::vector<std::uint32_t>{1}));
+    (void)loose;
+    CObjectManager::ReleaseAll();
+    EXPECT_FALSE(hooks.insidePlayer(0x40000001));
+    DesktopHooks() = {};
+}
+
+TEST_F(AppMacroWorldTest, QuitGameAsksOnceAndNoLeavesTheGameRunning) {
+    GetLoginLink().inGame = true;
+    runner.ExecuteMacroAction(MacroOf(MacroKind::QuitGame), 0);
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::modalGump);
+    ASSERT_NE(box, nullptr);
+    runner.ExecuteMacroAction(MacroOf(MacroKind::QuitGame), 0);
+    EXPECT_EQ(CGumpManager::modalGump, box) << "no second box while one is up";
+    box->m_second(*box);
+    EXPECT_EQ(CGumpManager::modalGump, nullptr);
+}
+
+TEST_F(AppMacroWorldTest, TheFiltersPageEditsTheSpeechIgnoreList) {
+    InstallOptionsFilterLists();
+    SpeechIgnoreList.entries = {{"Alice", 5}};
+    EXPECT_EQ(FilterLists().ignored(), (std::vector<IgnoredSpeaker>{{"Alice", 5}}));
+    std::vector<IgnoredSpeaker> many(25, IgnoredSpeaker{"x", 1});
+    FilterLists().saveIgnored(many);
+    EXPECT_EQ(SpeechIgnoreList.entries.size(), SpeechIgnoreListType::kMaxEntries);
+    SpeechIgnoreList.entries.clear();
+    FilterLists() = {};
 }
 
 }  // namespace

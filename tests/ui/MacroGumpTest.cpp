@@ -7,6 +7,8 @@
 
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/ui/InputControl.h"
+#include "shared/base/ui/ListBox.h"
 #include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/OptionsGump.h"
@@ -133,6 +135,137 @@ TEST_F(MacroListTest, AnEmptyListIgnoresBothButtons) {
     list->ScrollDown();
     list->ScrollUp();
     EXPECT_TRUE(list->Rows().empty());
+}
+
+// The rows' fields and their drop-down lists on the scroll art the lists use.
+class MacroRowFieldTest : public MacroListTest {
+protected:
+    static constexpr std::int32_t kListArt = 2485;
+    void SetUp() override {
+        MacroListTest::SetUp();
+        std::vector<datagen::Item> items;
+        items.push_back(datagen::GumpArtItem(kListArt, datagen::SolidShape(60, 10, 0x0D01)));
+        for (std::int32_t i = 1; i <= 3; ++i)
+            items.push_back(datagen::GumpArtItem(kListArt + i, datagen::SolidShape(50, 7, 0x0D02)));
+        items.push_back(datagen::GumpArtItem(kListArt + 4, datagen::SolidShape(60, 8, 0x0D05)));
+        UseGumpArt(items);
+        MacroChoices().skills = [] {
+            return std::vector<MacroSkill>{{"Alchemy", false}, {"Anatomy", true}, {"Begging", true}};
+        };
+        MacroChoices().spells = [] { return std::vector<std::string>{"Clumsy (Uus Jux)", "Heal (In Mani)"}; };
+    }
+    void TearDown() override {
+        MacroChoices() = {};
+        MacroListTest::TearDown();
+    }
+    static CListBoxControlGump* OpenList() {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* list = dynamic_cast<CListBoxControlGump*>(g)) return list;
+        return nullptr;
+    }
+    // Presses the field with the pointer on item `item` of the list that will open under it.
+    CListBoxControlGump* DropDown(CMacroCmdGump& row, CInputControlGump& field, std::int32_t item) {
+        std::int32_t x = 0, y = field.m_height;
+        field.GumpToScreenCoords(x, y);
+        MouseManager::SetMousePosition(x + 30, y + 1 + 10 + kListRowHeight * item + 5);
+        row.HandleDropDown(&field);
+        return OpenList();
+    }
+};
+
+TEST_F(MacroRowFieldTest, EachKindGetsItsArgumentField) {
+    struct Case {
+        MacroKind kind;
+        std::int32_t param;
+        std::string text;
+        bool choice, typed;
+        std::string shown;
+    } cases[] = {
+        {MacroKind::Walk, 3, "", true, false, "E (bottomright)"},
+        {MacroKind::Minimize, 4, "", true, false, "Skills"},
+        {MacroKind::UseSkill, 0, "", true, false, "Anatomy"},  // the first usable one at or after
+        {MacroKind::CastSpell, 1, "", true, false, "Heal"},
+        {MacroKind::ArmDisarm, 2, "", true, false, "Right Hand"},
+        {MacroKind::Say, 0, "hail", false, true, "hail"},
+        {MacroKind::Delay, 0, "30", false, true, "30"},
+        {MacroKind::Bow, 0, "", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        CMacroCmdGump row(10, 14, static_cast<std::int32_t>(c.kind), c.param, c.text);
+        SCOPED_TRACE(std::string(kActionNames[static_cast<std::size_t>(c.kind)]));
+        ASSERT_NE(row.actionEntry(), nullptr);
+        EXPECT_EQ(row.actionEntry()->m_value, static_cast<std::int32_t>(c.kind));
+        EXPECT_EQ(row.actionEntry()->m_text, kActionNames[static_cast<std::size_t>(c.kind)]);
+        EXPECT_EQ(row.argumentChoice() != nullptr, c.choice);
+        EXPECT_EQ(row.argumentText() != nullptr, c.typed);
+        if (CInputControlGump* field = c.choice ? row.argumentChoice() : row.argumentText()) {
+            EXPECT_EQ(field->m_text, c.shown);
+            EXPECT_EQ(field->m_x, row.actionEntry()->m_x + row.actionEntry()->m_width + 4);
+        }
+        EXPECT_EQ(row.Action().param, c.param);
+    }
+    CMacroCmdGump blank(10, 14, 0, 0, {});
+    EXPECT_EQ(blank.actionEntry()->m_text, "");
+    EXPECT_EQ(blank.argumentChoice(), nullptr);
+    EXPECT_EQ(blank.argumentText(), nullptr);
+}
+
+TEST_F(MacroRowFieldTest, PickingFromTheActionListRebuildsTheArgumentAndNoneRemovesTheRow) {
+    CMacroCmdGump& row = *list->Rows().front();
+    CListBoxControlGump* menu = DropDown(row, *row.actionEntry(), 3);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_itemCount, 36);
+    EXPECT_EQ(menu->m_visibleRows, 10);
+    EXPECT_EQ(menu->m_selected, 3) << "the item under the pointer is lit at once";
+    EXPECT_EQ(menu->m_ownerEntry, row.actionEntry());
+    menu->HandleLButtonUp(0, 0);
+    EXPECT_EQ(OpenList(), nullptr);
+    EXPECT_EQ(row.kind(), static_cast<std::int32_t>(MacroKind::Yell));
+    ASSERT_NE(row.argumentText(), nullptr);
+    EXPECT_EQ(list->Rows().size(), 2u) << "the changed last row added a blank one";
+
+    // Typing into the text field is the row's text.
+    row.argumentText()->m_text = "help";
+    row.HandleChildChange(row.argumentText());
+    EXPECT_EQ(row.Action().text, "help");
+
+    // The argument list of a Walk row: all eight directions.
+    CMacroCmdGump& walk = *list->Rows().back();
+    walk.ChooseAction(static_cast<std::int32_t>(MacroKind::Walk));
+    menu = DropDown(walk, *walk.argumentChoice(), 6);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_itemCount, 8);
+    EXPECT_EQ(menu->m_height, 18 + kListRowHeight * 8) << "every direction shows";
+    menu->HandleLButtonUp(0, 0);
+    EXPECT_EQ(walk.param(), 6);
+    EXPECT_EQ(walk.argumentChoice()->m_text, "SW (left)");
+
+    // "(NONE)" is the last item: the row goes.
+    CMacroCmdGump& first = *list->Rows().front();
+    menu = DropDown(first, *first.actionEntry(), 0);
+    ASSERT_NE(menu, nullptr);
+    menu->m_selected = menu->m_itemCount - 1;
+    menu->HandleLButtonUp(0, 0);
+    ASSERT_EQ(list->Rows().size(), 2u);
+    EXPECT_EQ(list->Rows().front()->kind(), static_cast<std::int32_t>(MacroKind::Walk));
+    EXPECT_EQ(list->Rows().front()->m_y, 14);
+}
+
+TEST_F(MacroRowFieldTest, TheSkillListOffersOnlyUsableSkills) {
+    CMacroCmdGump& row = *list->Rows().front();
+    row.ChooseAction(static_cast<std::int32_t>(MacroKind::UseSkill));
+    EXPECT_EQ(row.param(), 1) << "a new UseSkill row starts on the first usable skill";
+    CListBoxControlGump* menu = DropDown(row, *row.argumentChoice(), 1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->m_itemCount, 2);
+    EXPECT_EQ(menu->m_itemTexts[0], "Anatomy");
+    menu->HandleLButtonUp(0, 0);
+    EXPECT_EQ(row.param(), 2);
+    EXPECT_EQ(row.argumentChoice()->m_text, "Begging");
+    // A field that is not the row's opens nothing.
+    CInputControlGump stranger(0, 0, 0, 2446, 2446, 2, 16, 1, 902, false, true, 0);
+    row.HandleDropDown(&stranger);
+    EXPECT_EQ(OpenList(), nullptr);
 }
 
 class MacroPageTest : public GumpFixture {

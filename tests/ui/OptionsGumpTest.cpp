@@ -9,9 +9,12 @@
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/OptionsGump.h"
+#include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/OptionsSection.h"
 #include "ui/GumpFixture.h"
@@ -133,8 +136,79 @@ TEST_F(OptionsGumpTest, AFullPageShowsWhatFitsAndScrollsWithoutDividingByZero) {
     EXPECT_EQ(options.firstItem(), 19);
     options.ScrollTo(5, 10);
     EXPECT_EQ(options.firstItem(), 9);
+
+    // The scroll bar's buttons step the page and its thumb follows.
+    OptScrollBar* bar = options.scrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->m_x, 565);
+    EXPECT_EQ(bar->m_y, 45);
+    options.SetPage(1);  // already shown: nothing changes
+    options.SetPage(3);
+    options.SetPage(1);
+    EXPECT_EQ(bar->m_thumb->Position(), 0);
+    static_cast<OptScrollBarOwner&>(options).ScrollStep(1, *bar);
+    EXPECT_EQ(options.firstItem(), 1);
+    EXPECT_GT(bar->m_thumb->Position(), 0);
     options.SetPage(2);
     EXPECT_EQ(options.maxFirstItem(), 0);
+    EXPECT_EQ(bar->m_thumb->Position(), 0);
+}
+
+TEST_F(OptionsGumpTest, ApplySavesTheIgnoreListWithoutItsNewRow) {
+    std::vector<IgnoredSpeaker> saved;
+    std::vector<IgnoredSpeaker> stored{{"Alice", 5}, {"Bob", 6}};
+    FilterLists().ignored = [&] { return stored; };
+    FilterLists().saveIgnored = [&](std::vector<IgnoredSpeaker> list) { saved = std::move(list); };
+    Config().obscenityFilter = true;
+
+    OptionsGump& options = Open();
+    ASSERT_NE(options.ignoreList(), nullptr);
+    EXPECT_EQ(options.ignoreList()->m_rowCount, 3) << "two names and \"(new)\"";
+    EXPECT_EQ(options.ignoreList()->m_page, OptionsGump::kFiltersPage);
+    EXPECT_TRUE(options.obscenityToggle()->m_isOn);
+    options.SetPage(OptionsGump::kFiltersPage);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Defaults));
+    EXPECT_FALSE(options.obscenityToggle()->m_isOn) << "the page's defaults switch the filter off";
+    options.passwordOnToggle()->m_isOn = true;
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_EQ(saved, stored);
+    EXPECT_FALSE(Config().obscenityFilter);
+    EXPECT_TRUE(Config().filterPWOn);
+    DeleteGump(&options);
+
+    // A full stored list of twenty keeps every name.
+    stored.clear();
+    for (std::uint32_t i = 0; i < 20; ++i) stored.push_back({"name" + std::to_string(i), i + 1});
+    OptionsGump& full = Open();
+    EXPECT_EQ(full.ignoreList()->m_rowCount, 20);
+    full.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_EQ(saved, stored);
+    DeleteGump(&full);
+    FilterLists() = {};
+}
+
+TEST_F(OptionsGumpTest, TheMacroPageShowsItsItemsAsLabelsAtTheirPlaces) {
+    std::vector<std::u16string> strings{u"", u"##", u"#TAB4", u"Macros", u"Macro options"};
+    for (int i = 0; i < 7; ++i) {
+        strings.push_back(u"WWWW");
+        strings.push_back(u"#DUMMY");
+    }
+    strings.push_back(u"#END");
+    OptionsGump& options = Open(strings);
+    options.SetPage(OptionsGump::kMacroPage);
+    EXPECT_EQ(options.shownItems(), 0) << "labels are not items";
+    const PixelBlock& frame = *options.m_frames[0];
+    auto inked = [&](std::int32_t x0, std::int32_t y0) {
+        for (std::int32_t y = y0; y < y0 + 16; ++y)
+            for (std::int32_t x = x0; x < x0 + 40; ++x)
+                if (frame.pixels[static_cast<std::size_t>(y) * options.m_pitch + x] == kOptionTextColour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(147, 135));
+    EXPECT_TRUE(inked(147, 215)) << "the sixth label";
+    options.SetPage(0);
+    EXPECT_FALSE(inked(147, 215));
 }
 
 TEST_F(OptionsGumpTest, DefaultsRedrawOnlyWhenAnItemChanged) {

@@ -164,6 +164,8 @@ bool FillServiceHub() {
     hub.mouse = &g_mouse;
     hub.macros = &TheMacros();
     InstallAppMacroWorld();
+    InstallDesktopHooks();
+    InstallOptionsFilterLists();
     hub.inputLine = &g_inputLine;
     hub.objects = &ObjectManagerService();
     hub.world = &g_worldServices;

@@ -4,13 +4,47 @@
 #include <string>
 
 #include "shared/base/app/CApp.h"
+#include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/TargetState.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DirtyRect.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
 #include "shared/base/world/WalkService.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+
+constexpr std::int32_t kBackpackLayer = 21;
+
+std::uint32_t LayerSerial(std::int32_t layer) {
+    const CPlayerMobile* player = ThePlayer();
+    if (player == nullptr || layer < 0 || layer >= kLayerCount) return 0;
+    const CObj* item = player->m_layers[static_cast<std::size_t>(layer)];
+    return item != nullptr ? item->Serial() : 0;
+}
+
+// Overlaps the game view (in world-screen pixels).
+bool InGameView(const CDrawItem& item) {
+    const ClipRect b = item.Bounds();
+    const std::int32_t left = World().viewX, top = World().viewY;
+    return b.right >= left && b.left <= left + GraphicManager::GetGamePlayWidth() && b.bottom >= top &&
+           b.top <= top + GraphicManager::GetGamePlayHeight();
+}
+
+}  // namespace
 
 bool AppMacroWorld::InGame() {
     return GetLoginLink().inGame;
@@ -66,6 +100,122 @@ void AppMacroWorld::ToggleCircleOfTransparency() {
 bool AppMacroWorld::ToggleAlwaysRun() {
     Config().alwaysRun = !Config().alwaysRun;
     return Config().alwaysRun;
+}
+
+MacroTarget AppMacroWorld::LastTarget() {
+    const LastTargetRecord& last = ::LastTarget();
+    MacroTarget target;
+    target.kind = static_cast<MacroTarget::Kind>(last.kind);
+    target.serial = last.serial;
+    target.x = last.x;
+    target.y = last.y;
+    target.z = last.z;
+    target.graphic = last.graphic;
+    return target;
+}
+
+std::optional<MacroPlayer> AppMacroWorld::Player() {
+    const CPlayerMobile* player = ThePlayer();
+    if (player == nullptr) return std::nullopt;
+    MacroPlayer out;
+    out.serial = player->Serial();
+    out.x = static_cast<std::uint16_t>(player->m_x);
+    out.y = static_cast<std::uint16_t>(player->m_y);
+    out.z = static_cast<std::int16_t>(player->m_z);
+    out.body = player->m_graphic;
+    return out;
+}
+
+std::uint32_t AppMacroWorld::LastObject() {
+    return CObjectManager::LastObjectSerial();
+}
+
+bool AppMacroWorld::ObjectExists(std::uint32_t serial) {
+    return CObjectManager::FindObj(serial) != nullptr;
+}
+
+void AppMacroWorld::UseObject(std::uint32_t serial) {
+    if (CObj* object = CObjectManager::FindObj(serial)) CObjectManager::UseObj(object);
+}
+
+void ConfirmQuitGame() {
+    SaveDesktopFile();
+    ClearWorld();
+    CGumpManager::CloseAllGumps();
+    ExitProgram(0);
+}
+
+void AppMacroWorld::AskQuit() {
+    if (CGumpManager::modalGump != nullptr) return;
+    CreateGump<CYesNoGump>(
+        nullptr, "Quit         Velmor Online?", [](CYesNoGump&) { ConfirmQuitGame(); },
+        [](CYesNoGump& box) { DeleteGump(&box); }, 0);
+}
+
+void AppMacroWorld::RequestAllNames() {
+    const CPlayerMobile* player = ThePlayer();
+    for (CMobile* m = WorldLists().mobiles.Front(); m != nullptr; m = m->m_mobileLinks.next) {
+        if (m == player || (m->m_statusFlags & 0x80) != 0 || m->m_graphic == 0) continue;
+        if (InGameView(*m)) Send(BuildSingleClickPacket(m->Serial()));
+    }
+    for (CItem* item = WorldLists().objects.Front(); item != nullptr; item = item->m_objectLinks.next) {
+        if (dynamic_cast<const CCorpse*>(item) == nullptr) continue;
+        if (InGameView(*item)) Send(BuildSingleClickPacket(item->Serial()));
+    }
+}
+
+std::vector<std::uint32_t> AppMacroWorld::Mobiles() {
+    std::vector<std::uint32_t> serials;
+    for (const CMobile* m = WorldLists().mobiles.Front(); m != nullptr; m = m->m_mobileLinks.next)
+        serials.push_back(m->Serial());
+    return serials;
+}
+
+void AppMacroWorld::SaveDesktop() {
+    SaveDesktopFile();
+}
+
+void AppMacroWorld::ClearRestoreQueue() {
+    TheDesktopRestore().ClearRestoreQueue();
+}
+
+std::uint32_t AppMacroWorld::ItemOnLayer(std::uint8_t layer) {
+    return LayerSerial(layer);
+}
+
+std::uint32_t AppMacroWorld::Backpack() {
+    return LayerSerial(kBackpackLayer);
+}
+
+void InstallDesktopHooks() {
+    DesktopWorldHooks& hooks = DesktopHooks();
+    hooks.insidePlayer = [](std::uint32_t serial) {
+        const CObj* object = CObjectManager::FindObj(serial);
+        const CPlayerMobile* player = ThePlayer();
+        return object != nullptr && player != nullptr && object->IsInside(player);
+    };
+    hooks.backpack = [] { return LayerSerial(kBackpackLayer); };
+    hooks.playerIsGhost = [] {
+        const CPlayerMobile* player = ThePlayer();
+        return player != nullptr && player->IsGhost();
+    };
+}
+
+void InstallOptionsFilterLists() {
+    FilterListHooks& hooks = FilterLists();
+    hooks.ignored = [] {
+        std::vector<IgnoredSpeaker> speakers;
+        for (const SpeechIgnoreEntry& entry : SpeechIgnoreList.entries)
+            speakers.push_back({entry.name, entry.serial});
+        return speakers;
+    };
+    hooks.saveIgnored = [](std::vector<IgnoredSpeaker> speakers) {
+        SpeechIgnoreList.entries.clear();
+        for (IgnoredSpeaker& speaker : speakers) {
+            if (SpeechIgnoreList.entries.size() >= SpeechIgnoreListType::kMaxEntries) break;
+            SpeechIgnoreList.entries.push_back({std::move(speaker.name), speaker.serial});
+        }
+    };
 }
 
 void InstallAppMacroWorld() {

@@ -16,7 +16,30 @@ public:
     void Bark(std::string_view text) override;
     void ToggleCircleOfTransparency() override;
     bool ToggleAlwaysRun() override;
+    MacroTarget LastTarget() override;
+    std::optional<MacroPlayer> Player() override;
+    std::uint32_t LastObject() override;
+    bool ObjectExists(std::uint32_t serial) override;
+    void UseObject(std::uint32_t serial) override;
+    void AskQuit() override;
+    void RequestAllNames() override;
+    std::vector<std::uint32_t> Mobiles() override;
+    void SaveDesktop() override;
+    void ClearRestoreQueue() override;
+    std::uint32_t ItemOnLayer(std::uint8_t layer) override;
+    std::uint32_t Backpack() override;
 };
+
+// The yes/no box's first answer: the desktop saved, the world cleared, every window but the
+// world view closed, the program ended.
+void ConfirmQuitGame();
+
+// The restore's questions answered by the world objects: whether an object lies inside the
+// player, the backpack (layer 21) and whether the player is a ghost (start-up).
+void InstallDesktopHooks();
 
 // Installs the one application world for the macros (start-up).
 void InstallAppMacroWorld();
+
+// The options window's filters page edits the speech filter's ignore list (start-up).
+void InstallOptionsFilterLists();

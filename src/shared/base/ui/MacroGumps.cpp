@@ -4,7 +4,49 @@
 #include <algorithm>
 #include <memory>
 
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/InputControl.h"
+#include "shared/base/ui/ListBox.h"
+#include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
+
+namespace {
+
+constexpr std::int32_t kActionFieldArt = 2445, kArgumentFieldArt = 2446, kDropDownArt = 2485;
+constexpr std::uint16_t kFieldFont = 1, kFieldHue = 902;
+
+std::vector<MacroSkill> OfferedSkills() {
+    if (MacroChoices().skills) return MacroChoices().skills();
+    std::vector<MacroSkill> skills;
+    for (const std::string& name : TheMacros().names().skills) skills.push_back({name, true});
+    return skills;
+}
+
+std::vector<std::string> OfferedSpells() {
+    if (MacroChoices().spells) return MacroChoices().spells();
+    return TheMacros().names().spells;
+}
+
+std::string ActionName(std::int32_t kind) {
+    if (kind <= 0 || kind >= static_cast<std::int32_t>(kActionNames.size())) return {};
+    return std::string(kActionNames[static_cast<std::size_t>(kind)]);
+}
+
+// A field of the row: mode 2 is a drop-down, the others typed text.
+CInputControlGump* MakeField(CGump* row, std::int32_t x, std::int32_t art, InputMode mode,
+                             std::int32_t maxLength, bool editable, bool centred) {
+    auto* field = CreateGump<CInputControlGump>(row, x, 4, 0, art, art, static_cast<std::uint8_t>(mode),
+                                                maxLength, kFieldFont, kFieldHue, editable, centred, 0);
+    field->m_marginY = 4;
+    return field;
+}
+
+}  // namespace
+
+MacroChoiceSource& MacroChoices() {
+    static MacroChoiceSource source;
+    return source;
+}
 
 std::vector<MacroChoice> MacroActionChoices() {
     std::vector<MacroChoice> choices;
@@ -80,6 +122,129 @@ CMacroCmdGump::CMacroCmdGump(std::int32_t x, std::int32_t y, std::int32_t kind, 
     m_pitch = m_width;
     m_frames[0] =
         std::make_unique<PixelBlock>(static_cast<std::uint16_t>(kWidth), static_cast<std::uint16_t>(kHeight));
+    m_actionEntry = MakeField(this, 4, kActionFieldArt, InputMode::DropDown, 16, false, true);
+    m_actionEntry->m_value = kind;
+    m_actionEntry->m_text = ActionName(kind);
+    m_actionEntry->Redraw();
+    const std::int32_t keptParam = m_param;
+    const std::string keptText = m_text;
+    BuildArgumentFields();
+    m_param = keptParam;
+    m_text = keptText;
+    if (m_argumentChoice) {
+        m_argumentChoice->m_value = m_param;
+        m_argumentChoice->m_text = ArgumentName(m_param);
+        m_argumentChoice->Redraw();
+    }
+    if (m_argumentText) {
+        m_argumentText->m_text = m_text.substr(0, static_cast<std::size_t>(kInputTextMax));
+        m_argumentText->Redraw();
+    }
+}
+
+std::string CMacroCmdGump::ArgumentName(std::int32_t value) const {
+    const auto kind = static_cast<MacroKind>(m_kind);
+    if (kind == MacroKind::UseSkill) {
+        // The first usable skill at or after the index.
+        const std::vector<MacroSkill> skills = OfferedSkills();
+        for (std::size_t i = static_cast<std::size_t>(std::max(value, 0)); i < skills.size(); ++i)
+            if (skills[i].usable) return skills[i].name;
+        return {};
+    }
+    for (const MacroChoice& choice : MacroArgumentChoices(kind, {}, OfferedSpells()))
+        if (choice.value == value) return choice.name;
+    return {};
+}
+
+void CMacroCmdGump::BuildArgumentFields() {
+    if (m_argumentChoice) DeleteGump(m_argumentChoice);
+    if (m_argumentText) DeleteGump(m_argumentText);
+    m_argumentChoice = nullptr;
+    m_argumentText = nullptr;
+    const std::int32_t x = m_actionEntry->m_x + m_actionEntry->m_width + 4;
+    const auto kind = static_cast<MacroKind>(m_kind);
+    if (MacroKindTakesText(kind)) {
+        m_argumentText = MakeField(this, x, kArgumentFieldArt, InputMode::Text, 80, true, false);
+        m_argumentText->m_marginX = 10;
+        m_argumentText->Redraw();
+        return;
+    }
+    switch (kind) {
+        case MacroKind::Walk:
+        case MacroKind::Open:
+        case MacroKind::Close:
+        case MacroKind::Minimize:
+        case MacroKind::Maximize:
+        case MacroKind::UseSkill:
+        case MacroKind::CastSpell:
+        case MacroKind::ArmDisarm:
+            break;
+        default:
+            return;
+    }
+    m_argumentChoice = MakeField(this, x, kArgumentFieldArt, InputMode::DropDown, 16, false, true);
+    if (kind == MacroKind::UseSkill) {
+        // The first usable skill, by its index.
+        const std::vector<MacroSkill> skills = OfferedSkills();
+        const auto first =
+            std::find_if(skills.begin(), skills.end(), [](const MacroSkill& s) { return s.usable; });
+        m_param = first == skills.end() ? 0 : static_cast<std::int32_t>(first - skills.begin());
+    }
+    m_argumentChoice->m_value = m_param;
+    m_argumentChoice->m_text = ArgumentName(m_param);
+    m_argumentChoice->Redraw();
+}
+
+void CMacroCmdGump::HandleLButtonDown(std::int32_t, std::int32_t) {
+    m_held = true;
+    if (m_parent) m_parent->BringToFront(false);
+}
+
+void CMacroCmdGump::HandleLButtonUp(std::int32_t, std::int32_t) {
+    m_held = false;
+    MouseManager::SetCapture(nullptr);
+}
+
+void CMacroCmdGump::HandleChildChange(CGump* child) {
+    if (child == nullptr) return;
+    if (child == m_actionEntry) {
+        // May delete the row: nothing of it is touched afterwards.
+        ChooseAction(m_actionEntry->m_value);
+    } else if (child == m_argumentChoice) {
+        ChooseArgument(m_argumentChoice->m_value);
+    } else if (child == m_argumentText) {
+        SetText(m_argumentText->m_text);
+    }
+}
+
+void CMacroCmdGump::HandleDropDown(CGump* field) {
+    auto* entry = dynamic_cast<CInputControlGump*>(field);
+    if (entry == nullptr || (entry != m_actionEntry && entry != m_argumentChoice)) return;
+    const auto kind = static_cast<MacroKind>(m_kind);
+    std::vector<MacroChoice> items;
+    std::uint8_t visibleRows = 10;
+    if (entry == m_actionEntry) {
+        items = MacroActionChoices();
+    } else {
+        items = MacroArgumentChoices(kind, OfferedSkills(), OfferedSpells());
+        const bool allRows = kind == MacroKind::Walk || kind == MacroKind::Open || kind == MacroKind::Close ||
+                             kind == MacroKind::Minimize || kind == MacroKind::Maximize;
+        if (allRows) visibleRows = 0;
+    }
+    std::int32_t left = 0, bottom = entry->m_height;
+    entry->GumpToScreenCoords(left, bottom);
+    auto* list = CreateGump<CListBoxControlGump>(nullptr, left - 2, bottom + 1, kDropDownArt, 0, 0,
+                                                 kFieldFont, kFieldHue, visibleRows);
+    for (const MacroChoice& item : items) list->AddItem(item.value, item.name.c_str());
+    list->Redraw(-1);
+    list->m_visible = 1;
+    list->m_ownerEntry = entry;
+    MouseManager::SetCapture(list);
+    // The item under the pointer lights at once.
+    std::int32_t mx = 0, my = 0;
+    MouseManager::GetMousePos(mx, my);
+    list->ScreenToGumpCoords(mx, my);
+    list->HandleMouseDrag(mx, my);
 }
 
 void CMacroCmdGump::HandleRButtonUp(std::int32_t, std::int32_t) {
@@ -110,23 +275,43 @@ void CMacroCmdGump::ChooseAction(std::int32_t value) {
         }
         return;
     }
-    if (value < 0 || value >= static_cast<std::int32_t>(kMacroKindCount)) return;
+    if (value < 0 || value >= static_cast<std::int32_t>(kMacroKindCount)) {
+        m_actionEntry->m_value = m_kind;
+        m_actionEntry->m_text = ActionName(m_kind);
+        m_actionEntry->Redraw();
+        return;
+    }
     m_kind = value;
     // A new kind starts on its first argument.
     m_param = 0;
     m_text.clear();
     if (static_cast<MacroKind>(value) == MacroKind::ArmDisarm) m_param = 1;
+    if (m_actionEntry->m_value != value || m_actionEntry->m_text.empty()) {
+        m_actionEntry->m_value = value;
+        m_actionEntry->m_text = ActionName(value);
+        m_actionEntry->Redraw();
+    }
+    BuildArgumentFields();
     Report();
 }
 
 void CMacroCmdGump::ChooseArgument(std::int32_t value) {
     m_param = value;
+    if (m_argumentChoice && m_argumentChoice->m_value != value) {
+        m_argumentChoice->m_value = value;
+        m_argumentChoice->m_text = ArgumentName(value);
+        m_argumentChoice->Redraw();
+    }
     Report();
 }
 
 void CMacroCmdGump::SetText(std::string text) {
     if (text.size() > 80) text.resize(80);
     m_text = std::move(text);
+    if (m_argumentText && m_argumentText->m_text != m_text) {
+        m_argumentText->m_text = m_text;
+        m_argumentText->Redraw();
+    }
     Report();
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,15 @@ std::vector<MacroChoice> MacroArgumentChoices(MacroKind kind, const std::vector<
 bool MacroKindTakesText(MacroKind kind);
 
 class CMacroListGump;
+class CInputControlGump;
+
+// Where a row's drop-downs find the skills and spells; filled by the owner of those tables.
+// Unset, the macro store's names are offered, every skill usable.
+struct MacroChoiceSource {
+    std::function<std::vector<MacroSkill>()> skills;
+    std::function<std::vector<std::string>()> spells;
+};
+MacroChoiceSource& MacroChoices();
 
 class CMacroCmdGump final : public CGump {
 public:
@@ -51,6 +61,12 @@ public:
     CMacroCmdGump(std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t param, std::string text);
     bool IsMacroCmdGump() const override { return true; }
     void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
+    // A field of the row changed: the action field chooses the action, the others the argument.
+    void HandleChildChange(CGump* child) override;
+    // A drop-down field was pressed: its list opens under it, the item under the pointer lit.
+    void HandleDropDown(CGump* field) override;
 
     // The action field took a value: "(NONE)" removes the row, another kind resets the
     // argument; the list hears of the change.
@@ -62,9 +78,19 @@ public:
     std::int32_t param() const { return m_param; }
     const std::string& text() const { return m_text; }
     MacroAction Action() const;
+    CInputControlGump* actionEntry() const { return m_actionEntry; }
+    CInputControlGump* argumentChoice() const { return m_argumentChoice; }
+    CInputControlGump* argumentText() const { return m_argumentText; }
 
 private:
     void Report();
+    // The argument fields of the kind, the old ones deleted first.
+    void BuildArgumentFields();
+    std::string ArgumentName(std::int32_t value) const;
+    CInputControlGump* m_actionEntry = nullptr;
+    CInputControlGump* m_argumentChoice = nullptr;
+    CInputControlGump* m_argumentText = nullptr;
+    bool m_held = false;
     std::int32_t m_kind = 0, m_param = 0;
     std::string m_text;
 };

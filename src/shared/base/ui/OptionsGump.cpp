@@ -2,22 +2,27 @@
 #include "shared/base/ui/OptionsGump.h"
 
 #include <array>
+#include <span>
 
 #include "LanguageSection.h"
 #include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopSave.h"
+#include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/ToggleControl.h"
 
 namespace {
 
@@ -99,6 +104,15 @@ OptionsGump::OptionsGump(OptionsSection section)
     m_macroList = list.get();
     list.release()->AddTo(this);
     RefreshMacroPage();
+    BuildFiltersPage();
+    std::int32_t w = 0, h = 0;
+    bool barArt = false;
+    for (const std::int32_t art : {255, 256, 257})
+        barArt = barArt || (GetGumpArtSize(art, w, h) && w > 0 && h > 0);
+    if (barArt) {
+        m_scrollBar = CreateOptScrollBar(this);
+        m_scrollBar->Layout(565, 45, 360);
+    }
     SetPage(0);
 }
 
@@ -169,8 +183,27 @@ std::optional<std::int32_t> OptionsGump::TabAt(std::int32_t x, std::int32_t y) c
     return std::nullopt;
 }
 
+namespace {
+
+struct LabelPlace {
+    std::int32_t x, y;
+};
+constexpr std::array<LabelPlace, 6> kMacroLabels{
+    {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}}};
+constexpr std::array<LabelPlace, 4> kFilterLabels{{{162, 115}, {312, 115}, {162, 247}, {332, 247}}};
+
+std::span<const LabelPlace> LabelPlaces(std::int32_t page) {
+    if (page == OptionsGump::kMacroPage) return kMacroLabels;
+    if (page == OptionsGump::kFiltersPage) return kFilterLabels;
+    return {};
+}
+
+}  // namespace
+
 template <typename Fn>
 void OptionsGump::ForEachShownItem(Fn&& fn) {
+    // The items of the macro and filters pages are their labels, not items.
+    if (m_currentPage == kMacroPage || m_currentPage == kFiltersPage) return;
     std::int32_t skipped = 0, y = kItemsTop;
     for (const std::unique_ptr<OptionItem>& item : m_section.items) {
         if (item->page() != m_currentPage) continue;
@@ -207,6 +240,17 @@ void OptionsGump::RedrawPage() {
         UnicodeDrawString(target, header.title.c_str(), (m_width - w) / 2, 20, kOptionTextColour, clip);
         UnicodeDrawStringWrap(target, m_width - 150, header.description.c_str(), 70, 50, kOptionTextColour,
                               clip, false);
+        // The macro and filters pages label their controls at fixed places, in item order;
+        // labels past the last place are not shown.
+        const std::span<const LabelPlace> places = LabelPlaces(m_currentPage);
+        std::size_t next = 0;
+        for (const std::unique_ptr<OptionItem>& item : m_section.items) {
+            if (item->page() != m_currentPage) continue;
+            if (next >= places.size()) break;
+            UnicodeDrawString(target, item->text().c_str(), places[next].x, places[next].y, kOptionTextColour,
+                              clip);
+            ++next;
+        }
         UnicodeSetFont(font);
         UnicodeSetSpaceWidth(space);
         UnicodeSetAntiAlias(antiAlias);
@@ -227,6 +271,7 @@ void OptionsGump::SetPage(std::int32_t page) {
     std::int32_t count = 0;
     for (const std::unique_ptr<OptionItem>& item : m_section.items) count += item->page() == page;
     m_maxFirstItem = (page == kMacroPage || page == kFiltersPage || count == 0) ? 0 : count - 1;
+    if (m_scrollBar) m_scrollBar->SetPosition(0, m_maxFirstItem);
     RedrawPage();
     if (page == kMacroPage || page == kFiltersPage) m_page = static_cast<std::uint8_t>(page);
 }
@@ -238,6 +283,7 @@ void OptionsGump::ScrollStep(std::int32_t direction) {
         --m_firstItem;
     else
         return;
+    if (m_scrollBar) m_scrollBar->SetPosition(m_firstItem, m_maxFirstItem);
     RedrawPage();
 }
 
@@ -350,6 +396,10 @@ void OptionsGump::ResetPageDefaults() {
     for (const std::unique_ptr<OptionItem>& item : m_section.items)
         if (item->page() == m_currentPage) item->ResetToDefault();
     if (m_changed) RedrawPage();
+    if (m_currentPage == kFiltersPage && m_obscenityToggle) {
+        m_obscenityToggle->m_isOn = false;
+        m_obscenityToggle->Redraw();
+    }
 }
 
 void OptionsGump::Apply() {
@@ -364,6 +414,12 @@ void OptionsGump::Apply() {
     TheMacros().SetList(std::move(kept));
     QZReport::message("OptionsGump::Apply: save macros.\n");
     TheMacros().SaveMacros();
+    QZReport::message("OptionsGump::Apply: handle filters.\n");
+    Config().filterPWOn = m_passwordOnToggle && m_passwordOnToggle->m_isOn;
+    Config().obscenityFilter = m_obscenityToggle && m_obscenityToggle->m_isOn;
+    std::vector<IgnoredSpeaker> ignored = EditedIgnoreList();
+    QZReport::message("OptionsGump::Apply: save filters.\n");
+    if (FilterLists().saveIgnored) FilterLists().saveIgnored(std::move(ignored));
     QZReport::message("OptionsGump::Apply: save config options.\n");
     // The desktop save writes the options as well; outside the world it writes nothing.
     if (!SaveDesktopFile()) SaveConfigOptions();
@@ -371,6 +427,48 @@ void OptionsGump::Apply() {
         std::string notice(m_section.notice.begin(), m_section.notice.end());
         CGumpManager::ShowModalMessage(notice.c_str(), nullptr, true, false, true);
     }
+}
+
+FilterListHooks& FilterLists() {
+    static FilterListHooks hooks;
+    return hooks;
+}
+
+void OptionsGump::BuildFiltersPage() {
+    constexpr std::int32_t kIgnoreListArt = 2433, kIgnoreRows = 20;
+    m_ignoreList = CreateGump<CEditListGump>(this, 291, 141, 0, 0, kIgnoreListArt, kIgnoreRows);
+    m_ignoreList->m_page = kFiltersPage;
+    m_ignoreList->m_rowX = 4;
+    for (CButtonGump* button : {m_ignoreList->m_upButton, m_ignoreList->m_downButton})
+        if (button) button->m_x -= 6;
+    // A full stored list of 20 takes every row: nothing is lost, and there is no "(new)" row
+    // until one is deleted.
+    if (FilterLists().ignored)
+        for (const IgnoredSpeaker& speaker : FilterLists().ignored())
+            m_ignoreList->AddLine(speaker.name.c_str(), static_cast<std::int32_t>(speaker.serial));
+    m_ignoreList->AddLine("(new)", 0);
+    auto toggle = [this](std::int32_t x, std::int32_t y, bool on) {
+        auto* box = CreateGump<CToggleControlGump>(this, x, y, 0, 2151, 2153, 1, std::uint16_t{902}, "", on,
+                                                   2152, 2154);
+        box->m_page = kFiltersPage;
+        return box;
+    };
+    m_obscenityToggle = toggle(128, 110, Config().obscenityFilter);
+    m_passwordOnToggle = toggle(128, 242, Config().filterPWOn);
+}
+
+std::vector<IgnoredSpeaker> OptionsGump::EditedIgnoreList() const {
+    std::vector<IgnoredSpeaker> speakers;
+    if (!m_ignoreList) return speakers;
+    for (const EditListRow* row = m_ignoreList->m_head; row != nullptr; row = row->next) {
+        if (row->entry == nullptr) continue;
+        // The trailing "(new)" row only grows the list.
+        if (row == m_ignoreList->m_tail && row->entry->m_text == "(new)") continue;
+        if (row->entry->m_text.empty()) continue;
+        speakers.push_back(
+            {row->entry->m_text.substr(0, 29), static_cast<std::uint32_t>(row->entry->m_value)});
+    }
+    return speakers;
 }
 
 void RegisterOptionsGump() {

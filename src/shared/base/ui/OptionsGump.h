@@ -4,12 +4,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/Macros.h"
+#include "shared/base/ui/OptScrollBar.h"
 #include "shared/base/ui/OptionItems.h"
+
+class CEditListGump;
+class CToggleControlGump;
+
+// The filters page edits the speech filter's ignore list, which the chat code owns and hands
+// in here at start-up. Unset, the page starts empty and saves nowhere.
+struct IgnoredSpeaker {
+    std::string name;
+    std::uint32_t serial = 0;
+    bool operator==(const IgnoredSpeaker&) const = default;
+};
+struct FilterListHooks {
+    std::function<std::vector<IgnoredSpeaker>()> ignored;
+    std::function<void(std::vector<IgnoredSpeaker>)> saveIgnored;
+};
+FilterListHooks& FilterLists();
 
 // The button values HandleButtonPress receives.
 enum class OptionsButton : std::int32_t {
@@ -23,7 +43,7 @@ enum class OptionsButton : std::int32_t {
     NextMacro = 13,
 };
 
-class OptionsGump final : public CGump, public OptionItemOwner {
+class OptionsGump final : public CGump, public OptionItemOwner, public OptScrollBarOwner {
 public:
     static constexpr std::int32_t kHeight = 480;
     static constexpr std::int32_t kItemsTop = 104, kItemsBottom = 400;
@@ -52,6 +72,18 @@ public:
     // 1 down, 0 up.
     void ScrollStep(std::int32_t direction);
     void ScrollTo(std::int32_t position, std::int32_t range);
+    // The scroll bar's requests.
+    void ScrollStep(std::int32_t direction, OptScrollBar&) override { ScrollStep(direction); }
+    void ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&) override {
+        ScrollTo(position, range);
+    }
+    // Made when the scroll bar's arts are there.
+    OptScrollBar* scrollBar() const { return m_scrollBar; }
+    CEditListGump* ignoreList() const { return m_ignoreList; }
+    CToggleControlGump* obscenityToggle() const { return m_obscenityToggle; }
+    CToggleControlGump* passwordOnToggle() const { return m_passwordOnToggle; }
+    // The ignore list's rows as they would be saved: every row but the trailing "(new)" one.
+    std::vector<IgnoredSpeaker> EditedIgnoreList() const;
     void ResetPageDefaults();
     void Apply();
     // The macro page shows the current macro: one row per action and a blank row.
@@ -97,6 +129,11 @@ private:
     std::optional<std::size_t> m_currentMacro;
     CMacroListGump* m_macroList = nullptr;
     bool m_capturingKey = false;
+    OptScrollBar* m_scrollBar = nullptr;
+    void BuildFiltersPage();
+    CEditListGump* m_ignoreList = nullptr;
+    CToggleControlGump* m_obscenityToggle = nullptr;
+    CToggleControlGump* m_passwordOnToggle = nullptr;
 };
 
 // Makes kind 5000 through the gump factory table.
