@@ -40,6 +40,7 @@ void SaveInto(ShardConnection& record) {
     record.viewRange = player->GetViewRange();
     record.mapNumber = MapManager::State().mapNumber;
     record.season = static_cast<std::uint8_t>(CurrentSeason());
+    record.playerState = player->m_shardState;
 }
 }  // namespace
 
@@ -108,6 +109,18 @@ void SwitchShard(std::int32_t id) {
     SwitchToShard(*record);
 }
 
+void SwitchShardOfSocket(std::int32_t socketHandle) {
+    if (socketHandle < 0) return;  // a connection without a socket is nobody's target
+    std::int32_t id = 0;
+    for (const auto& record : Connections::List()) {
+        ++id;
+        if (record->connection && record->connection->Handle() == socketHandle) {
+            SwitchShard(id);
+            return;
+        }
+    }
+}
+
 void ClearWorldForShardSwitch() {
     CObjectManager::ReleaseAll();
     if (CPlayerMobile* player = ThePlayer()) player->ResetViewRange();
@@ -122,6 +135,7 @@ void SwitchToShard(ShardConnection& record) {
     if (CPlayerMobile* player = ThePlayer()) {
         player->m_serial = record.playerSerial;
         player->SetViewRange(record.viewRange);
+        player->m_shardState = record.playerState;
     }
     SetSeason(record.season);
     MapManager::SetMap(record.mapNumber & 0xFF);

@@ -34,6 +34,8 @@ void SaveShardState();
 std::int32_t ChooseShardMenu(bool greyCurrent);
 // `id` -1 asks the menu; otherwise the record of that id.
 void SwitchShard(std::int32_t id);
+// The switch of the login confirmation: to the first record whose connection has this socket.
+void SwitchShardOfSocket(std::int32_t socketHandle);
 void ClearWorldForShardSwitch();
 void SwitchToShard(ShardConnection& record);
 void CloseShardConnection();
