@@ -13,6 +13,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/UiSends.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/MapManager.h"
 #include "shared/base/world/Season.h"
@@ -141,7 +142,10 @@ void SwitchToShard(ShardConnection& record) {
     MapManager::SetMap(record.mapNumber & 0xFF);
     const std::string teleport = "=tp (" + std::to_string(record.x) + " " + std::to_string(record.y) + " " +
                                  std::to_string(record.z) + ")";
-    if (const auto& speak = GetShardSwitchHooks().sendSpeech) speak(teleport);
+    if (const auto& speak = GetShardSwitchHooks().sendSpeech)
+        speak(teleport);
+    else
+        UiSends().SayAsciiSpeech(teleport, 0);
     std::string title = GetLoginLink().accountName + " (" + record.name + ")";
     if (title.size() > kMaxTitle) title.resize(kMaxTitle);
     LoginWindows().SetTitle(title);

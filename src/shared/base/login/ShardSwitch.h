@@ -22,7 +22,8 @@ struct ShardSwitchHooks {
     // Shows the menu at the mouse and waits: the chosen item's id, 0 when dismissed. Without
     // it the menu is dismissed.
     std::function<std::int32_t(const std::vector<ShardMenuItem>& items)> chooseFromMenu;
-    // Sends `text` as the player's speech on the current connection.
+    // Sends `text` as the player's speech on the current connection; without it the speech
+    // of the typed-text line says it.
     std::function<void(const std::string& text)> sendSpeech;
 };
 ShardSwitchHooks& GetShardSwitchHooks();
