@@ -7,7 +7,9 @@
 
 #include "LoginFixture.h"
 #include "shared/base/login/ShardSwitch.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/PopupMenuGump.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -144,4 +146,29 @@ TEST_F(ShardSwitching, TheLoginConfirmationsSwitchFindsTheRecordBySocket) {
     LoginWindows().SwitchShard(second.connection->Handle());
     EXPECT_EQ(Connections::CurrentConnection(), second.connection);
     EXPECT_EQ(speech, (std::vector<std::string>{"=tp (1234 567 -5)"}));
+}
+
+TEST_F(ShardSwitching, WithoutTheHookTheMenuPopsUpAndItsAnswerActs) {
+    GetShardSwitchHooks().chooseFromMenu = nullptr;
+    ShardConnection& second = AddShard("Second", true);
+    const auto secondRow = [] { return PopupMenuGump::kRowHeight + 1; };
+
+    SwitchShard(-1);
+    auto* menu = dynamic_cast<PopupMenuGump*>(CGumpManager::firstGump);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Items().size(), 2u);
+    EXPECT_TRUE(menu->Items()[0].greyed);
+    EXPECT_EQ(Connections::CurrentConnection(), client);  // nothing before the answer
+    menu->HandleLButtonUp(4, secondRow());
+    EXPECT_EQ(Connections::CurrentConnection(), second.connection);
+
+    // A record that goes while the menu is open is not chosen through its old line.
+    CloseShardConnection();
+    menu = dynamic_cast<PopupMenuGump*>(CGumpManager::firstGump);
+    ASSERT_NE(menu, nullptr);
+    Connections::Remove(&second);
+    AddShard("Stranger", true);
+    menu->HandleLButtonUp(4, secondRow());
+    EXPECT_FALSE(Connections::List().back()->closeRequested);
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
 }

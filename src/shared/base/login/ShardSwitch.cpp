@@ -13,6 +13,7 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/PopupMenuGump.h"
 #include "shared/base/ui/UiSends.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/MapManager.h"
@@ -80,7 +81,8 @@ void SaveShardState() {
         SaveInto(*record);
 }
 
-std::int32_t ChooseShardMenu(bool greyCurrent) {
+namespace {
+std::vector<ShardMenuItem> ShardMenuItems(bool greyCurrent) {
     std::vector<ShardMenuItem> items;
     std::int32_t id = 0;
     const CClientSock* current = Connections::CurrentConnection().get();
@@ -97,17 +99,55 @@ std::int32_t ChooseShardMenu(bool greyCurrent) {
         }
         items.push_back(std::move(item));
     }
+    return items;
+}
+
+void SwitchToRecord(ShardConnection* record) {
+    if (record == nullptr || !record->connection) return;
+    if (record->connection == Connections::CurrentConnection()) return;
+    ClearWorldForShardSwitch();
+    SwitchToShard(*record);
+}
+
+void CloseRecord(ShardConnection* record) {
+    if (record != nullptr) record->closeRequested = true;
+}
+
+// Asks the menu and hands the chosen record (null when dismissed) to `then`: at once through
+// the menu hook, else when the pop-up menu answers. A record that went away while the menu
+// was open is not chosen, even when another one took its place in the list.
+void AskShardMenu(bool greyCurrent, std::function<void(ShardConnection*)> then) {
+    const std::vector<ShardMenuItem> items = ShardMenuItems(greyCurrent);
+    if (const auto& choose = GetShardSwitchHooks().chooseFromMenu) {
+        then(RecordOfId(choose(items)));
+        return;
+    }
+    std::vector<std::weak_ptr<CClientSock>> connections;
+    for (const auto& record : Connections::List()) connections.push_back(record->connection);
+    std::vector<PopupMenuItem> lines;
+    for (const ShardMenuItem& item : items) lines.push_back({item.text, item.greyed, item.id});
+    OpenPopupMenu(std::move(lines),
+                  [connections = std::move(connections), then = std::move(then)](std::int32_t id) {
+                      ShardConnection* record = nullptr;
+                      if (id > 0 && static_cast<std::size_t>(id) <= connections.size())
+                          if (const auto connection = connections[static_cast<std::size_t>(id - 1)].lock())
+                              record = Connections::Find(connection.get());
+                      then(record);
+                  });
+}
+}  // namespace
+
+std::int32_t ChooseShardMenu(bool greyCurrent) {
+    const std::vector<ShardMenuItem> items = ShardMenuItems(greyCurrent);
     const auto& choose = GetShardSwitchHooks().chooseFromMenu;
     return choose ? choose(items) : 0;
 }
 
 void SwitchShard(std::int32_t id) {
-    if (id == -1) id = ChooseShardMenu(true);
-    ShardConnection* record = RecordOfId(id);
-    if (record == nullptr || !record->connection) return;
-    if (record->connection == Connections::CurrentConnection()) return;
-    ClearWorldForShardSwitch();
-    SwitchToShard(*record);
+    if (id == -1)
+        AskShardMenu(true, SwitchToRecord);
+    else
+        SwitchToRecord(RecordOfId(id));
 }
 
 void SwitchShardOfSocket(std::int32_t socketHandle) {
@@ -152,7 +192,7 @@ void SwitchToShard(ShardConnection& record) {
 }
 
 void CloseShardConnection() {
-    if (ShardConnection* record = RecordOfId(ChooseShardMenu(false))) record->closeRequested = true;
+    AskShardMenu(false, CloseRecord);
 }
 
 void InstallShardCommands() {
