@@ -132,6 +132,9 @@ void AskShardMenu(bool greyCurrent, std::function<void(ShardConnection*)> then) 
                       if (id > 0 && static_cast<std::size_t>(id) <= connections.size())
                           if (const auto connection = connections[static_cast<std::size_t>(id - 1)].lock())
                               record = Connections::Find(connection.get());
+                      // The player may have moved while the menu was open: the shard being
+                      // left keeps where the answer found them.
+                      SaveShardState();
                       then(record);
                   });
 }
