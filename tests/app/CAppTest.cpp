@@ -7,6 +7,7 @@
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/InputControl.h"
 #include "support/ClientFixture.h"
 
@@ -175,6 +176,7 @@ TEST_F(CAppTest, MapMaskFollowsBitZeroForMapOne) {
         CApp::shutdown();
         StartApp();
         EXPECT_EQ(CApp::GetMapFilesMask(), c.mask);
+        EXPECT_EQ(LoginState().mapFilesPresent, c.mask);  // what play and create requests carry
     }
 }
 

@@ -24,3 +24,15 @@ TEST_F(HandlerAppLinkTest, WebPagesOpenOnlyOverHttp) {
     EXPECT_EQ(urls[0], "http://www.velmor.test/news");
     EXPECT_EQ(urls[1].rfind("https://velmor.test/a", 0), 0u);
 }
+
+TEST_F(HandlerAppLinkTest, ACharactersHuesComeIntoForceOnlyForASlotThatExists) {
+    HandlerAppLink link;
+    CAppState& app = CApp::state();
+    app.charSpeechHues[4] = 0x0011;
+    app.charEmoteHues[4] = 0x0022;
+    link.UseCharacterHues(4);
+    link.UseCharacterHues(5);
+    link.UseCharacterHues(-1);
+    EXPECT_EQ(app.speechHue, 0x0011);
+    EXPECT_EQ(app.emoteHue, 0x0022);
+}

@@ -170,6 +170,17 @@ TEST_F(LoginSteps, EachPlayCountsTheLoginAndSavesTheCount) {
     EXPECT_NE(ReadFile(install.path("qz.cfg")).find("ClientLogin=43"), std::string::npos);
 }
 
+TEST_F(LoginSteps, LogOutKeepsTheAccountPasswordOnlyWhenItIsRemembered) {
+    for (const bool remembered : {false, true}) {
+        Config().rememberAcctPW = remembered;
+        GetLoginLink().accountPassword = "secret";
+        LoginState().characterPassword = "charpw";
+        ForgetPasswordsAtLogOut();
+        EXPECT_EQ(GetLoginLink().accountPassword, remembered ? "secret" : "") << remembered;
+        EXPECT_TRUE(LoginState().characterPassword.empty());
+    }
+}
+
 TEST_F(LoginSteps, CreateCharacterSendsTheChoicesWithTheChosenSlot) {
     client = std::make_shared<CClientSock>();
     Connections::CurrentConnection() = client;

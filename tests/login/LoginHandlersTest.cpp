@@ -10,6 +10,7 @@
 
 #include "LoginFixture.h"
 #include "platform/Net.h"
+#include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/config.h"
@@ -198,8 +199,14 @@ TEST_F(LoginHandlers, CharacterListOpensTheSelectionAndKeepsCitiesAsReceived) {
 }
 
 TEST_F(LoginHandlers, CharacterListForAnAutomaticLoginPlaysTheFirstCharacter) {
+    HandlerAppLink app;
+    ServiceHub().app = &app;
+    CApp::state().charSpeechHues[1] = 0x0123;
+    CApp::state().charEmoteHues[1] = 0x0456;
     client->m_autoShardLogin = true;
     Feed(CharacterList({"", "Bran"}, {}));
+    EXPECT_EQ(CApp::state().speechHue, 0x0123);  // the played character's own hues
+    EXPECT_EQ(CApp::state().emoteHue, 0x0456);
     const auto bytes = Sent();
     ASSERT_EQ(bytes.size(), 73u);
     EXPECT_EQ(bytes[0], 0x5D);

@@ -7,7 +7,10 @@
 
 #include "LoginFixture.h"
 #include "shared/base/login/ShardSwitch.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/PopupMenuGump.h"
+#include "shared/base/world/objects.h"
 
 namespace {
 class ShardSwitching : public LoginFixture {
@@ -112,4 +115,60 @@ TEST_F(ShardSwitching, DisAsksTheMainLoopToCloseTheChosenConnection) {
     EXPECT_FALSE(record->closeRequested);
     choice = 9;  // no such record
     CloseShardConnection();
+}
+
+TEST_F(ShardSwitching, SwitchingBackRestoresThePlayersStateBlock) {
+    auto* player = new CPlayerMobile(1, 400, 0);
+    player->m_shardState.fill(0x11);
+    ShardConnection& second = AddShard("Second", true);
+    second.playerState.fill(0x22);
+    choice = 2;
+    SwitchShard(-1);
+    ASSERT_EQ(ThePlayer(), player);
+    EXPECT_EQ(player->m_shardState, second.playerState);
+    player->m_shardState[0] = 0x33;  // changed while on the second shard
+    choice = 1;
+    SwitchShard(-1);
+    EXPECT_EQ(Connections::CurrentConnection(), client);
+    EXPECT_EQ(player->m_shardState[0], 0x11);
+    EXPECT_EQ(second.playerState[0], 0x33);  // the menu saved the shard being left
+    player->Release();
+}
+
+TEST_F(ShardSwitching, TheLoginConfirmationsSwitchFindsTheRecordBySocket) {
+    auto listener = plat::TcpSocket::create();
+    ASSERT_TRUE(listener.ok() && listener->listen(kLocalAddress, 0).ok());
+    ShardConnection& second = AddShard("Second", true);
+    ASSERT_EQ(second.connection->Connect(kLocalAddress, listener->localPort()), 1);
+    LoginWindows().SwitchShard(-1);  // no socket: no menu, no switch
+    EXPECT_TRUE(menus.empty());
+    EXPECT_EQ(Connections::CurrentConnection(), client);
+    LoginWindows().SwitchShard(second.connection->Handle());
+    EXPECT_EQ(Connections::CurrentConnection(), second.connection);
+    EXPECT_EQ(speech, (std::vector<std::string>{"=tp (1234 567 -5)"}));
+}
+
+TEST_F(ShardSwitching, WithoutTheHookTheMenuPopsUpAndItsAnswerActs) {
+    GetShardSwitchHooks().chooseFromMenu = nullptr;
+    ShardConnection& second = AddShard("Second", true);
+    const auto secondRow = [] { return PopupMenuGump::kRowHeight + 1; };
+
+    SwitchShard(-1);
+    auto* menu = dynamic_cast<PopupMenuGump*>(CGumpManager::firstGump);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Items().size(), 2u);
+    EXPECT_TRUE(menu->Items()[0].greyed);
+    EXPECT_EQ(Connections::CurrentConnection(), client);  // nothing before the answer
+    menu->HandleLButtonUp(4, secondRow());
+    EXPECT_EQ(Connections::CurrentConnection(), second.connection);
+
+    // A record that goes while the menu is open is not chosen through its old line.
+    CloseShardConnection();
+    menu = dynamic_cast<PopupMenuGump*>(CGumpManager::firstGump);
+    ASSERT_NE(menu, nullptr);
+    Connections::Remove(&second);
+    AddShard("Stranger", true);
+    menu->HandleLButtonUp(4, secondRow());
+    EXPECT_FALSE(Connections::List().back()->closeRequested);
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
 }

@@ -36,7 +36,10 @@ public:
     }
     bool HasModalBox() override { return false; }
     bool SetModalBoxAction(std::function<void()>) override { return false; }
-    void SwitchShard(std::int32_t handle) override { Note("switch shard " + std::to_string(handle)); }
+    void SwitchShard(std::int32_t handle) override {
+        Note("switch shard " + std::to_string(handle));
+        LoginWindowService::SwitchShard(handle);
+    }
 
     void ShowStatusBox(const std::string& text, BoxOwner owner, bool alternate, bool buttonVisible) override {
         statusBox = text;

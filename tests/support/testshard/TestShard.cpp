@@ -335,41 +335,81 @@ Bytes LoginConfirmPacket(std::uint32_t serial) {
     return LoginConfirmPacket(confirm);
 }
 
+velmor::Result<AccountLogin> AcceptAccountLogin(TestShard& shard, int timeoutMs) {
+    AccountLogin login;
+    login.peer = TRY(shard.AcceptLogin(timeoutMs));
+    TRY(login.peer->ReadSeed(timeoutMs));
+    login.account = TRY(login.peer->Expect(0x80, timeoutMs));
+    return login;
+}
+
+velmor::Result<Bytes> ExpectPastProfile(ShardPeer& peer, int timeoutMs) {
+    Bytes packet = TRY(peer.ExpectPacket(timeoutMs));
+    if (packet[0] == 0xA4) packet = TRY(peer.ExpectPacket(timeoutMs));
+    return packet;
+}
+
+velmor::Result<std::uint16_t> ExpectServerChoice(ShardPeer& peer, int timeoutMs) {
+    const Bytes choice = TRY(ExpectPastProfile(peer, timeoutMs));
+    if (choice[0] != 0xA0 || choice.size() != 3)
+        return velmor::MakeError("expected 0xA0 after the server list");
+    return static_cast<std::uint16_t>(choice[1] << 8 | choice[2]);
+}
+
+velmor::Status ExpectGameLogin(ShardPeer& game, std::uint32_t key, const Bytes& account, int timeoutMs) {
+    const Bytes gameLogin = TRY(game.Expect(0x91, timeoutMs));
+    velmor::ByteReader reader(gameLogin);
+    TRY(reader.skip(1));
+    if (TRY(reader.readU32BE()) != key || TextField(gameLogin, 5, 30) != TextField(account, 1, 30) ||
+        TextField(gameLogin, 35, 30) != TextField(account, 31, 30))
+        return velmor::MakeError("0x91 carries the wrong key, account or password");
+    return {};
+}
+
+velmor::Result<std::unique_ptr<ShardPeer>> AcceptRelayedGame(TestShard& shard, std::uint32_t key,
+                                                             const Bytes& account, int timeoutMs) {
+    auto game = TRY(shard.AcceptGame(timeoutMs));
+    if (TRY(game->ReadSeed(timeoutMs)) != key)
+        return velmor::MakeError("the game connection's seed is not the relay key");
+    game->BeginGameStream();
+    TRY(ExpectGameLogin(*game, key, account, timeoutMs));
+    return game;
+}
+
+Bytes ReasonPacket(std::uint8_t id, std::uint8_t reason) {
+    return {id, reason};
+}
+
+velmor::Result<Bytes> AnswerPlay(ShardPeer& game, std::uint32_t serial, int timeoutMs) {
+    Bytes play = TRY(game.Expect(0x5D, timeoutMs));
+    Bytes answer = LoginConfirmPacket(serial);
+    answer.push_back(0x55);
+    TRY(game.Send(answer));
+    return play;
+}
+
 velmor::Result<std::unique_ptr<ShardPeer>> RunLoginScript(TestShard& shard, const LoginScript& script) {
     const int t = script.timeoutMs;
-    auto login = TRY(shard.AcceptLogin(t));
-    TRY(login->ReadSeed(t));
-    Bytes account = TRY(login->Expect(0x80, t));
-    const bool checkCredentials = !script.account.empty();
-    if (checkCredentials &&
-        (TextField(account, 1, 30) != script.account || TextField(account, 31, 30) != script.password))
+    AccountLogin login = TRY(AcceptAccountLogin(shard, t));
+    if (!script.account.empty() && (TextField(login.account, 1, 30) != script.account ||
+                                    TextField(login.account, 31, 30) != script.password))
         return velmor::MakeError("0x80 carries the wrong account or password");
-    TRY(login->Send(ServerListPacket("Velmor Test Shard", kGameAddress)));
-    Bytes choice = TRY(login->ExpectPacket(t));
-    if (choice[0] == 0xA4) choice = TRY(login->ExpectPacket(t));
-    if (choice[0] != 0xA0) return velmor::MakeError("expected 0xA0 after the server list");
+    TRY(login.peer->Send(ServerListPacket("Velmor Test Shard", kGameAddress)));
+    TRY(ExpectServerChoice(*login.peer, t));
 
     const std::uint32_t target = script.relayToGameAddress ? kGameAddress : kLoginAddress;
     const std::uint16_t port = script.relayToGameAddress ? shard.GamePort() : shard.LoginPort();
-    TRY(login->Send(RelayPacket(target, port, script.relayKey)));
+    TRY(login.peer->Send(RelayPacket(target, port, script.relayKey)));
 
     std::unique_ptr<ShardPeer> game;
     if (script.relayToGameAddress) {
-        game = TRY(shard.AcceptGame(t));
-        const std::uint32_t seed = TRY(game->ReadSeed(t));
-        if (seed != script.relayKey)
-            return velmor::MakeError("the game connection's seed is not the relay key");
+        game = TRY(AcceptRelayedGame(shard, script.relayKey, login.account, t));
     } else {
-        game = std::move(login);  // the client keeps its connection; the cipher stays keyed from its seed
+        // The client keeps its connection; the cipher stays keyed from its seed.
+        game = std::move(login.peer);
+        game->BeginGameStream();
+        TRY(ExpectGameLogin(*game, script.relayKey, login.account, t));
     }
-    game->BeginGameStream();
-    Bytes gameLogin = TRY(game->Expect(0x91, t));
-    velmor::ByteReader gameLoginReader(gameLogin);
-    TRY(gameLoginReader.skip(1));
-    if (TRY(gameLoginReader.readU32BE()) != script.relayKey ||
-        TextField(gameLogin, 5, 30) != TextField(account, 1, 30) ||
-        TextField(gameLogin, 35, 30) != TextField(account, 31, 30))
-        return velmor::MakeError("0x91 carries the wrong key, account or password");
     TRY(game->Send(CharacterListPacket("Tester")));
     return game;
 }

@@ -134,6 +134,30 @@ private:
     std::atomic<bool> m_finished{false};
 };
 
+// The login's steps as a server plays them, to compose scripts of any path.
+
+// A login connection after its seed, with the account login 0x80 it sent.
+struct AccountLogin {
+    std::unique_ptr<ShardPeer> peer;
+    Bytes account;
+};
+velmor::Result<AccountLogin> AcceptAccountLogin(TestShard& shard, int timeoutMs);
+// The client's next packet past a hardware profile 0xA4, which the shard accepts and never
+// requires.
+velmor::Result<Bytes> ExpectPastProfile(ShardPeer& peer, int timeoutMs);
+// The id the client chose with 0xA0.
+velmor::Result<std::uint16_t> ExpectServerChoice(ShardPeer& peer, int timeoutMs);
+// 0x91 on `game`, which must carry `key` and the credentials of the account login.
+velmor::Status ExpectGameLogin(ShardPeer& game, std::uint32_t key, const Bytes& account, int timeoutMs);
+// After a relay to the game address: the game connection, seeded with `key`, its stream begun
+// and its 0x91 checked.
+velmor::Result<std::unique_ptr<ShardPeer>> AcceptRelayedGame(TestShard& shard, std::uint32_t key,
+                                                             const Bytes& account, int timeoutMs);
+// The one-byte answers: 0x82 (login refused), 0x85 (character request refused), 0x53.
+Bytes ReasonPacket(std::uint8_t id, std::uint8_t reason);
+// The play request 0x5D, answered with the login confirmation 0x1B and the login complete 0x55.
+velmor::Result<Bytes> AnswerPlay(ShardPeer& game, std::uint32_t serial, int timeoutMs);
+
 // What the standard login script sends and expects.
 struct LoginScript {
     // The credentials 0x80 and 0x91 must carry; an empty account accepts any.

@@ -185,6 +185,7 @@ void CApp::startup() {
         if (std::filesystem::exists(get_HDpath("map" + std::to_string(i) + ".mul"), error))
             app.mapFilesMask |= 1u << i;
     }
+    LoginState().mapFilesPresent = static_cast<std::uint16_t>(app.mapFilesMask);
     // The drawn frame redraws the speech line through this, and the display makes its
     // drawing surface through the gump manager.
     GraphicManagerHooks().redrawInputWindow = RedrawInputWindow;

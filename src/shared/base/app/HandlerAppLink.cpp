@@ -82,3 +82,10 @@ void InstallHtmlBoxAppHooks() {
     };
     HTMLBox::Hooks().modifiers = [] { return MainWindow().modifiers; };
 }
+
+void HandlerAppLink::UseCharacterHues(std::int32_t slot) {
+    if (slot < 0 || slot > 4) return;
+    CAppState& app = CApp::state();
+    app.speechHue = app.charSpeechHues[static_cast<std::size_t>(slot)];
+    app.emoteHue = app.charEmoteHues[static_cast<std::size_t>(slot)];
+}

@@ -26,6 +26,7 @@ public:
     // Shows the box, then asks the main loop to end with `code` as a quit from the window does.
     void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                std::int32_t code) override;
+    void UseCharacterHues(std::int32_t slot) override;
 };
 
 // The HTML boxes' links leave full screen and open in the browser; the boxes learn the held

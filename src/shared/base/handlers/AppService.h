@@ -41,6 +41,8 @@ public:
     // A system message box, then the program ends through the main loop with `code`.
     virtual void ShowMessageBoxAndQuit(const std::string& text, const std::string& caption,
                                        std::int32_t code) = 0;
+    // The speech and emote hues of the character in `slot` (0..4) become the ones in force.
+    virtual void UseCharacterHues(std::int32_t /*slot*/) {}
 };
 
 class NullAppService final : public AppService {

@@ -9,6 +9,7 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Random.h"
+#include "shared/base/handlers/AppService.h"
 #include "shared/base/login/HWProfile.h"
 #include "shared/base/login/LoginFlow.h"
 #include "shared/base/login/LoginWindowService.h"
@@ -310,6 +311,7 @@ velmor::Status HandleCharacterListPacket(PacketContext& context, velmor::ByteRea
         const auto slot = static_cast<std::uint32_t>(first - slots.begin());
         state.characterSlot = static_cast<int>(slot);
         Config().playerName = first->name;
+        AppSide().UseCharacterHues(static_cast<std::int32_t>(slot));
         CClientSock* connection = RecordConnection(context);
         const std::uint32_t address = context.mainConnection ? context.mainConnection->LocalAddress() : 0;
         if (connection)

@@ -17,6 +17,12 @@
 #include "shared/base/resources/config.h"
 
 namespace {
+// Overwritten before it is released, so the text does not linger in freed memory.
+void Wipe(std::string& secret) {
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
 constexpr std::uint8_t kHeldBackZone = 50;
 constexpr std::uint16_t kNegativeIdHue = 995;
 constexpr std::int32_t kDefaultViewRange = 18;
@@ -145,10 +151,13 @@ void PlayCharacter(const std::string& name, const std::string& /*password*/, std
     if (auto& current = Connections::CurrentConnection())
         current->Send(BuildSelectCharacterPacket(name, block, static_cast<std::uint32_t>(slot),
                                                  current->LocalAddress()));
-    std::string& stored = LoginState().characterPassword;
-    std::fill(stored.begin(), stored.end(), '\0');
-    stored.clear();
+    Wipe(LoginState().characterPassword);
     setConfigDirective("AllowWindowResize", "on", true);
+}
+
+void ForgetPasswordsAtLogOut() {
+    if (!Config().rememberAcctPW) Wipe(GetLoginLink().accountPassword);
+    Wipe(LoginState().characterPassword);
 }
 
 void CreateCharacter(const NewCharacterChoices& choices) {

@@ -24,6 +24,9 @@ void VerifyAccount(const std::string& account, const std::string& password, std:
 // password is cleared once the request left.
 void PlayCharacter(const std::string& name, const std::string& password, std::int32_t slot);
 void CreateCharacter(const NewCharacterChoices& choices);
+// The log-out's share of the login state: the account password is wiped unless it is
+// remembered (the new main menu fills its entry from it), and the character password always.
+void ForgetPasswordsAtLogOut();
 
 // The 30-byte block of 0x5D and 0x00: the map files present and, when `counted`, the login
 // counter raised by one and saved as "ClientLogin".

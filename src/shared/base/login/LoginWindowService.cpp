@@ -2,6 +2,7 @@
 #include "shared/base/login/LoginWindowService.h"
 
 #include "shared/base/foundation/Services.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/TextManager.h"
 
@@ -11,6 +12,10 @@ void LoginWindowService::ShowSmallMessage(const std::string& text) {
 
 void LoginWindowService::SystemMessage(std::int32_t hue, const std::string& text) {
     ShowSystemMessage(hue, 3, text.c_str());
+}
+
+void LoginWindowService::SwitchShard(std::int32_t socketHandle) {
+    SwitchShardOfSocket(socketHandle);
 }
 
 LoginWindowService& LoginWindows() {

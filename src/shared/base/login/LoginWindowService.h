@@ -43,8 +43,8 @@ public:
     // closing: false when no box is open.
     virtual bool HasModalBox() = 0;
     virtual bool SetModalBoxAction(std::function<void()> action) = 0;
-    // `SwitchShard` (socket handle).
-    virtual void SwitchShard(std::int32_t socketHandle) = 0;
+    // `SwitchShard` (socket handle): by default the shard switch of the login steps.
+    virtual void SwitchShard(std::int32_t socketHandle);
 
     // The steps of the login and their screens; without the screens they do nothing.
 
@@ -92,7 +92,6 @@ public:
     void ShowLoginMessage(const std::string&, BoxOwner, bool) override {}
     bool HasModalBox() override { return false; }
     bool SetModalBoxAction(std::function<void()>) override { return false; }
-    void SwitchShard(std::int32_t) override {}
 };
 
 // The login window service in the hub, else the null one.

@@ -13,6 +13,8 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/PopupMenuGump.h"
+#include "shared/base/ui/UiSends.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/MapManager.h"
 #include "shared/base/world/Season.h"
@@ -40,6 +42,7 @@ void SaveInto(ShardConnection& record) {
     record.viewRange = player->GetViewRange();
     record.mapNumber = MapManager::State().mapNumber;
     record.season = static_cast<std::uint8_t>(CurrentSeason());
+    record.playerState = player->m_shardState;
 }
 }  // namespace
 
@@ -78,7 +81,8 @@ void SaveShardState() {
         SaveInto(*record);
 }
 
-std::int32_t ChooseShardMenu(bool greyCurrent) {
+namespace {
+std::vector<ShardMenuItem> ShardMenuItems(bool greyCurrent) {
     std::vector<ShardMenuItem> items;
     std::int32_t id = 0;
     const CClientSock* current = Connections::CurrentConnection().get();
@@ -95,17 +99,70 @@ std::int32_t ChooseShardMenu(bool greyCurrent) {
         }
         items.push_back(std::move(item));
     }
+    return items;
+}
+
+void SwitchToRecord(ShardConnection* record) {
+    if (record == nullptr || !record->connection) return;
+    if (record->connection == Connections::CurrentConnection()) return;
+    ClearWorldForShardSwitch();
+    SwitchToShard(*record);
+}
+
+void CloseRecord(ShardConnection* record) {
+    if (record != nullptr) record->closeRequested = true;
+}
+
+// Asks the menu and hands the chosen record (null when dismissed) to `then`: at once through
+// the menu hook, else when the pop-up menu answers. A record that went away while the menu
+// was open is not chosen, even when another one took its place in the list.
+void AskShardMenu(bool greyCurrent, std::function<void(ShardConnection*)> then) {
+    const std::vector<ShardMenuItem> items = ShardMenuItems(greyCurrent);
+    if (const auto& choose = GetShardSwitchHooks().chooseFromMenu) {
+        then(RecordOfId(choose(items)));
+        return;
+    }
+    std::vector<std::weak_ptr<CClientSock>> connections;
+    for (const auto& record : Connections::List()) connections.push_back(record->connection);
+    std::vector<PopupMenuItem> lines;
+    for (const ShardMenuItem& item : items) lines.push_back({item.text, item.greyed, item.id});
+    OpenPopupMenu(std::move(lines),
+                  [connections = std::move(connections), then = std::move(then)](std::int32_t id) {
+                      ShardConnection* record = nullptr;
+                      if (id > 0 && static_cast<std::size_t>(id) <= connections.size())
+                          if (const auto connection = connections[static_cast<std::size_t>(id - 1)].lock())
+                              record = Connections::Find(connection.get());
+                      // The player may have moved while the menu was open: the shard being
+                      // left keeps where the answer found them.
+                      SaveShardState();
+                      then(record);
+                  });
+}
+}  // namespace
+
+std::int32_t ChooseShardMenu(bool greyCurrent) {
+    const std::vector<ShardMenuItem> items = ShardMenuItems(greyCurrent);
     const auto& choose = GetShardSwitchHooks().chooseFromMenu;
     return choose ? choose(items) : 0;
 }
 
 void SwitchShard(std::int32_t id) {
-    if (id == -1) id = ChooseShardMenu(true);
-    ShardConnection* record = RecordOfId(id);
-    if (record == nullptr || !record->connection) return;
-    if (record->connection == Connections::CurrentConnection()) return;
-    ClearWorldForShardSwitch();
-    SwitchToShard(*record);
+    if (id == -1)
+        AskShardMenu(true, SwitchToRecord);
+    else
+        SwitchToRecord(RecordOfId(id));
+}
+
+void SwitchShardOfSocket(std::int32_t socketHandle) {
+    if (socketHandle < 0) return;  // a connection without a socket is nobody's target
+    std::int32_t id = 0;
+    for (const auto& record : Connections::List()) {
+        ++id;
+        if (record->connection && record->connection->Handle() == socketHandle) {
+            SwitchShard(id);
+            return;
+        }
+    }
 }
 
 void ClearWorldForShardSwitch() {
@@ -122,19 +179,23 @@ void SwitchToShard(ShardConnection& record) {
     if (CPlayerMobile* player = ThePlayer()) {
         player->m_serial = record.playerSerial;
         player->SetViewRange(record.viewRange);
+        player->m_shardState = record.playerState;
     }
     SetSeason(record.season);
     MapManager::SetMap(record.mapNumber & 0xFF);
     const std::string teleport = "=tp (" + std::to_string(record.x) + " " + std::to_string(record.y) + " " +
                                  std::to_string(record.z) + ")";
-    if (const auto& speak = GetShardSwitchHooks().sendSpeech) speak(teleport);
+    if (const auto& speak = GetShardSwitchHooks().sendSpeech)
+        speak(teleport);
+    else
+        UiSends().SayAsciiSpeech(teleport, 0);
     std::string title = GetLoginLink().accountName + " (" + record.name + ")";
     if (title.size() > kMaxTitle) title.resize(kMaxTitle);
     LoginWindows().SetTitle(title);
 }
 
 void CloseShardConnection() {
-    if (ShardConnection* record = RecordOfId(ChooseShardMenu(false))) record->closeRequested = true;
+    AskShardMenu(false, CloseRecord);
 }
 
 void InstallShardCommands() {

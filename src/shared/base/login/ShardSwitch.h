@@ -19,10 +19,11 @@ struct ShardMenuItem {
 };
 
 struct ShardSwitchHooks {
-    // Shows the menu at the mouse and waits: the chosen item's id, 0 when dismissed. Without
-    // it the menu is dismissed.
+    // Answers the shard menu at once with the chosen item's id, 0 when dismissed. Without it
+    // "sw" and "dis" open the pop-up menu at the mouse and act when it answers.
     std::function<std::int32_t(const std::vector<ShardMenuItem>& items)> chooseFromMenu;
-    // Sends `text` as the player's speech on the current connection.
+    // Sends `text` as the player's speech on the current connection; without it the speech
+    // of the typed-text line says it.
     std::function<void(const std::string& text)> sendSpeech;
 };
 ShardSwitchHooks& GetShardSwitchHooks();
@@ -30,10 +31,12 @@ ShardSwitchHooks& GetShardSwitchHooks();
 void ConnectToShard(const std::string& name);
 void ConnectToShardByName(const std::string& name);
 void SaveShardState();
-// The chosen record's id (index + 1), 0 when the menu was dismissed.
+// The menu hook's choice: the record's id (index + 1), 0 when dismissed or without the hook.
 std::int32_t ChooseShardMenu(bool greyCurrent);
 // `id` -1 asks the menu; otherwise the record of that id.
 void SwitchShard(std::int32_t id);
+// The switch of the login confirmation: to the first record whose connection has this socket.
+void SwitchShardOfSocket(std::int32_t socketHandle);
 void ClearWorldForShardSwitch();
 void SwitchToShard(ShardConnection& record);
 void CloseShardConnection();

@@ -22,6 +22,8 @@ struct ShardConnection {
     std::uint32_t serverAreaId = 0;
     std::uint8_t mapNumber = 0;
     std::uint8_t season = 0;
+    // The player's own state block, kept for the return to this shard as it is.
+    std::array<std::uint8_t, 20> playerState{};
     std::array<std::uint32_t, 5> walkKeys{};  // 0 = empty
     int shardMenu = -1;                       // -1 = none
     int viewRange = 18;

@@ -423,6 +423,9 @@ public:
     void SetViewRange(std::int32_t range);
     void ResetViewRange() { SetViewRange(18); }
 
+    // A block of the player's state that each shard's record keeps across a shard switch.
+    std::array<std::uint8_t, 20> m_shardState{};
+
     std::int32_t m_hitPoints = 0, m_maxHitPoints = 0;
     std::int32_t m_mana = 0, m_maxMana = 0;
     std::int32_t m_stamina = 0, m_maxStamina = 0;
