@@ -13,13 +13,11 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "shared/base/app/CApp.h"
-#include "shared/base/app/IntroMovie.h"
-#include "shared/base/foundation/Services.h"
 #include "shared/base/app/HandlerAppLink.h"
-#include "shared/base/login/LoginWindowService.h"
-#include "shared/base/login/ShardSwitch.h"
+#include "shared/base/app/IntroMovie.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessengerService.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/chat/SpeechFilter.h"
 #include "shared/base/foundation/ExitList.h"
@@ -28,13 +26,17 @@
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
-#include "shared/base/net/ShardConnection.h"
+#include "shared/base/login/LoginWindowService.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MovieSoundOutput.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/ClientSendService.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
@@ -50,48 +52,40 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/world/MapManager.h"
-#include "shared/base/world/MapManagerService.h"
-#include "shared/base/world/WorldMediaService.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
-#include "shared/base/ui/WeatherManager.h"
-#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/InputWindowService.h"
 #include "shared/base/ui/MacroManager.h"
-#include "shared/base/ui/OptionsGump.h"
+#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/StandInGumps.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/ui/WeatherManager.h"
+#include "shared/base/world/BodyTable.h"
 #include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/DrawManager.h"
-#include "shared/base/chat/MessengerService.h"
-#include "shared/base/gumps/GameWindowService.h"
-#include "shared/base/net/ClientSendService.h"
+#include "shared/base/world/Lighting.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/MapManagerService.h"
 #include "shared/base/world/Multi.h"
 #include "shared/base/world/MultiPreview.h"
 #include "shared/base/world/MultiPreviewService.h"
+#include "shared/base/world/ObjLink.h"
 #include "shared/base/world/ObjectService.h"
+#include "shared/base/world/Regions.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/WeatherService.h"
-#include "shared/base/world/BodyTable.h"
-#include "shared/base/world/CObjectManager.h"
-#include "shared/base/world/ObjLink.h"
-#include "shared/base/world/WorldServices.h"
-#include "shared/base/world/CircleTrans.h"
-#include "shared/base/world/Lighting.h"
-#include "shared/base/world/Regions.h"
 #include "shared/base/world/WorldLayerServices.h"
+#include "shared/base/world/WorldMediaService.h"
+#include "shared/base/world/WorldServices.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -114,7 +108,7 @@ int g_exitCode = 0;
 CGumpManagerService g_gumps;
 MouseManagerService g_mouse;
 InputWindowService g_inputLine;
-WorldLayerServices g_worldServices;
+ItemWindowWorldServices g_worldServices;
 NullWalkService g_walking;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
@@ -191,6 +185,7 @@ void StartGumpManager() {
     CGumpManager::startup();
     RegisterOptionsGump();
     InstallEffects();
+    RegisterItemWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
 }

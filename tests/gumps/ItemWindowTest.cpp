@@ -1,0 +1,416 @@
+// The container windows and the dragged item: the tables, drawing and picking, the press, drag
+// and tick machine, drops into containers, and closing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/ContainerTables.h"
+#include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/render/SpanOp.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/StandInGumps.h"
+#include "support/PacketRecorder.h"
+#include "support/datagen/GumpArt.h"
+#include "world/ObjectFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBag = 0x40000010, kPouch = 0x40000011, kApple = 0x40000020, kCoins = 0x40000021;
+constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
+
+TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
+    struct ArtCase {
+        std::int32_t graphic, art;
+    };
+    for (const ArtCase c : {ArtCase{3701, 60}, ArtCase{2448, 65}, ArtCase{3645, 68}, ArtCase{2625, 81},
+                            ArtCase{4006, 2330}, ArtCase{4013, 2350}, ArtCase{16057, 76}, ArtCase{3702, 61},
+                            ArtCase{1, 9}, ArtCase{2636, 78}, ArtCase{2643, 79}})
+        EXPECT_EQ(GetContainerGumpArt(c.graphic), c.art) << c.graphic;
+    struct AreaCase {
+        std::int32_t art;
+        ClipRect area;
+    };
+    for (const AreaCase c : {AreaCase{9, {20, 85, 124, 196}}, AreaCase{60, {44, 65, 186, 159}},
+                             AreaCase{74, {18, 105, 162, 178}}, AreaCase{2330, {0, 0, 282, 230}},
+                             AreaCase{5, {0, 0, 200, 200}}}) {
+        const ClipRect a = GetContainerItemArea(c.art);
+        EXPECT_EQ(a.left, c.area.left) << c.art;
+        EXPECT_EQ(a.top, c.area.top) << c.art;
+        EXPECT_EQ(a.right, c.area.right) << c.art;
+        EXPECT_EQ(a.bottom, c.area.bottom) << c.art;
+    }
+    struct SoundCase {
+        std::int32_t art, open, close;
+    };
+    for (const SoundCase c : {SoundCase{60, 72, 88}, SoundCase{65, 79, 88}, SoundCase{77, 47, 46},
+                              SoundCase{79, 45, 44}, SoundCase{9, -1, -1}}) {
+        EXPECT_EQ(GetContainerSounds(c.art).open, c.open) << c.art;
+        EXPECT_EQ(GetContainerSounds(c.art).close, c.close) << c.art;
+    }
+}
+
+datagen::Picture Solid(std::int32_t w, std::int32_t h, std::uint16_t colour) {
+    return {w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w * h), colour)};
+}
+
+class ItemWindowTest : public ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        // Item art: the apple 10 x 10 with a transparent top-left pixel, the pouch 30 x 20,
+        // the coin piles 8 x 8; the bag's window art 200 x 180 and the board's 100 x 50.
+        datagen::Picture apple = Solid(10, 10, kAppleColour);
+        apple.pixels[0] = 0;
+        std::vector<datagen::Item> art = datagen::SampleArtItems();
+        art.push_back({0x4000 + datagen::sample::kApple, datagen::EncodeRleArt(apple), 0});
+        art.push_back({0x4000 + 3702, datagen::EncodeRleArt(Solid(30, 20, kPouchColour)), 0});
+        for (std::int32_t i = 0; i < 3; ++i)
+            art.push_back(
+                {0x4000 + datagen::sample::kGoldCoin + i, datagen::EncodeRleArt(Solid(8, 8, 0x4444)), 0});
+        datagen::WriteArt(m_install, art);
+        std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
+        gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
+        datagen::WriteGumpArt(m_install, gumps);
+        CDHDCache::shutdown();
+        CDHDCache::SetSettings({true, 0, false});
+        CDHDCache::SetExiting(false);
+        CDHDCache::startup();
+        CDHDCache::Init();
+        ServiceHub().world = &m_services;
+        CGumpManager::startup();
+        RegisterItemWindows();
+        RegisterStandInGumps();
+        MouseManager::startup();
+        CGumpManager::CreateDrawDC(640, 480);
+        TheItemWindowHooks().send = [this](const velmor::Result<Packet>& p) {
+            if (p.ok()) m_sent.emplace_back(p->bytes().begin(), p->bytes().end());
+        };
+        TheItemWindowHooks().playSound = [this](std::int32_t id) { m_sounds.push_back(id); };
+        m_player = MakePlayer(1);
+    }
+    void TearDown() override {
+        CGumpManager::shutdown();
+        MouseManager::shutdown();
+        TheItemWindowHooks() = ItemWindowHooks{};
+        ObjectFixture::TearDown();
+    }
+    void WriteTileData() override {
+        auto statics = datagen::SampleStaticTiles();
+        statics.push_back({4006, 0x200000, 1, 0, 0, 0, 0, 0, 2, "board"});
+        statics.push_back({3702, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"});
+        // Hair: wearable on layer 11.
+        statics.push_back({0x203B, 0x400000, 0, 11, 0, 0, 0, 0, 0, "hair"});
+        datagen::WriteTileData(m_install, datagen::SampleLandTiles(), statics);
+    }
+
+    CContainerGump* OpenBag(std::uint32_t serial = kBag, std::uint16_t graphic = 3701) {
+        CObj* bag = Move(serial, graphic, 33, 33);
+        CGump* gump = CGumpManager::OpenGump(bag, GetContainerGumpArt(graphic), nullptr, true, false);
+        auto* window = dynamic_cast<CContainerGump*>(gump);
+        if (window != nullptr) {
+            window->m_x = 100;
+            window->m_y = 100;
+        }
+        return window;
+    }
+    static Bytes Drop(std::uint32_t item, std::uint16_t x, std::uint16_t y, std::int8_t z, std::uint32_t to) {
+        return {0x08,
+                static_cast<std::uint8_t>(item >> 24),
+                static_cast<std::uint8_t>(item >> 16),
+                static_cast<std::uint8_t>(item >> 8),
+                static_cast<std::uint8_t>(item),
+                static_cast<std::uint8_t>(x >> 8),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y >> 8),
+                static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(z),
+                static_cast<std::uint8_t>(to >> 24),
+                static_cast<std::uint8_t>(to >> 16),
+                static_cast<std::uint8_t>(to >> 8),
+                static_cast<std::uint8_t>(to)};
+    }
+    static Bytes Serial(std::uint8_t id, std::uint32_t serial) {
+        return {id, static_cast<std::uint8_t>(serial >> 24), static_cast<std::uint8_t>(serial >> 16),
+                static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)};
+    }
+    std::uint16_t FramePixel(const CGump& g, std::int32_t x, std::int32_t y) const {
+        return g.m_frames[0]->pixels[static_cast<std::size_t>(y * g.m_pitch + x)];
+    }
+    // Lifts the item at (x, y) of the window by pressing there and dragging 5 pixels.
+    void LiftAt(CContainerGump& window, std::int32_t x, std::int32_t y) {
+        window.HandleLButtonDown(x, y);
+        window.HandleMouseDrag(x + 5, y);
+    }
+
+    ItemWindowWorldServices m_services;
+    CPlayerMobile* m_player = nullptr;
+    std::vector<Bytes> m_sent;
+    std::vector<std::int32_t> m_sounds;
+};
+
+TEST_F(ItemWindowTest, OpeningDrawsArtAndItemsAndPlaysItsSound) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{72}));
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    m_services.RedrawGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+    EXPECT_EQ(FramePixel(*bag, 10, 10), kBagArtColour);
+    EXPECT_EQ(FramePixel(*bag, 65, 85), kAppleColour);
+    // The apple's transparent corner shows the art beneath, and picks nothing there.
+    EXPECT_EQ(FramePixel(*bag, 60, 80), kBagArtColour);
+    EXPECT_EQ(bag->ItemAt(60, 80), nullptr);
+    ASSERT_NE(bag->ItemAt(61, 80), nullptr);
+    EXPECT_EQ(bag->ItemAt(61, 80)->Serial(), kApple);
+    EXPECT_EQ(bag->ItemAt(70, 80), nullptr);
+}
+
+TEST_F(ItemWindowTest, BoardWindowIsTwentyRowsTallerWithItsArtDrawnLower) {
+    CContainerGump* board = OpenBag(kBag, 4006);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_height, 70);
+    EXPECT_EQ(FramePixel(*board, 5, 19), 0);
+    EXPECT_EQ(FramePixel(*board, 5, 20), kBagArtColour);
+}
+
+TEST_F(ItemWindowTest, HairIsNeitherDrawnNorPicked) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, 0x203B, kBag, 60, 80);
+    bag->Redraw({0, 0, bag->m_width, bag->m_height});
+    EXPECT_EQ(bag->ItemAt(62, 82), nullptr);
+    EXPECT_EQ(FramePixel(*bag, 62, 82), kBagArtColour);
+}
+
+TEST_F(ItemWindowTest, HuedItemsUseHueLessOneAndHueOneFromSixtyThousandAndOne) {
+    struct Case {
+        std::uint16_t drawHue;
+        std::int32_t hueIndex;  // -1: unhued
+    };
+    for (const Case c : {Case{0, -1}, Case{5, 4}, Case{60000, 59999}, Case{60001, 1}, Case{65000, 1}}) {
+        CContainerGump* bag = OpenBag();
+        ASSERT_NE(bag, nullptr);
+        CObj* apple = AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+        apple->m_drawHue = c.drawHue;
+        bag->Redraw({0, 0, bag->m_width, bag->m_height});
+        std::uint16_t expected = kAppleColour;
+        if (c.hueIndex >= 0) {
+            std::vector<std::uint16_t> out{kBagArtColour};
+            const std::vector<std::uint16_t> in{kAppleColour};
+            SetHueIndex(c.hueIndex);
+            SpanHue(out, in);
+            expected = out[0];
+        }
+        EXPECT_EQ(FramePixel(*bag, 65, 85), expected) << c.drawHue;
+        m_services.CloseGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+        CObjectManager::FindObj(kBag)->Release();
+    }
+}
+
+TEST_F(ItemWindowTest, FourPixelsLiftNothingAndFivePixelsLift) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleMouseDrag(69, 89);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    bag->HandleMouseDrag(65, 90);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0], (Bytes{0x07, 0x40, 0x00, 0x00, 0x20, 0x00, 0x01}));
+    EXPECT_NE(CurrentDragGump(), nullptr);
+    EXPECT_EQ(CObjectManager::FindObj(kApple), nullptr);
+}
+
+TEST_F(ItemWindowTest, SingleClickWaitsPastTheDoubleClickTime) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    const std::uint32_t d = MouseManager::GetDoubleClickTime();
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleLButtonUp(65, 85);
+    m_session.clock().advance(d);
+    bag->HandleMouseTick();
+    EXPECT_TRUE(m_sent.empty());
+    m_session.clock().advance(1);
+    bag->HandleMouseTick();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x09, kApple)}));
+}
+
+TEST_F(ItemWindowTest, DoubleClickUsesTheItemUnlessAGhost) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kApple)}));
+    m_sent.clear();
+    m_player->m_graphic = 402;
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, ItemDeletedBetweenPressAndTickSendsNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    bag->HandleLButtonDown(65, 85);
+    CObjectManager::FindObj(kApple)->Release();
+    m_session.clock().advance(MouseManager::GetDoubleClickTime() + 1);
+    bag->HandleMouseTick();
+    bag->HandleLButtonUp(65, 85);
+    bag->HandleMouseDrag(80, 100);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, DroppingIntoTheWindowSendsTheClampedPlace) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->m_width, 10);
+    m_sent.clear();
+    // The area of art 60 is 44, 65 to 186, 159: window point (2, 3) is far outside it.
+    struct Case {
+        std::int32_t x, y;
+        std::uint16_t dropX, dropY;
+    };
+    for (const Case c : {Case{100, 100, 95, 95}, Case{2, 3, 44, 65}, Case{199, 170, 176, 149}}) {
+        EXPECT_TRUE(bag->DropItem(c.x, c.y));
+        ASSERT_FALSE(m_sent.empty());
+        EXPECT_EQ(m_sent.back(), Drop(kApple, c.dropX, c.dropY, 0, kBag)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ItemWindowTest, ReleasingTheDragOverTheWindowDropsAndEndsTheDrag) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    // Over the window at its point (100, 100).
+    drag->m_x = 200 - 5;
+    drag->m_y = 200 - 5;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 95, 95, 0, kBag)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_TRUE(m_sounds.size() == 1);  // the opening sound alone
+}
+
+TEST_F(ItemWindowTest, ReleasingOverNothingKeepsTheItemOnThePointer) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    drag->m_x = 600;
+    drag->m_y = 10;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, DropOnAContainerOutOfReachIsRefusedWithTheItemKept) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    m_sounds.clear();
+    CObjectManager::FindObj(kBag)->PlaceAt(45, 45, 0);
+    drag->m_x = 195;
+    drag->m_y = 195;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, DropOnAContainedContainerNeedsRoomInItsArea) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kPouch, 3702, kBag, 50, 70);
+    AddTo(kApple, datagen::sample::kApple, kBag, 120, 120);
+    LiftAt(*bag, 125, 125);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(60, 75));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, kPouch)}));
+    // A picture wider than the pouch's area (art 61: 108 wide) is refused.
+    drag->m_width = 109;
+    m_sent.clear();
+    EXPECT_FALSE(bag->DropItem(60, 75));
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, DropOnAStackOfTheSameKindMergesAndAnotherHueDoesNot) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 50, 70, 3);
+    // A whole stack lifted with its amount, as the stack chooser lifts it.
+    CObjectManager::GetObject(AddTo(kApple, datagen::sample::kGoldCoin, kBag, 120, 120, 2), 2);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(53, 73));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 50, 70, 0, kCoins)}));
+    CObjectManager::FindObj(kCoins)->m_hue = 7;
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(53, 73));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 49, 69, 0, kBag)}));
+}
+
+TEST_F(ItemWindowTest, ClosingABagReleasesItsContentsAndACorpseKeepsThem) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    m_sounds.clear();
+    bag->HandleRButtonUp(10, 10);
+    EXPECT_EQ(CObjectManager::FindObj(kApple), nullptr);
+    EXPECT_NE(CObjectManager::FindObj(kBag), nullptr);
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{88}));
+
+    CObj* corpse = Move(0x40000030, kCorpseGraphic, 33, 33);
+    ASSERT_TRUE(corpse->IsCorpse());
+    AddTo(kApple, datagen::sample::kApple, 0x40000030, 60, 80);
+    CGump* window = CGumpManager::OpenGump(corpse, 9, nullptr, true, false);
+    ASSERT_NE(dynamic_cast<CContainerGump*>(window), nullptr);
+    window->HandleRButtonUp(10, 10);
+    EXPECT_NE(CObjectManager::FindObj(kApple), nullptr);
+}
+
+TEST_F(ItemWindowTest, AClosedWindowsNumberFindsNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    const GumpRef ref = m_services.FindGumpForObject(*CObjectManager::FindObj(kBag));
+    ASSERT_NE(ref, 0u);
+    EXPECT_EQ(m_services.KindOf(ref), ObjectGumpKind::Container);
+    m_services.CloseGump(ref);
+    EXPECT_EQ(m_services.KindOf(ref), ObjectGumpKind::None);
+    m_services.CloseGump(ref);
+    m_services.RedrawGump(ref);
+    EXPECT_EQ(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)), 0u);
+}
+
+}  // namespace
