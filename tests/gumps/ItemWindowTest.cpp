@@ -9,6 +9,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/StackGump.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
@@ -79,6 +80,10 @@ protected:
         gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(kStackArt, Solid(229, 60, 0x5555)));
+        gumps.push_back(datagen::GumpArtItem(2117, Solid(12, 12, 0x6666)));
+        gumps.push_back(datagen::GumpArtItem(2141, Solid(30, 20, 0x7777)));
+        gumps.push_back(datagen::GumpArtItem(2142, Solid(30, 20, 0x7778)));
         datagen::WriteGumpArt(m_install, gumps);
         CDHDCache::shutdown();
         CDHDCache::SetSettings({true, 0, false});
@@ -411,6 +416,81 @@ TEST_F(ItemWindowTest, AClosedWindowsNumberFindsNothing) {
     m_services.CloseGump(ref);
     m_services.RedrawGump(ref);
     EXPECT_EQ(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)), 0u);
+}
+
+class StackGumpTest : public ItemWindowTest {
+protected:
+    // The coin stack of 7 in the bag, lifted without an amount: the chooser opens.
+    CStackGump* LiftStack() {
+        CContainerGump* bag = OpenBag();
+        if (bag == nullptr) return nullptr;
+        AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 60, 80, 7);
+        LiftAt(*bag, 63, 83);
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* chooser = dynamic_cast<CStackGump*>(g)) return chooser;
+        return nullptr;
+    }
+    void Type(CStackGump& chooser, const char* keys) {
+        for (const char* k = keys; *k != 0; ++k) chooser.HandleKey(*k);
+    }
+};
+
+TEST_F(StackGumpTest, OpensOnAStackHangingOnThePointerShowingTheWholeAmount) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(chooser->m_width, 232);  // 229 rounded up to a multiple of 8
+    EXPECT_EQ(chooser->m_amountText, "7");
+    EXPECT_EQ(MouseManager::Capture(), chooser);
+    EXPECT_TRUE(chooser->m_dragging);
+}
+
+TEST_F(StackGumpTest, TypedAmountsAndEnter) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+        std::vector<Bytes> sent;
+    };
+    const Bytes liftFour{0x07, 0x40, 0x00, 0x00, 0x21, 0x00, 0x04};
+    for (const Case& c : {Case{"4\r", "4", {liftFour}}, Case{"0\r", "", {}}, Case{"49\r", "4", {liftFour}},
+                          Case{"5\b4\r", "4", {liftFour}},
+                          Case{"x\r", "7", {Bytes{0x07, 0x40, 0x00, 0x00, 0x21, 0x00, 0x07}}}}) {
+        CStackGump* chooser = LiftStack();
+        ASSERT_NE(chooser, nullptr);
+        std::string keys = c.keys;
+        Type(*chooser, keys.substr(0, keys.size() - 1).c_str());
+        EXPECT_EQ(chooser->m_amountText, c.shown) << c.keys;
+        chooser->HandleKey(13);
+        EXPECT_EQ(m_sent, c.sent) << c.keys;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            EXPECT_EQ(dynamic_cast<CStackGump*>(g), nullptr);
+        m_sent.clear();
+        if (CDragGump* drag = CurrentDragGump()) DeleteGump(drag);
+        m_services.CloseGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+        CObjectManager::FindObj(kBag)->Release();
+    }
+}
+
+TEST_F(StackGumpTest, SliderEndsGiveNoneAndAllAndAnEmptyRangeIsIgnored) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    chooser->HandleScroll(0, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 0);
+    chooser->HandleScroll(96, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 7);
+    chooser->HandleScroll(48, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 3);
+    chooser->HandleScroll(5, 0, nullptr);
+    EXPECT_EQ(chooser->m_amount, 3);
+}
+
+TEST_F(StackGumpTest, RightClickClosesWithoutLifting) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    chooser->HandleRButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
+    EXPECT_NE(CObjectManager::FindObj(kCoins), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/StackGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -12,6 +13,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -78,6 +80,9 @@ void RegisterItemWindows() {
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {
         return std::make_unique<CContainerGump>(x, y, parent, object, 1, w, h, art);
     };
+    table.stack = [](std::int32_t x, std::int32_t y, CDrawItem* object) -> std::unique_ptr<CGump> {
+        return std::make_unique<CStackGump>(x, y, object);
+    };
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
@@ -117,6 +122,17 @@ void ItemWindowWorldServices::RedrawContainerArea(const CObj& parent, std::int32
 
 bool ItemWindowWorldServices::GumpArtSize(std::int32_t gumpArt, std::int32_t& width, std::int32_t& height) {
     return GetGumpArtSize(gumpArt, width, height);
+}
+
+bool ItemWindowWorldServices::OpenStackGump(CObj& object) {
+    auto* chooser = dynamic_cast<CStackGump*>(CGumpManager::OpenGump(&object, 49, nullptr, false, false));
+    if (chooser == nullptr) return false;
+    // It hangs on the pointer until the button that lifted the stack is released.
+    chooser->m_dragging = true;
+    chooser->m_dragAnchorX = chooser->m_width / 2;
+    chooser->m_dragAnchorY = chooser->m_height / 2;
+    MouseManager::SetCapture(chooser);
+    return true;
 }
 
 GumpRef ItemWindowWorldServices::OpenDragGump(const DraggedItem& item) {

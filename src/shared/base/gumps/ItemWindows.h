@@ -30,7 +30,7 @@ void ForgetItemWindow(GumpRef ref);
 CGump* ItemWindowOf(GumpRef ref);
 GumpRef ItemWindowRef(const CGump& gump);
 
-// Fills the container slot of the factory table.
+// Fills the container and stack slots of the factory table.
 void RegisterItemWindows();
 
 // The world services with the item windows behind them; the rest as the world layer answers.
@@ -45,6 +45,7 @@ public:
     void RedrawContainerArea(const CObj& parent, std::int32_t left, std::int32_t top, std::int32_t right,
                              std::int32_t bottom) override;
     bool GumpArtSize(std::int32_t gumpArt, std::int32_t& width, std::int32_t& height) override;
+    bool OpenStackGump(CObj& object) override;
     GumpRef OpenDragGump(const DraggedItem& item) override;
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
