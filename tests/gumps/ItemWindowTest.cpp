@@ -9,6 +9,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -24,6 +25,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kBag = 0x40000010, kPouch = 0x40000011, kApple = 0x40000020, kCoins = 0x40000021;
+constexpr std::uint16_t kShirt = 5399, kShirtAnimation = 100, kPackAnimation = 200;
+constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOther = 2;
+constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
+                        kShirtColour = 0x7C00, kPackColour = 0x0D0D;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -71,6 +76,7 @@ protected:
         apple.pixels[0] = 0;
         std::vector<datagen::Item> art = datagen::SampleArtItems();
         art.push_back({0x4000 + datagen::sample::kApple, datagen::EncodeRleArt(apple), 0});
+        art.push_back({0x4000 + kShirt, datagen::EncodeRleArt(Solid(10, 10, kShirtColour)), 0});
         art.push_back({0x4000 + 3702, datagen::EncodeRleArt(Solid(30, 20, kPouchColour)), 0});
         for (std::int32_t i = 0; i < 3; ++i)
             art.push_back(
@@ -80,6 +86,15 @@ protected:
         gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
+        gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
+        gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
+        gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, kShirtColour)));
+        datagen::Picture pack = Solid(100, 100, 0);
+        for (std::int32_t y = 70; y < 100; ++y)
+            for (std::int32_t x = 70; x < 100; ++x)
+                pack.pixels[static_cast<std::size_t>(y * 100 + x)] = kPackColour;
+        gumps.push_back(datagen::GumpArtItem(50000 + kPackAnimation, pack));
         gumps.push_back(datagen::GumpArtItem(kStackArt, Solid(229, 60, 0x5555)));
         gumps.push_back(datagen::GumpArtItem(2117, Solid(12, 12, 0x6666)));
         gumps.push_back(datagen::GumpArtItem(2141, Solid(30, 20, 0x7777)));
@@ -110,6 +125,9 @@ protected:
     }
     void WriteTileData() override {
         auto statics = datagen::SampleStaticTiles();
+        for (datagen::StaticTileRecord& r : statics)
+            if (r.tile == datagen::sample::kBackpack) r.animation = kPackAnimation;
+        statics.push_back({kShirt, 0x400000, 1, 5, 0, kShirtAnimation, 0, 0, 1, "shirt"});
         statics.push_back({4006, 0x200000, 1, 0, 0, 0, 0, 0, 2, "board"});
         statics.push_back({3702, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"});
         // Hair: wearable on layer 11.
@@ -491,6 +509,165 @@ TEST_F(StackGumpTest, RightClickClosesWithoutLifting) {
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(MouseManager::Capture(), nullptr);
     EXPECT_NE(CObjectManager::FindObj(kCoins), nullptr);
+}
+
+class PaperdollTest : public ItemWindowTest {
+protected:
+    static constexpr std::int32_t kDollX = 300, kDollY = 0;
+    // The mobile wearing the shirt (layer 5) and the backpack (layer 21); its paperdoll at
+    // (300, 0). The shirt covers doll pixels 8..47 x 19..58, the backpack 78..107 x 89..118.
+    CPaperdollGump* Dress(CMobile& mobile, bool shirt = true) {
+        if (shirt) Wear(mobile, kShirtSerial, kShirt, 5);
+        Wear(mobile, kPackSerial, static_cast<std::uint16_t>(datagen::sample::kBackpack), 21);
+        auto* doll = CreateGump<CPaperdollGump>(nullptr, kDollX, kDollY, &mobile, std::string("the Tester"));
+        doll->Rebuild();
+        return doll;
+    }
+    void Wear(CMobile& mobile, std::uint32_t serial, std::uint16_t graphic, std::int32_t layer) {
+        CItem* item = CObjectManager::NewItemOfClass(serial, graphic, 0);
+        item->m_amount = 1;
+        item->EquipOn(&mobile, layer);
+    }
+    // Releases the carried item at window point (x, y).
+    void ReleaseAt(std::int32_t x, std::int32_t y) {
+        CDragGump* drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        drag->m_x = x;
+        drag->m_y = y;
+        drag->HandleLButtonUp(0, 0);
+    }
+    // Moves the carried item to window point (x, y).
+    void DragTo(std::int32_t x, std::int32_t y) {
+        CDragGump* drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        drag->HandleMouseDrag(x - drag->m_x, y - drag->m_y);
+    }
+};
+
+TEST_F(PaperdollTest, ANonHumanBodyShowsOnlyBackgroundAndBackpack) {
+    auto* beast = new CMobile(kOther, 200, 0);
+    beast->PlaceAt(33, 32, 0);
+    CPaperdollGump* doll = Dress(*beast);
+    EXPECT_EQ(FramePixel(*doll, 20, 30), kOtherDollColour);
+    EXPECT_EQ(FramePixel(*doll, 60, 100), kOtherDollColour);
+    EXPECT_EQ(FramePixel(*doll, 90, 100), kPackColour);
+    EXPECT_EQ(doll->GetLayerAt(20, 30, true), 5);  // hit tests do not depend on the body
+}
+
+TEST_F(PaperdollTest, AHumanBodyIsDressedInLayerOrder) {
+    CPaperdollGump* doll = Dress(*m_player);
+    EXPECT_EQ(FramePixel(*doll, 2, 2), kOwnDollColour);
+    EXPECT_EQ(FramePixel(*doll, 60, 150), kBodyColour);
+    EXPECT_EQ(FramePixel(*doll, 20, 30), kShirtColour);
+    EXPECT_EQ(FramePixel(*doll, 90, 100), kPackColour);
+    EXPECT_EQ(doll->GetLayerAt(90, 100, false), -1);
+    EXPECT_EQ(doll->GetLayerAt(90, 100, true), 21);
+    EXPECT_EQ(doll->GetLayerAt(7, 30, true), -1);
+}
+
+TEST_F(PaperdollTest, ALiftedItemShowsAsAPreviewAndDroppedBackIsWornAgain) {
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0x07, 0x40, 0x00, 0x00, 0x40, 0x00, 0x01}}));
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), doll);
+    EXPECT_EQ(doll->m_wearLayer, 5);
+    doll->Rebuild();
+    // Three quarters shirt (31, 0, 0), one quarter body (3, 0, 12 of 0x0C0C).
+    const std::uint16_t body = kBodyColour;
+    const auto mix = [&](int shift) {
+        return ((((kShirtColour >> shift) & 31) * 3 + ((body >> shift) & 31)) / 4) << shift;
+    };
+    EXPECT_EQ(FramePixel(*doll, 20, 30), static_cast<std::uint16_t>(mix(10) | mix(5) | mix(0)));
+    m_sent.clear();
+    ReleaseAt(kDollX + 20, kDollY + 30);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x13, 0x40, 0x00, 0x00, 0x40, 0x05, 0x00, 0x00, 0x00, 0x01}}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_EQ(doll->m_wearLayer, -1);
+}
+
+TEST_F(PaperdollTest, DroppingOnTheBackpackSendsOneDropAndNoSound) {
+    CPaperdollGump* doll = Dress(*m_player);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    m_sent.clear();
+    m_sounds.clear();
+    ReleaseAt(kDollX + 90, kDollY + 100);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, kPackSerial)}));
+    EXPECT_TRUE(m_sounds.empty());
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    (void)doll;
+}
+
+TEST_F(PaperdollTest, AnOccupiedLayerShowsNoHighlightAndTheDropIsRefused) {
+    CPaperdollGump* doll = Dress(*m_player);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, kShirt, kBag, 60, 80);
+    ASSERT_NE(bag->ItemAt(61, 81), nullptr);
+    CObjectManager::GetObject(bag->ItemAt(61, 81), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    m_sent.clear();
+    m_sounds.clear();
+    ReleaseAt(kDollX + 150, kDollY + 150);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_NE(CurrentDragGump(), nullptr);
+    (void)doll;
+}
+
+TEST_F(PaperdollTest, AFreeLayerHighlightsWhileOverTheDollAndWears) {
+    CPaperdollGump* doll = Dress(*m_player, false);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, kShirt, kBag, 60, 80);
+    CObjectManager::GetObject(bag->ItemAt(61, 81), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), doll);
+    EXPECT_EQ(doll->m_wearLayer, 5);
+    DragTo(10, 400);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    EXPECT_EQ(doll->m_wearLayer, -1);
+    DragTo(kDollX + 150, kDollY + 150);
+    m_sent.clear();
+    ReleaseAt(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x13, 0x40, 0x00, 0x00, 0x20, 0x05, 0x00, 0x00, 0x00, 0x01}}));
+}
+
+TEST_F(PaperdollTest, AClosedPaperdollIsForgottenByTheDrag) {
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    doll->HandleRButtonUp(5, 5);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    DeleteGump(CurrentDragGump());
+}
+
+TEST_F(PaperdollTest, AGhostLiftsNothingAndUsingBarks) {
+    CPaperdollGump* doll = Dress(*m_player);
+    m_player->m_graphic = 402;
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    doll->HandleLButtonUp(25, 30);
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(20, 30);
+        doll->HandleLButtonUp(20, 30);
+    }
+    EXPECT_TRUE(m_sent.empty());
+    m_player->m_graphic = 400;
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(20, 30);
+        doll->HandleLButtonUp(20, 30);
+    }
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kShirtSerial)}));
 }
 
 }  // namespace

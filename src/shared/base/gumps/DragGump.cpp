@@ -5,6 +5,8 @@
 
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -21,6 +23,7 @@ constexpr std::int32_t kGumpArtItemsFirst = 13700, kGumpArtItemsLast = 13729;
 constexpr std::int32_t kGumpArtItemOffset = 11369;
 constexpr std::int32_t kFleshArt = 24871;
 constexpr std::uint32_t kPartialHue = 0x40000;
+constexpr std::uint32_t kWearable = 0x400000;
 
 CDragGump* g_current = nullptr;
 
@@ -100,13 +103,68 @@ void CDragGump::Start() {
 }
 
 CDragGump::~CDragGump() {
+    SetWearTarget(nullptr, -1);
     if (g_current == this) g_current = nullptr;
     MouseManager::ReleaseCaptureOf(this);
     ForgetItemWindow(m_ref);
 }
 
+CPaperdollGump* CDragGump::WearTarget() const {
+    return dynamic_cast<CPaperdollGump*>(ItemWindowOf(m_wearTarget));
+}
+
+void CDragGump::SetWearTarget(CPaperdollGump* paperdoll, std::int32_t layer) {
+    CPaperdollGump* before = WearTarget();
+    if (before != nullptr && before != paperdoll) {
+        before->m_wearLayer = -1;
+        before->RequestRedraw();
+    }
+    m_wearTarget = paperdoll != nullptr ? paperdoll->Ref() : 0;
+    if (paperdoll != nullptr) {
+        paperdoll->m_wearLayer = layer;
+        paperdoll->RequestRedraw();
+    }
+}
+
 void CDragGump::Motion(std::int32_t x, std::int32_t y) {
+    std::int32_t sx = x, sy = y;
+    GumpToScreenCoords(sx, sy);
     Move(x - m_width / 2, y - m_height / 2, true);
+    if (m_mailbag) return;
+    auto* paperdoll = dynamic_cast<CPaperdollGump*>(CGumpManager::GetGumpAt(sx, sy, this, false));
+    if (paperdoll == nullptr) {
+        SetWearTarget(nullptr, -1);
+        return;
+    }
+    if (paperdoll == WearTarget()) return;
+    const DraggedItem& d = CObjectManager::Dragged();
+    const StaticTileData& tile = StaticTileAt(d.graphic);
+    const CMobile* mobile = paperdoll->Mobile();
+    const std::int32_t layer = tile.quality;
+    if ((tile.flags & kWearable) != 0 && mobile != nullptr && layer > 0 && layer < kLayerCount &&
+        mobile->m_layers[static_cast<std::size_t>(layer)] == nullptr)
+        SetWearTarget(paperdoll, layer);
+}
+
+void CDragGump::DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::int32_t y) {
+    const DraggedItem& d = CObjectManager::Dragged();
+    const CMobile* mobile = paperdoll.Mobile();
+    paperdoll.ScreenToGumpCoords(x, y);
+    const std::int32_t layer = paperdoll.GetLayerAt(x, y, true);
+    if (mobile != nullptr && layer >= 0) {
+        const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)];
+        if (item != nullptr && item->IsContainer()) {
+            SendItemPacket(BuildDropItemPacket(d.serial, 0xFFFF, 0xFFFF, 0, item->Serial()));
+            return End();
+        }
+    }
+    if (&paperdoll == WearTarget() && mobile != nullptr) {
+        const std::uint8_t wearLayer = StaticTileAt(d.graphic).quality;
+        SetWearTarget(nullptr, -1);
+        SendItemPacket(BuildWearItemPacket(d.serial, wearLayer, mobile->Serial()));
+        return End();
+    }
+    Refuse();
 }
 
 void CDragGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
@@ -135,6 +193,7 @@ void CDragGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
         return;
     }
     if (target == nullptr || !target->IsDropTarget()) return;
+    if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(target)) return DropOnPaperdoll(*paperdoll, x, y);
     if (target->IsContainerGump()) {
         auto* window = dynamic_cast<CContainerGump*>(target);
         const CContainerObj* box = window != nullptr ? window->Container() : nullptr;

@@ -8,6 +8,8 @@
 #include "shared/base/ui/CGump.h"
 #include "shared/base/world/WorldServices.h"
 
+class CPaperdollGump;
+
 class CDragGump : public CGump {
 public:
     // The item drag, its picture made from the dragged-item record.
@@ -26,6 +28,9 @@ public:
     bool IsDragGump() const override { return true; }
 
     GumpRef Ref() const { return m_ref; }
+    // The paperdoll highlighted as able to wear the item, with the layer it shows the item on.
+    void SetWearTarget(CPaperdollGump* paperdoll, std::int32_t layer);
+    CPaperdollGump* WearTarget() const;
     bool m_mailbag = false;
     bool m_rightHeld = false;
 
@@ -36,7 +41,10 @@ private:
     // The drag ends: the window goes.
     void End();
 
+    void DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::int32_t y);
+
     GumpRef m_ref = 0;
+    GumpRef m_wearTarget = 0;  // a number, so a closed paperdoll is never reached
 };
 
 // The item drag window alive, or null.

@@ -5,6 +5,7 @@
 
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
@@ -80,6 +81,10 @@ void RegisterItemWindows() {
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {
         return std::make_unique<CContainerGump>(x, y, parent, object, 1, w, h, art);
     };
+    table.paperdoll = [](std::int32_t x, std::int32_t y, CGump*, CDrawItem* object, std::int32_t,
+                         std::int32_t) -> std::unique_ptr<CGump> {
+        return std::make_unique<CPaperdollGump>(x, y, object, std::string());
+    };
     table.stack = [](std::int32_t x, std::int32_t y, CDrawItem* object) -> std::unique_ptr<CGump> {
         return std::make_unique<CStackGump>(x, y, object);
     };
@@ -98,6 +103,13 @@ void ItemWindowWorldServices::CloseGump(GumpRef gump) {
 void ItemWindowWorldServices::RedrawGump(GumpRef gump) {
     if (CContainerGump* window = ContainerWindow(gump))
         window->Redraw({0, 0, window->m_width, window->m_height});
+}
+
+void ItemWindowWorldServices::RedrawPaperdolls(const CMobile& mobile) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(g);
+            paperdoll != nullptr && paperdoll->Mobile() == &mobile)
+            paperdoll->RequestRedraw();
 }
 
 void ItemWindowWorldServices::BringToFront(GumpRef gump) {

@@ -30,7 +30,7 @@ void ForgetItemWindow(GumpRef ref);
 CGump* ItemWindowOf(GumpRef ref);
 GumpRef ItemWindowRef(const CGump& gump);
 
-// Fills the container and stack slots of the factory table.
+// Fills the container, paperdoll and stack slots of the factory table.
 void RegisterItemWindows();
 
 // The world services with the item windows behind them; the rest as the world layer answers.
@@ -40,6 +40,7 @@ public:
     void CloseGump(GumpRef gump) override;
     void RedrawGump(GumpRef gump) override;
     void BringToFront(GumpRef gump) override;
+    void RedrawPaperdolls(const CMobile& mobile) override;
     GumpRef FindGumpForObject(const CObj& object) override;
     void PlaceInContainerGump(GumpRef gump, CObj& item) override;
     void RedrawContainerArea(const CObj& parent, std::int32_t left, std::int32_t top, std::int32_t right,
