@@ -11,6 +11,8 @@
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -25,6 +27,7 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -354,6 +357,20 @@ TEST_F(WindowHandlers, PaperdollSignCourseQueryHelpAndPointer) {
     EXPECT_EQ(log[4], "open query 0x40000010 id 3 'Name' cancel 1 style 0 limit 20 'Al'");
     EXPECT_TRUE(log[5].starts_with("open help 0x40000010 at ") && log[5].ends_with(" 'Ok'")) << log[5];
     EXPECT_EQ(log[6], "pointer 1200,900 shown");
+}
+
+TEST_F(WindowHandlers, PaperdollPacketOpensOneWindowWithItsTitleCutToTheField) {
+    CGumpManager::startup();
+    RegisterItemWindows();
+    std::string longTitle(60, 'T');
+    Receive(Wire(0x88, false).u32(kMobile).text(longTitle, 60).u8(0).done());
+    Receive(Wire(0x88, false).u32(kMobile).text("Lord Bob", 60).u8(0).done());
+    std::vector<CPaperdollGump*> dolls;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* doll = dynamic_cast<CPaperdollGump*>(g)) dolls.push_back(doll);
+    ASSERT_EQ(dolls.size(), 1u);
+    EXPECT_EQ(dolls[0]->m_title, std::string(59, 'T'));
+    CGumpManager::shutdown();
 }
 
 // ---- speech and messages --------------------------------------------------------------------

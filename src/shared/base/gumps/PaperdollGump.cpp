@@ -28,6 +28,7 @@ constexpr std::int32_t kMaleArt = 50000, kFemaleArt = 60000;
 constexpr std::uint32_t kPartialHue = 0x40000;
 constexpr std::int32_t kLiftDistance = 4;
 constexpr std::uint16_t kTitleHue = 902;
+constexpr std::size_t kTitleLength = 59;
 
 std::int32_t AnimationOf(std::uint16_t displayGraphic) {
     return displayGraphic < 0x4000 ? StaticTileAt(displayGraphic).animation : 0;
@@ -67,7 +68,7 @@ CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile
     : CGump(x, y, nullptr, mobile, 2, 0, 0), m_title(std::move(title)) {
     m_debugName = "paperdoll gump";
     m_artId = kPaperdollArt;
-    if (m_title.size() > 59) m_title.resize(59);
+    SetTitle(std::move(m_title));
     if (CMobile* body = AsMobile(AsObject(mobile))) {
         m_serial = body->Serial();
         m_isOwn = body->IsPlayer();
@@ -86,6 +87,14 @@ CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile
             std::make_unique<PixelBlock>(static_cast<std::uint16_t>(mw), static_cast<std::uint16_t>(mh));
         DrawGumpArt(SpanCopy, kMinimisedArt, 0, 0, m_frames[1]->Pixels(), mw, mh);
     }
+}
+
+void CPaperdollGump::SetTitle(std::string title) {
+    // The field holds 59 characters and its terminator; a title stops at its first zero.
+    if (const std::size_t end = title.find('\0'); end != std::string::npos) title.resize(end);
+    if (title.size() > kTitleLength) title.resize(kTitleLength);
+    m_title = std::move(title);
+    RequestRedraw();
 }
 
 CPaperdollGump::~CPaperdollGump() {

@@ -19,6 +19,8 @@ public:
 
     // The picture is built again at the next draw.
     void RequestRedraw() { m_redrawPending = true; }
+    // The title under the doll, cut to its field.
+    void SetTitle(std::string title);
     void Rebuild();
     // The layer whose item is drawn at (x, y), or -1.
     std::int32_t GetLayerAt(std::int32_t x, std::int32_t y, bool includeBackpack);
