@@ -11,7 +11,9 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/TargetGump.h"
 #include "shared/base/render/SpanOp.h"
+#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
@@ -95,6 +97,8 @@ protected:
             for (std::int32_t x = 70; x < 100; ++x)
                 pack.pixels[static_cast<std::size_t>(y * 100 + x)] = kPackColour;
         gumps.push_back(datagen::GumpArtItem(50000 + kPackAnimation, pack));
+        gumps.push_back(datagen::GumpArtItem(4200, Solid(40, 10, 0x0421)));
+        gumps.push_back(datagen::GumpArtItem(4201, Solid(34, 6, 0x0842)));
         gumps.push_back(datagen::GumpArtItem(kStackArt, Solid(229, 60, 0x5555)));
         gumps.push_back(datagen::GumpArtItem(2117, Solid(12, 12, 0x6666)));
         gumps.push_back(datagen::GumpArtItem(2141, Solid(30, 20, 0x7777)));
@@ -106,6 +110,7 @@ protected:
         CDHDCache::startup();
         CDHDCache::Init();
         ServiceHub().world = &m_services;
+        HueManager::startup();
         CGumpManager::startup();
         RegisterItemWindows();
         RegisterStandInGumps();
@@ -121,6 +126,7 @@ protected:
         CGumpManager::shutdown();
         MouseManager::shutdown();
         TheItemWindowHooks() = ItemWindowHooks{};
+        HueManager::shutdown();
         ObjectFixture::TearDown();
     }
     void WriteTileData() override {
@@ -231,6 +237,7 @@ TEST_F(ItemWindowTest, HuedItemsUseHueLessOneAndHueOneFromSixtyThousandAndOne) {
             SetHueIndex(c.hueIndex);
             SpanHue(out, in);
             expected = out[0];
+            EXPECT_NE(expected, 0) << c.drawHue;
         }
         EXPECT_EQ(FramePixel(*bag, 65, 85), expected) << c.drawHue;
         m_services.CloseGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
@@ -668,6 +675,94 @@ TEST_F(PaperdollTest, AGhostLiftsNothingAndUsingBarks) {
         doll->HandleLButtonUp(20, 30);
     }
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kShirtSerial)}));
+}
+
+class TargetBarTest : public ItemWindowTest {
+protected:
+    CMobile* Mobile(std::uint32_t serial) {
+        auto* mobile = new CMobile(serial, 400, 0);
+        mobile->PlaceAt(34, 32, 0);
+        return mobile;
+    }
+    static Bytes CloseNotice(std::uint32_t serial) {
+        return {0xBF,
+                0x00,
+                0x09,
+                0x00,
+                0x0C,
+                static_cast<std::uint8_t>(serial >> 24),
+                static_cast<std::uint8_t>(serial >> 16),
+                static_cast<std::uint8_t>(serial >> 8),
+                static_cast<std::uint8_t>(serial)};
+    }
+    std::vector<CTargetGump*> Bars() {
+        std::vector<CTargetGump*> bars;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* bar = dynamic_cast<CTargetGump*>(g)) bars.push_back(bar);
+        return bars;
+    }
+    ItemWindowGameWindows m_windows;
+};
+
+TEST_F(TargetBarTest, OpeningAsksForTheStatusAndANewLastTargetReplacesOnlyItsBar) {
+    CMobile* first = Mobile(2);
+    CMobile* second = Mobile(3);
+    m_windows.OpenLastTargetGump(2);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 0x04, 0x00, 0x00, 0x00, 0x02}}));
+    m_windows.OpenCombatantGump(2);
+    m_windows.OpenLastTargetGump(3);
+    const std::vector<CTargetGump*> bars = Bars();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(FindTargetGump(3)->m_kind, 1);
+    EXPECT_EQ(FindTargetGump(2)->m_kind, 2);
+    EXPECT_EQ(m_windows.LastTargetSerial(), 3u);
+    (void)first;
+    (void)second;
+}
+
+TEST_F(TargetBarTest, FillFollowsHitsAndIsFullWithoutAMaximumOrAboveIt) {
+    Mobile(2);
+    m_windows.OpenLastTargetGump(2);
+    struct Case {
+        std::int32_t max, hits, width;
+    };
+    for (const Case c : {Case{10, 5, 17}, Case{10, 10, 34}, Case{10, 0, 0}, Case{0, 0, 34}, Case{10, 12, 34},
+                         Case{3, 1, 11}}) {
+        m_windows.UpdateTargetBarHits(2, c.max, c.hits);
+        CTargetGump* bar = FindTargetGump(2);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->FillWidth(), c.width) << c.max << " " << c.hits;
+        // The filled part ends exactly there.
+        if (c.width > 0 && c.width < 34) {
+            EXPECT_EQ(FramePixel(*bar, c.width - 1, 2), FramePixel(*bar, 0, 2));
+            EXPECT_NE(FramePixel(*bar, c.width, 2), FramePixel(*bar, 0, 2));
+        }
+    }
+}
+
+TEST_F(TargetBarTest, AVanishedMobilesBarGoesAtTheNextUpdateWithItsCloseNotice) {
+    CMobile* mobile = Mobile(2);
+    m_windows.OpenCombatantGump(2);
+    m_sent.clear();
+    mobile->Release();
+    CGumpManager::Update();
+    EXPECT_TRUE(Bars().empty());
+    EXPECT_EQ(FindTargetGump(2), nullptr);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{CloseNotice(2)}));
+}
+
+TEST_F(TargetBarTest, ClosingSendsNoNoticeWhileAStatusBarShowsTheMobile) {
+    CMobile* mobile = Mobile(2);
+    m_windows.OpenLastTargetGump(2);
+    ASSERT_NE(CGumpManager::OpenGump(mobile, 8, nullptr, false, true), nullptr);
+    m_sent.clear();
+    m_windows.CloseTargetGump(TargetBar::LastTarget);
+    EXPECT_TRUE(Bars().empty());
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_windows.LastTargetSerial(), 0u);
+    // No third kind of bar is ever made: closing it finds nothing.
+    m_windows.CloseTargetGump(TargetBar::Third);
 }
 
 }  // namespace

@@ -78,6 +78,7 @@
 #include "shared/base/chat/MessengerService.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/TargetGump.h"
 #include "shared/base/net/ClientSendService.h"
 #include "shared/base/world/Multi.h"
 #include "shared/base/world/MultiPreview.h"
@@ -119,7 +120,7 @@ ItemWindowWorldServices g_worldServices;
 NullWalkService g_walking;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
-NullGameWindowService g_gameWindows;
+ItemWindowGameWindows g_gameWindows;
 NullMessengerService g_messenger;
 NullLoginWindowService g_loginWindows;
 HandlerAppLink g_appLink;
