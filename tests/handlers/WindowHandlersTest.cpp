@@ -360,7 +360,8 @@ TEST_F(WindowHandlers, PaperdollSignCourseQueryHelpAndPointer) {
 }
 
 TEST_F(WindowHandlers, PaperdollPacketOpensOneWindowWithItsTitleCutToTheField) {
-    CGumpManager::startup();
+    // The windows earlier packets made go first, so that only the paperdoll's are counted.
+    CGumpManager::shutdown();
     RegisterItemWindows();
     std::string longTitle(60, 'T');
     Receive(Wire(0x88, false).u32(kMobile).text(longTitle, 60).u8(0).done());
