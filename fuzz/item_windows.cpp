@@ -12,6 +12,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/TargetGump.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -44,6 +45,7 @@ std::vector<datagen::StaticTileRecord> Tiles() {
 struct Setup {
     datagen::TempInstall install{"fuzz-item-windows"};
     ItemWindowWorldServices services;
+    ItemWindowGameWindows bars;
     Setup() {
         datagen::WriteSampleDataFiles(install);
         datagen::WriteTileData(install, datagen::SampleLandTiles(), Tiles());
@@ -63,6 +65,7 @@ struct Setup {
         CDHDCache::Init();
         BuildBodyTypeTable();
         ServiceHub().world = &services;
+        ServiceHub().gameWindows = &bars;
         TheItemWindowHooks().send = [](const velmor::Result<Packet>&) {};
         TheItemWindowHooks().playSound = [](std::int32_t) {};
     }
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> in(data, size);
     std::uint32_t next = 0x40000100;
     while (in.size() >= 4) {
-        const std::uint8_t op = in[0] % 12, a = in[1], b = in[2], c = in[3];
+        const std::uint8_t op = in[0] % 14, a = in[1], b = in[2], c = in[3];
         in = in.subspan(4);
         const std::int32_t x = a, y = b;
         auto* bag = dynamic_cast<CContainerGump*>(FirstOf(&CGump::IsContainerGump));
@@ -151,6 +154,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 10:
                 if (chooser != nullptr) chooser->HandleScroll(a - 10, b - 10, nullptr);
+                break;
+            case 12:
+                if (c % 3 == 0) {
+                    auto* mobile = new CMobile(2 + a % 4, 400, 0);
+                    mobile->PlaceAt(33, 32, 0);
+                } else if (CObj* o = CObjectManager::FindObj(2 + a % 4); o != nullptr) {
+                    (c % 3 == 1 ? setup.bars.OpenLastTargetGump(o->Serial())
+                                : setup.bars.OpenCombatantGump(o->Serial()));
+                }
+                break;
+            case 13:
+                if (c % 4 == 0) {
+                    if (CObj* o = CObjectManager::FindObj(2 + a % 4)) o->Release();
+                } else if (c % 4 == 1) {
+                    setup.bars.UpdateTargetBarHits(2 + a % 4, b - 5, c);
+                } else if (c % 4 == 2) {
+                    setup.bars.CloseTargetGump(static_cast<TargetBar>(1 + a % 3));
+                } else {
+                    CGumpManager::Update();
+                }
                 break;
             case 11:
                 if (bag != nullptr) bag->Redraw({x - 50, y - 50, x + c, y + c});
