@@ -12,7 +12,9 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GenericGump.h"
+#include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -389,6 +391,21 @@ TEST_F(WindowHandlers, HelpTextsReplaceTheOpenPopupUnlessItIsPinned) {
     EXPECT_EQ(log[1], "close help");
     EXPECT_TRUE(log[2].starts_with("open help 0x40000020") && log[2].ends_with(" 'B'")) << log[2];
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(WindowHandlers, PaperdollPacketOpensOneWindowWithItsTitleCutToTheField) {
+    // The windows earlier packets made go first, so that only the paperdoll's are counted.
+    CGumpManager::shutdown();
+    RegisterItemWindows();
+    std::string longTitle(60, 'T');
+    Receive(Wire(0x88, false).u32(kMobile).text(longTitle, 60).u8(0).done());
+    Receive(Wire(0x88, false).u32(kMobile).text("Lord Bob", 60).u8(0).done());
+    std::vector<CPaperdollGump*> dolls;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* doll = dynamic_cast<CPaperdollGump*>(g)) dolls.push_back(doll);
+    ASSERT_EQ(dolls.size(), 1u);
+    EXPECT_EQ(dolls[0]->m_title, std::string(59, 'T'));
+    CGumpManager::shutdown();
 }
 
 // ---- speech and messages --------------------------------------------------------------------

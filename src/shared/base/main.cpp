@@ -81,6 +81,8 @@
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/gumps/LoginScreens.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/TargetGump.h"
 #include "shared/base/net/ClientSendService.h"
 #include "shared/base/world/Multi.h"
 #include "shared/base/world/MultiPreview.h"
@@ -122,7 +124,7 @@ InputWindowService g_inputLine;
 AppWorldServices g_worldServices;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
-NullGameWindowService g_gameWindows;
+ItemWindowGameWindows g_gameWindows;
 NullMessengerService g_messenger;
 NullLoginWindowService g_loginWindows;
 HandlerAppLink g_appLink;
@@ -213,6 +215,7 @@ void StartGumpManager() {
     CGumpManager::startup();
     RegisterOptionsGump();
     InstallEffects();
+    RegisterItemWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
 }

@@ -1,13 +1,13 @@
-// The world services as the running client answers them: what the world layer answers itself,
-// and the system lines, which the text manager shows above the world layer.
+// The world services as the running client answers them: what the world layer and the item
+// windows answer, and the system lines, which the text manager shows.
 #pragma once
 
 #include <string>
 
 #include "shared/base/ui/TextManager.h"
-#include "shared/base/world/WorldLayerServices.h"
+#include "shared/base/gumps/ItemWindows.h"
 
-class AppWorldServices final : public WorldLayerServices {
+class AppWorldServices final : public ItemWindowWorldServices {
 public:
     void SystemMessage(std::string_view text, std::int16_t hue, std::int16_t font) override {
         const std::string line(text);

@@ -131,7 +131,7 @@ public:
 };
 
 // Without the game windows no bar is open and nothing is shown.
-class NullGameWindowService final : public GameWindowService {
+class NullGameWindowService : public GameWindowService {
 public:
     bool HasStatusBar(std::uint32_t) override { return false; }
     void AddPartyButtons(std::uint32_t) override {}

@@ -10,6 +10,7 @@
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -258,6 +259,10 @@ velmor::Status HandleOpenPaperdollPacket(PacketContext&, velmor::ByteReader body
     const std::uint8_t flags = TRY(body.readU8());
     CMobile* mobile = MobileOf(serial);
     if (mobile == nullptr) return {};
+    // The paperdoll window itself: a second request brings the open one to the front as it is.
+    const bool wasOpen = CGumpManager::FindGumpForObject(mobile, true, false, CGumpManager::firstGump, false);
+    auto* window = dynamic_cast<CPaperdollGump*>(CGumpManager::OpenGump(mobile, 10, nullptr, false, false));
+    if (window != nullptr && !wasOpen) window->SetTitle(title);
     if (GameWindow* open = WindowRegistry::Find(WindowKind::Paperdoll, serial)) {
         if (open->minimised) {
             open->minimised = false;

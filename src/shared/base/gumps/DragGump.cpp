@@ -1,0 +1,207 @@
+// The dragged item's window and the drop.
+#include "shared/base/gumps/DragGump.h"
+
+#include <algorithm>
+
+#include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/SpanOp.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/TileData.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+
+constexpr std::int32_t kGumpArtItemsFirst = 13700, kGumpArtItemsLast = 13729;
+constexpr std::int32_t kGumpArtItemOffset = 11369;
+constexpr std::int32_t kFleshArt = 24871;
+constexpr std::uint32_t kPartialHue = 0x40000;
+constexpr std::uint32_t kWearable = 0x400000;
+
+CDragGump* g_current = nullptr;
+
+PixelBlock& NewFrame(CGump& gump) {
+    gump.m_pitch = gump.m_width;
+    gump.m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(std::max(gump.m_width, 0)),
+                                                    static_cast<std::uint16_t>(std::max(gump.m_height, 0)));
+    return *gump.m_frames[0];
+}
+
+}  // namespace
+
+CDragGump* CurrentDragGump() {
+    return g_current;
+}
+
+CDragGump::CDragGump(const DraggedItem& item) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
+    m_debugName = "drag gump";
+    const std::int32_t g = item.displayGraphic;
+    if (g >= kGumpArtItemsFirst && g <= kGumpArtItemsLast) {
+        const std::int32_t art = g - kGumpArtItemOffset;
+        GetGumpArtSize(art, m_width, m_height);
+        PixelBlock& frame = NewFrame(*this);
+        DrawGumpArt(SpanCopy, art, 0, 0, frame.Pixels(), m_width, m_height);
+    } else {
+        std::int32_t id = g;
+        if (IsCoinGraphic(g)) {
+            id = g + (item.amount <= 1 ? 0 : item.amount <= 5 ? 1 : 2);
+        } else if (Config().censorFlesh && IsFleshTile(g)) {
+            id = kFleshArt;
+        }
+        const bool doubled = !IsCoinGraphic(g) && item.amount >= 2 &&
+                             (StaticTileFlags(g + item.increment) & StaticFlag::Stackable) != 0;
+        ArtItem art = GetArtItem(kItemArtBase + static_cast<std::uint32_t>(id));
+        if (art.IsNull()) art = GetArtItem(kItemArtBase);
+        m_width = art.Width() + (doubled ? 5 : 0);
+        m_height = art.Height() + (doubled ? 5 : 0);
+        PixelBlock& frame = NewFrame(*this);
+        SpanOp op = SpanCopyNonZero;
+        const std::int32_t savedHue = HueIndex();
+        if (Config().censorBlood && IsBloodTile(g)) {
+            op = SpanCensorBlood;
+        } else if (item.drawHue != 0) {
+            SetHueIndex(item.drawHue - 1);
+            op = (StaticTileFlags(g) & kPartialHue) != 0 ? SpanPartialHueNonZero : SpanHue;
+        }
+        if (m_width > 0 && m_height > 0) {
+            const SpanTarget saved = GetSpanTarget();
+            SetSpanTarget(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
+            DrawArt(op, art, 0, 0);
+            if (doubled) DrawArt(op, art, 5, 5);
+            SetSpanTarget(saved);
+        }
+        SetHueIndex(savedHue);
+    }
+    g_current = this;
+    Start();
+}
+
+CDragGump::CDragGump(std::int32_t art) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
+    m_debugName = "generic drag gump";
+    m_mailbag = true;
+    GetGumpArtSize(art, m_width, m_height);
+    PixelBlock& frame = NewFrame(*this);
+    DrawGumpArt(SpanCopy, art, 0, 0, frame.Pixels(), m_width, m_height);
+    Start();
+}
+
+void CDragGump::Start() {
+    m_ref = RegisterItemWindow(*this);
+    MouseManager::SetCapture(this);
+    std::int32_t mx = 0, my = 0;
+    MouseManager::GetMousePos(mx, my);
+    m_x = mx - m_width / 2;
+    m_y = my - m_height / 2;
+    MouseManager::SetCursorForTarget(0);
+}
+
+CDragGump::~CDragGump() {
+    SetWearTarget(nullptr, -1);
+    if (g_current == this) g_current = nullptr;
+    MouseManager::ReleaseCaptureOf(this);
+    ForgetItemWindow(m_ref);
+}
+
+CPaperdollGump* CDragGump::WearTarget() const {
+    return dynamic_cast<CPaperdollGump*>(ItemWindowOf(m_wearTarget));
+}
+
+void CDragGump::SetWearTarget(CPaperdollGump* paperdoll, std::int32_t layer) {
+    CPaperdollGump* before = WearTarget();
+    if (before != nullptr && before != paperdoll) {
+        before->m_wearLayer = -1;
+        before->RequestRedraw();
+    }
+    m_wearTarget = paperdoll != nullptr ? paperdoll->Ref() : 0;
+    if (paperdoll != nullptr) {
+        paperdoll->m_wearLayer = layer;
+        paperdoll->RequestRedraw();
+    }
+}
+
+void CDragGump::Motion(std::int32_t x, std::int32_t y) {
+    std::int32_t sx = x, sy = y;
+    GumpToScreenCoords(sx, sy);
+    Move(x - m_width / 2, y - m_height / 2, true);
+    if (m_mailbag) return;
+    auto* paperdoll = dynamic_cast<CPaperdollGump*>(CGumpManager::GetGumpAt(sx, sy, this, false));
+    if (paperdoll == nullptr) {
+        SetWearTarget(nullptr, -1);
+        return;
+    }
+    if (paperdoll == WearTarget()) return;
+    const DraggedItem& d = CObjectManager::Dragged();
+    const StaticTileData& tile = StaticTileAt(d.graphic);
+    const CMobile* mobile = paperdoll->Mobile();
+    const std::int32_t layer = tile.quality;
+    if ((tile.flags & kWearable) != 0 && mobile != nullptr && layer > 0 && layer < kLayerCount &&
+        mobile->m_layers[static_cast<std::size_t>(layer)] == nullptr)
+        SetWearTarget(paperdoll, layer);
+}
+
+void CDragGump::DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::int32_t y) {
+    const DraggedItem& d = CObjectManager::Dragged();
+    const CMobile* mobile = paperdoll.Mobile();
+    paperdoll.ScreenToGumpCoords(x, y);
+    const std::int32_t layer = paperdoll.GetLayerAt(x, y, true);
+    if (mobile != nullptr && layer >= 0) {
+        const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)];
+        if (item != nullptr && item->IsContainer()) {
+            SendItemPacket(BuildDropItemPacket(d.serial, 0xFFFF, 0xFFFF, 0, item->Serial()));
+            return End();
+        }
+    }
+    if (&paperdoll == WearTarget() && mobile != nullptr) {
+        const std::uint8_t wearLayer = StaticTileAt(d.graphic).quality;
+        SetWearTarget(nullptr, -1);
+        SendItemPacket(BuildWearItemPacket(d.serial, wearLayer, mobile->Serial()));
+        return End();
+    }
+    Refuse();
+}
+
+void CDragGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
+    MouseManager::SetCapture(this);
+    Motion(x, y);
+}
+
+void CDragGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    Motion(x, y);
+}
+
+void CDragGump::Refuse() {
+    PlayItemSound(kRefuseDropSound);
+}
+
+void CDragGump::End() {
+    DeleteGump(this);
+}
+
+void CDragGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    GumpToScreenCoords(x, y);
+    CGump* target = CGumpManager::GetGumpAt(x, y, this, true);
+    if (m_mailbag) {
+        // Only the world view takes the mailbag, and there is none to take it here.
+        End();
+        return;
+    }
+    if (target == nullptr || !target->IsDropTarget()) return;
+    if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(target)) return DropOnPaperdoll(*paperdoll, x, y);
+    if (target->IsContainerGump()) {
+        auto* window = dynamic_cast<CContainerGump*>(target);
+        const CContainerObj* box = window != nullptr ? window->Container() : nullptr;
+        if (box == nullptr || !box->IsInReach()) return Refuse();
+        std::int32_t gx = x, gy = y;
+        window->ScreenToGumpCoords(gx, gy);
+        if (!window->DropItem(gx, gy)) return Refuse();
+        return End();
+    }
+    Refuse();
+}

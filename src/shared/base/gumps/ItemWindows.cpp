@@ -1,0 +1,160 @@
+// The item windows' shared parts and their world services.
+#include "shared/base/gumps/ItemWindows.h"
+
+#include <map>
+
+#include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/StackGump.h"
+#include "shared/base/media/SoundManager.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+
+std::map<GumpRef, CGump*>& Windows() {
+    static std::map<GumpRef, CGump*> windows;
+    return windows;
+}
+GumpRef g_nextRef = 0;
+
+CContainerGump* ContainerWindow(GumpRef ref) {
+    return dynamic_cast<CContainerGump*>(ItemWindowOf(ref));
+}
+
+}  // namespace
+
+ItemWindowHooks& TheItemWindowHooks() {
+    static ItemWindowHooks hooks;
+    return hooks;
+}
+
+void SendItemPacket(const velmor::Result<Packet>& packet) {
+    if (TheItemWindowHooks().send) {
+        TheItemWindowHooks().send(packet);
+        return;
+    }
+    if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection()) main->Send(packet);
+}
+
+void PlayItemSound(std::int32_t id) {
+    if (TheItemWindowHooks().playSound) {
+        TheItemWindowHooks().playSound(id);
+        return;
+    }
+    SoundManager::PlaySound(id, 0, 0, false, 0, true);
+}
+
+GumpRef RegisterItemWindow(CGump& gump) {
+    // Numbers are never given twice in a run, 0 aside.
+    if (++g_nextRef == 0) ++g_nextRef;
+    Windows()[g_nextRef] = &gump;
+    return g_nextRef;
+}
+
+void ForgetItemWindow(GumpRef ref) {
+    Windows().erase(ref);
+}
+
+CGump* ItemWindowOf(GumpRef ref) {
+    if (ref == 0) return nullptr;
+    const auto it = Windows().find(ref);
+    return it != Windows().end() ? it->second : nullptr;
+}
+
+GumpRef ItemWindowRef(const CGump& gump) {
+    for (const auto& [ref, window] : Windows())
+        if (window == &gump) return ref;
+    return 0;
+}
+
+void RegisterItemWindows() {
+    GumpFactories& table = GumpFactoryTable();
+    table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
+                         std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {
+        return std::make_unique<CContainerGump>(x, y, parent, object, 1, w, h, art);
+    };
+    table.paperdoll = [](std::int32_t x, std::int32_t y, CGump*, CDrawItem* object, std::int32_t,
+                         std::int32_t) -> std::unique_ptr<CGump> {
+        return std::make_unique<CPaperdollGump>(x, y, object, std::string());
+    };
+    table.stack = [](std::int32_t x, std::int32_t y, CDrawItem* object) -> std::unique_ptr<CGump> {
+        return std::make_unique<CStackGump>(x, y, object);
+    };
+}
+
+ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
+    CGump* window = ItemWindowOf(gump);
+    if (window == nullptr) return ObjectGumpKind::None;
+    return window->IsContainerGump() ? ObjectGumpKind::Container : ObjectGumpKind::Other;
+}
+
+void ItemWindowWorldServices::CloseGump(GumpRef gump) {
+    if (CGump* window = ItemWindowOf(gump)) DeleteGump(window);
+}
+
+void ItemWindowWorldServices::RedrawGump(GumpRef gump) {
+    if (CContainerGump* window = ContainerWindow(gump))
+        window->Redraw({0, 0, window->m_width, window->m_height});
+}
+
+void ItemWindowWorldServices::RedrawPaperdolls(const CMobile& mobile) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(g);
+            paperdoll != nullptr && paperdoll->Mobile() == &mobile)
+            paperdoll->RequestRedraw();
+}
+
+void ItemWindowWorldServices::BringToFront(GumpRef gump) {
+    if (CGump* window = ItemWindowOf(gump)) window->BringToFront(false);
+}
+
+GumpRef ItemWindowWorldServices::FindGumpForObject(const CObj& object) {
+    if (const CContainerObj* box = dynamic_cast<const CContainerObj*>(&object))
+        if (ItemWindowOf(box->m_containerGump) != nullptr) return box->m_containerGump;
+    return 0;
+}
+
+void ItemWindowWorldServices::PlaceInContainerGump(GumpRef gump, CObj& item) {
+    if (CContainerGump* window = ContainerWindow(gump)) window->ClampItemPosition(item);
+}
+
+void ItemWindowWorldServices::RedrawContainerArea(const CObj& parent, std::int32_t left, std::int32_t top,
+                                                  std::int32_t right, std::int32_t bottom) {
+    if (CContainerGump* window = ContainerWindow(FindGumpForObject(parent)))
+        window->Redraw({left, top, right, bottom});
+}
+
+bool ItemWindowWorldServices::GumpArtSize(std::int32_t gumpArt, std::int32_t& width, std::int32_t& height) {
+    return GetGumpArtSize(gumpArt, width, height);
+}
+
+bool ItemWindowWorldServices::OpenStackGump(CObj& object) {
+    auto* chooser = dynamic_cast<CStackGump*>(CGumpManager::OpenGump(&object, 49, nullptr, false, false));
+    if (chooser == nullptr) return false;
+    // It hangs on the pointer until the button that lifted the stack is released.
+    chooser->m_dragging = true;
+    chooser->m_dragAnchorX = chooser->m_width / 2;
+    chooser->m_dragAnchorY = chooser->m_height / 2;
+    MouseManager::SetCapture(chooser);
+    return true;
+}
+
+GumpRef ItemWindowWorldServices::OpenDragGump(const DraggedItem& item) {
+    return CreateGump<CDragGump>(nullptr, item)->Ref();
+}
+
+void ItemWindowWorldServices::SendDoubleClick(std::uint32_t serial) {
+    SendItemPacket(BuildDoubleClickPacket(serial));
+}
+
+void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amount) {
+    SendItemPacket(BuildPickUpItemPacket(serial, amount));
+}

@@ -1,0 +1,53 @@
+// ItemWindows: what the item windows (container windows and the dragged item) share: the
+// numbers the world objects know them by, the way they send packets and play sounds, their
+// slots in the factory table, and the world services that reach them from the objects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/Result.h"
+#include "shared/base/net/PacketWriter.h"
+#include "shared/base/world/WorldLayerServices.h"
+
+class CGump;
+
+struct ItemWindowHooks {
+    // Sends on the main connection when empty.
+    std::function<void(const velmor::Result<Packet>& packet)> send;
+    // Plays the sound through the sound manager when empty.
+    std::function<void(std::int32_t id)> playSound;
+};
+ItemWindowHooks& TheItemWindowHooks();
+
+void SendItemPacket(const velmor::Result<Packet>& packet);
+void PlayItemSound(std::int32_t id);
+
+// The number an item window is known by while it lives; 0 is none. A closed window's number
+// finds nothing, so a number kept by an object never reaches a freed window.
+GumpRef RegisterItemWindow(CGump& gump);
+void ForgetItemWindow(GumpRef ref);
+CGump* ItemWindowOf(GumpRef ref);
+GumpRef ItemWindowRef(const CGump& gump);
+
+// Fills the container, paperdoll and stack slots of the factory table.
+void RegisterItemWindows();
+
+// The world services with the item windows behind them; the rest as the world layer answers.
+class ItemWindowWorldServices : public WorldLayerServices {
+public:
+    ObjectGumpKind KindOf(GumpRef gump) override;
+    void CloseGump(GumpRef gump) override;
+    void RedrawGump(GumpRef gump) override;
+    void BringToFront(GumpRef gump) override;
+    void RedrawPaperdolls(const CMobile& mobile) override;
+    GumpRef FindGumpForObject(const CObj& object) override;
+    void PlaceInContainerGump(GumpRef gump, CObj& item) override;
+    void RedrawContainerArea(const CObj& parent, std::int32_t left, std::int32_t top, std::int32_t right,
+                             std::int32_t bottom) override;
+    bool GumpArtSize(std::int32_t gumpArt, std::int32_t& width, std::int32_t& height) override;
+    bool OpenStackGump(CObj& object) override;
+    GumpRef OpenDragGump(const DraggedItem& item) override;
+    void SendDoubleClick(std::uint32_t serial) override;
+    void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
+};

@@ -1,0 +1,314 @@
+// The paperdoll.
+#include "shared/base/gumps/PaperdollGump.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Clock.h"
+#include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/render/SpanOp.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/TileData.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+
+constexpr std::array<std::int32_t, 25> kNormalOrder = {20, 5,  4,  3,  24, 19, 13, 17, 8, 9, 14, 15, 7,
+                                                       23, 22, 12, 10, 11, 16, 18, 6,  1, 2, 21, 25};
+constexpr std::array<std::int32_t, 25> kAlternateOrder = {20, 5,  4,  3,  24, 13, 17, 8, 9, 14, 15, 19, 7,
+                                                          23, 22, 12, 10, 11, 16, 18, 6, 1, 2,  21, 25};
+constexpr std::int32_t kMinimisedArt = 2030;
+constexpr std::int32_t kMaleArt = 50000, kFemaleArt = 60000;
+constexpr std::uint32_t kPartialHue = 0x40000;
+constexpr std::int32_t kLiftDistance = 4;
+constexpr std::uint16_t kTitleHue = 902;
+constexpr std::size_t kTitleLength = 59;
+
+std::int32_t AnimationOf(std::uint16_t displayGraphic) {
+    return displayGraphic < 0x4000 ? StaticTileAt(displayGraphic).animation : 0;
+}
+
+void SetHueFor(std::uint16_t drawHue, std::uint32_t tileFlags, SpanOp& op, SpanOp plain, SpanOp hued,
+               SpanOp partial) {
+    op = plain;
+    if (drawHue == 0) return;
+    SetHueIndex(drawHue - 1);
+    op = (tileFlags & kPartialHue) != 0 ? partial : hued;
+}
+
+// Each pixel three quarters the item, one quarter the doll beneath.
+void BlendThreeToOne(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source) {
+    const std::size_t n = std::min(destination.size(), source.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t s = source[i];
+        if (s == 0) continue;
+        const std::uint16_t d = destination[i];
+        auto mix = [&](int shift) {
+            const int a = (s >> shift) & 31, b = (d >> shift) & 31;
+            return static_cast<std::uint16_t>(((a * 3 + b) / 4) << shift);
+        };
+        destination[i] = static_cast<std::uint16_t>(mix(10) | mix(5) | mix(0));
+    }
+}
+
+bool PlayerIsGhost() {
+    const CPlayerMobile* player = ThePlayer();
+    return player != nullptr && player->IsGhost();
+}
+
+}  // namespace
+
+CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile, std::string title)
+    : CGump(x, y, nullptr, mobile, 2, 0, 0), m_title(std::move(title)) {
+    m_debugName = "paperdoll gump";
+    m_artId = kPaperdollArt;
+    SetTitle(std::move(m_title));
+    if (CMobile* body = AsMobile(AsObject(mobile))) {
+        m_serial = body->Serial();
+        m_isOwn = body->IsPlayer();
+    }
+    m_ref = RegisterItemWindow(*this);
+    GetGumpArtSize(kPaperdollArt, m_width, m_height);
+    m_pitch = m_width;
+    if (m_width > 0 && m_height > 0)
+        m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(m_width),
+                                                   static_cast<std::uint16_t>(m_height));
+    std::int32_t mw = 0, mh = 0;
+    if (GetGumpArtSize(kMinimisedArt, mw, mh) && mw > 0 && mh > 0) {
+        m_minimizedWidth = mw;
+        m_minimizedHeight = mh;
+        m_frames[1] =
+            std::make_unique<PixelBlock>(static_cast<std::uint16_t>(mw), static_cast<std::uint16_t>(mh));
+        DrawGumpArt(SpanCopy, kMinimisedArt, 0, 0, m_frames[1]->Pixels(), mw, mh);
+    }
+}
+
+void CPaperdollGump::SetTitle(std::string title) {
+    // The field holds 59 characters and its terminator; a title stops at its first zero.
+    if (const std::size_t end = title.find('\0'); end != std::string::npos) title.resize(end);
+    if (title.size() > kTitleLength) title.resize(kTitleLength);
+    m_title = std::move(title);
+    RequestRedraw();
+}
+
+CPaperdollGump::~CPaperdollGump() {
+    ForgetItemWindow(m_ref);
+}
+
+CMobile* CPaperdollGump::Mobile() const {
+    return m_serial != 0 ? AsMobile(CObjectManager::FindObj(m_serial)) : nullptr;
+}
+
+std::int32_t CPaperdollGump::WornArt(std::uint16_t displayGraphic, bool female) {
+    const std::int32_t id = AnimationOf(displayGraphic);
+    if (female) {
+        std::int32_t w = 0, h = 0;
+        if (GetGumpArtSize(kFemaleArt + id, w, h) && w != 0) return kFemaleArt + id;
+    }
+    return kMaleArt + id;
+}
+
+void CPaperdollGump::Rebuild() {
+    m_redrawPending = false;
+    if (m_frames.empty() || !m_frames[0]) return;
+    PixelBlock& frame = *m_frames[0];
+    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+    DrawGumpArt(SpanCopy, m_isOwn ? 2000 : 2001, 0, 0, frame.Pixels(), m_width, m_height);
+    const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
+    const ClipRect titleClip{39, 0, std::min(39 + 186, m_width), std::max(m_height - 22, 0)};
+    std::int32_t w = 0, h = 0, baseline = 0;
+    FontManager::CalcInfo(1, "Aq", w, h, baseline);
+    FontManager::DrawString(39, (m_isOwn ? 264 : 263) + baseline, 1, kTitleHue, m_title.c_str(), target,
+                            titleClip);
+    DrawGumpArt(SpanCopyNonZero, 2002, 23, 196, frame.Pixels(), m_width, m_height);
+    if (m_isOwn) DrawGumpArt(SpanCopyNonZero, 2002, 37, 196, frame.Pixels(), m_width, m_height);
+    CMobile* mobile = Mobile();
+    if (mobile == nullptr) return;
+    const std::int32_t savedHue = HueIndex();
+    const std::uint16_t body = mobile->m_graphic;
+    const bool female = body == 401 || body == 403;
+    const bool human = body >= 400 && body <= 403;
+    if (human) {
+        SpanOp op = SpanCopyNonZero;
+        SetHueFor(mobile->m_hue, kPartialHue, op, SpanCopyNonZero, SpanHue, SpanPartialHueNonZero);
+        DrawGumpArt(op, female ? 13 : 12, kPaperdollOriginX, kPaperdollOriginY, frame.Pixels(), m_width,
+                    m_height);
+    }
+    auto worn = [&](std::int32_t layer) -> CObj* {
+        return mobile->m_layers[static_cast<std::size_t>(layer)];
+    };
+    const CObj* on13 = worn(13);
+    const CObj* on19 = worn(19);
+    const bool alternate = (on13 != nullptr && AnimationOf(on13->m_displayGraphic) == 538) ||
+                           (on19 != nullptr && AnimationOf(on19->m_displayGraphic) == 528);
+    const auto& order = alternate ? kAlternateOrder : kNormalOrder;
+    const DraggedItem& dragged = CObjectManager::Dragged();
+    for (const std::int32_t layer : order) {
+        if (!human && layer != kBackpackLayer) continue;
+        const bool skipped = ((layer == 3 || layer == 4) && worn(24) != nullptr) ||
+                             ((layer == 13 || layer == 19) && worn(22) != nullptr) ||
+                             (layer == 11 && worn(22) != nullptr && worn(22)->m_graphic == 8270);
+        if (const CObj* item = worn(layer); item != nullptr && !skipped) {
+            SpanOp op = SpanCopyNonZero;
+            SetHueFor(item->m_drawHue, item->GetTileFlags(), op, SpanCopyNonZero, SpanHue,
+                      SpanPartialHueNonZero);
+            DrawGumpArt(op, WornArt(item->m_displayGraphic, female), kPaperdollOriginX, kPaperdollOriginY,
+                        frame.Pixels(), m_width, m_height);
+        }
+        if (layer == m_wearLayer && CurrentDragGump() != nullptr) {
+            // The carried item on the layer it would take, see-through.
+            SpanOp op = BlendThreeToOne;
+            if (dragged.drawHue != 0) {
+                SetHueIndex(dragged.drawHue - 1);
+                op = (dragged.tileFlags & kPartialHue) != 0 ? SpanPartialHueBlend75NonZero
+                                                            : SpanHueBlend75NonZero;
+            }
+            DrawGumpArt(op, WornArt(dragged.displayGraphic, female), kPaperdollOriginX, kPaperdollOriginY,
+                        frame.Pixels(), m_width, m_height);
+        }
+    }
+    SetHueIndex(savedHue);
+}
+
+std::int32_t CPaperdollGump::GetLayerAt(std::int32_t x, std::int32_t y, bool includeBackpack) {
+    if (m_minimized) return -1;
+    CMobile* mobile = Mobile();
+    if (mobile == nullptr || x <= 7 || y <= 18) return -1;
+    const bool female = mobile->m_graphic == 401 || mobile->m_graphic == 403;
+    for (auto it = kAlternateOrder.rbegin(); it != kAlternateOrder.rend(); ++it) {
+        const std::int32_t layer = *it;
+        const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)];
+        if (item == nullptr || layer == 11 || layer == 16 || (layer == kBackpackLayer && !includeBackpack))
+            continue;
+        const std::int32_t id = AnimationOf(item->m_displayGraphic);
+        if (id == 0 || id >= 0xFFF6) continue;
+        if (GetGumpArtPixel(WornArt(item->m_displayGraphic, female), x - kPaperdollOriginX,
+                            y - kPaperdollOriginY) != 0)
+            return layer;
+    }
+    return -1;
+}
+
+void CPaperdollGump::Draw(const ClipRect& clip) {
+    if (m_redrawPending) Rebuild();
+    CGump::Draw(clip);
+}
+
+bool CPaperdollGump::HitTest(std::int32_t x, std::int32_t y) {
+    const PixelBlock* frame = CurrentFrame();
+    const std::int32_t w = m_minimized ? m_minimizedWidth : m_width;
+    const std::int32_t h = m_minimized ? m_minimizedHeight : m_height;
+    if (frame == nullptr || x < 0 || y < 0 || x >= w || y >= h) return false;
+    if (m_redrawPending) Rebuild();
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
+    return at < frame->pixels.size() && frame->pixels[at] != 0;
+}
+
+void CPaperdollGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    m_leftDown = true;
+    m_dragAnchorX = x;
+    m_dragAnchorY = y;
+    BringToFront(false);
+    if (m_clickState == 1) {
+        m_clickState = 2;
+    } else {
+        m_clickState = 1;
+        m_pressTime = plat::tickMs();
+    }
+    m_wearLayer = GetLayerAt(x, y, false);
+}
+
+void CPaperdollGump::BeginDrag() {
+    if (m_wearLayer < 0) return;
+    CMobile* mobile = Mobile();
+    CObj* item = mobile != nullptr && m_wearLayer < kLayerCount
+                     ? mobile->m_layers[static_cast<std::size_t>(m_wearLayer)]
+                     : nullptr;
+    if (item == nullptr || !m_isOwn || PlayerIsGhost() || CurrentDragGump() != nullptr) return;
+    CObjectManager::GetObject(item, 0);
+    if (CDragGump* drag = CurrentDragGump()) drag->SetWearTarget(this, m_wearLayer);
+    RequestRedraw();
+    m_leftDown = false;
+    m_dragStarted = false;
+    m_clickState = 0;
+}
+
+void CPaperdollGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    if (m_leftDown && m_clickState != 0 &&
+        (std::abs(x - m_dragAnchorX) > kLiftDistance || std::abs(y - m_dragAnchorY) > kLiftDistance)) {
+        m_dragStarted = true;
+        m_clickState = 0;
+        BeginDrag();
+        return;
+    }
+    if (m_leftDown && m_wearLayer == -1) Move(x - m_dragAnchorX, y - m_dragAnchorY, true);
+}
+
+void CPaperdollGump::HandleMouseTick() {
+    if (m_clickState != 1 || plat::tickMs() - m_pressTime <= MouseManager::GetDoubleClickTime()) return;
+    m_clickState = 0;
+    if (m_leftDown) {
+        m_dragStarted = true;
+        BeginDrag();
+    } else {
+        SingleClick(m_dragAnchorX, m_dragAnchorY);
+    }
+}
+
+void CPaperdollGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    m_leftDown = false;
+    if (m_dragStarted) {
+        m_dragStarted = false;
+        m_clickState = 0;
+    } else if (m_clickState == 2) {
+        m_clickState = 0;
+        DoubleClick(x, y);
+    }
+    // The preview of a carried item stays while the drag is over this paperdoll.
+    if (CurrentDragGump() == nullptr) m_wearLayer = -1;
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CPaperdollGump::SingleClick(std::int32_t x, std::int32_t y) {
+    CMobile* mobile = Mobile();
+    const std::int32_t layer = GetLayerAt(x, y, true);
+    if (mobile == nullptr || layer < 0) return;
+    if (const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)])
+        SendItemPacket(BuildSingleClickPacket(item->Serial()));
+}
+
+void CPaperdollGump::DoubleClick(std::int32_t x, std::int32_t y) {
+    if (m_minimized) {
+        Restore();
+        return;
+    }
+    CMobile* mobile = Mobile();
+    const std::int32_t layer = GetLayerAt(x, y, true);
+    if (mobile == nullptr || layer < 0) return;
+    CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)];
+    if (item == nullptr) return;
+    if (PlayerIsGhost() && item->m_graphic != 51) {
+        BarkText bark;
+        bark.text = "I am dead and cannot do that.";
+        bark.hue = 995;
+        bark.font = 3;
+        if (CPlayerMobile* player = ThePlayer()) player->AddBark(bark, false);
+        return;
+    }
+    CObjectManager::UseObj(item);
+}
+
+void CPaperdollGump::HandleRButtonUp(std::int32_t, std::int32_t) {
+    MouseManager::ReleaseCaptureOf(this);
+    DeleteGump(this);
+}
+
+void CPaperdollGump::HandleMouseMove(std::int32_t, std::int32_t) {
+    MouseManager::SetCursorForTarget(0);
+}

@@ -1,0 +1,51 @@
+// CTargetGump: the small see-through health bar that hangs under the last target (kind 1) or
+// the current combatant (kind 2) and follows it, tinted by its notoriety. Bars are found by
+// kind and serial; a bar whose mobile leaves the world goes at the next update.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/ui/CGump.h"
+
+class CMobile;
+
+class CTargetGump : public CGump {
+public:
+    explicit CTargetGump(CDrawItem* mobile);
+    ~CTargetGump() override;
+
+    void Render();
+    // The width of the filled part of the bar.
+    std::int32_t FillWidth() const;
+
+    void Draw(const ClipRect& clip) override;
+    void HandleLButtonDown(std::int32_t, std::int32_t) override;
+    void HandleLButtonUp(std::int32_t, std::int32_t) override;
+    void HandleRButtonDown(std::int32_t, std::int32_t) override;
+    void HandleRButtonUp(std::int32_t, std::int32_t) override;
+    void Update() override;
+
+    bool IsTransparent() const override { return true; }
+    bool IsClosable() const override { return true; }
+    bool IsTargetGump() const override { return true; }
+
+    std::int32_t m_kind = 0;
+    std::int32_t m_maxHits = 1, m_hits = 1;
+    std::uint32_t m_serial = 0;
+};
+
+void OpenLastTargetGump(CMobile& mobile);
+void OpenCombatantGump(CMobile& mobile);
+void CloseTargetGump(std::int32_t kind);
+CTargetGump* FindTargetGump(std::uint32_t serial);
+
+// The game window service with the target bars behind it; the rest as the null service.
+class ItemWindowGameWindows : public NullGameWindowService {
+public:
+    void UpdateTargetBarHits(std::uint32_t serial, std::int32_t maxHits, std::int32_t hits) override;
+    void CloseTargetGump(TargetBar kind) override;
+    void OpenCombatantGump(std::uint32_t serial) override;
+    std::uint32_t LastTargetSerial() override;
+    void OpenLastTargetGump(std::uint32_t serial) override;
+};

@@ -1,0 +1,768 @@
+// The container windows and the dragged item: the tables, drawing and picking, the press, drag
+// and tick machine, drops into containers, and closing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/ContainerTables.h"
+#include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/TargetGump.h"
+#include "shared/base/render/SpanOp.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/StandInGumps.h"
+#include "support/PacketRecorder.h"
+#include "support/datagen/GumpArt.h"
+#include "world/ObjectFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBag = 0x40000010, kPouch = 0x40000011, kApple = 0x40000020, kCoins = 0x40000021;
+constexpr std::uint16_t kShirt = 5399, kShirtAnimation = 100, kPackAnimation = 200;
+constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOther = 2;
+constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
+                        kShirtColour = 0x7C00, kPackColour = 0x0D0D;
+constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
+
+TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
+    struct ArtCase {
+        std::int32_t graphic, art;
+    };
+    for (const ArtCase c : {ArtCase{3701, 60}, ArtCase{2448, 65}, ArtCase{3645, 68}, ArtCase{2625, 81},
+                            ArtCase{4006, 2330}, ArtCase{4013, 2350}, ArtCase{16057, 76}, ArtCase{3702, 61},
+                            ArtCase{1, 9}, ArtCase{2636, 78}, ArtCase{2643, 79}})
+        EXPECT_EQ(GetContainerGumpArt(c.graphic), c.art) << c.graphic;
+    struct AreaCase {
+        std::int32_t art;
+        ClipRect area;
+    };
+    for (const AreaCase c : {AreaCase{9, {20, 85, 124, 196}}, AreaCase{60, {44, 65, 186, 159}},
+                             AreaCase{74, {18, 105, 162, 178}}, AreaCase{2330, {0, 0, 282, 230}},
+                             AreaCase{5, {0, 0, 200, 200}}}) {
+        const ClipRect a = GetContainerItemArea(c.art);
+        EXPECT_EQ(a.left, c.area.left) << c.art;
+        EXPECT_EQ(a.top, c.area.top) << c.art;
+        EXPECT_EQ(a.right, c.area.right) << c.art;
+        EXPECT_EQ(a.bottom, c.area.bottom) << c.art;
+    }
+    struct SoundCase {
+        std::int32_t art, open, close;
+    };
+    for (const SoundCase c : {SoundCase{60, 72, 88}, SoundCase{65, 79, 88}, SoundCase{77, 47, 46},
+                              SoundCase{79, 45, 44}, SoundCase{9, -1, -1}}) {
+        EXPECT_EQ(GetContainerSounds(c.art).open, c.open) << c.art;
+        EXPECT_EQ(GetContainerSounds(c.art).close, c.close) << c.art;
+    }
+}
+
+datagen::Picture Solid(std::int32_t w, std::int32_t h, std::uint16_t colour) {
+    return {w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w * h), colour)};
+}
+
+class ItemWindowTest : public ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        // Item art: the apple 10 x 10 with a transparent top-left pixel, the pouch 30 x 20,
+        // the coin piles 8 x 8; the bag's window art 200 x 180 and the board's 100 x 50.
+        datagen::Picture apple = Solid(10, 10, kAppleColour);
+        apple.pixels[0] = 0;
+        std::vector<datagen::Item> art = datagen::SampleArtItems();
+        art.push_back({0x4000 + datagen::sample::kApple, datagen::EncodeRleArt(apple), 0});
+        art.push_back({0x4000 + kShirt, datagen::EncodeRleArt(Solid(10, 10, kShirtColour)), 0});
+        art.push_back({0x4000 + 3702, datagen::EncodeRleArt(Solid(30, 20, kPouchColour)), 0});
+        for (std::int32_t i = 0; i < 3; ++i)
+            art.push_back(
+                {0x4000 + datagen::sample::kGoldCoin + i, datagen::EncodeRleArt(Solid(8, 8, 0x4444)), 0});
+        datagen::WriteArt(m_install, art);
+        std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
+        gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
+        gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
+        gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
+        gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, kShirtColour)));
+        datagen::Picture pack = Solid(100, 100, 0);
+        for (std::int32_t y = 70; y < 100; ++y)
+            for (std::int32_t x = 70; x < 100; ++x)
+                pack.pixels[static_cast<std::size_t>(y * 100 + x)] = kPackColour;
+        gumps.push_back(datagen::GumpArtItem(50000 + kPackAnimation, pack));
+        gumps.push_back(datagen::GumpArtItem(4200, Solid(40, 10, 0x0421)));
+        gumps.push_back(datagen::GumpArtItem(4201, Solid(34, 6, 0x0842)));
+        gumps.push_back(datagen::GumpArtItem(kStackArt, Solid(229, 60, 0x5555)));
+        gumps.push_back(datagen::GumpArtItem(2117, Solid(12, 12, 0x6666)));
+        gumps.push_back(datagen::GumpArtItem(2141, Solid(30, 20, 0x7777)));
+        gumps.push_back(datagen::GumpArtItem(2142, Solid(30, 20, 0x7778)));
+        datagen::WriteGumpArt(m_install, gumps);
+        CDHDCache::shutdown();
+        CDHDCache::SetSettings({true, 0, false});
+        CDHDCache::SetExiting(false);
+        CDHDCache::startup();
+        CDHDCache::Init();
+        ServiceHub().world = &m_services;
+        HueManager::startup();
+        CGumpManager::startup();
+        RegisterItemWindows();
+        RegisterStandInGumps();
+        MouseManager::startup();
+        CGumpManager::CreateDrawDC(640, 480);
+        TheItemWindowHooks().send = [this](const velmor::Result<Packet>& p) {
+            if (p.ok()) m_sent.emplace_back(p->bytes().begin(), p->bytes().end());
+        };
+        TheItemWindowHooks().playSound = [this](std::int32_t id) { m_sounds.push_back(id); };
+        m_player = MakePlayer(1);
+    }
+    void TearDown() override {
+        CGumpManager::shutdown();
+        MouseManager::shutdown();
+        TheItemWindowHooks() = ItemWindowHooks{};
+        HueManager::shutdown();
+        ObjectFixture::TearDown();
+    }
+    void WriteTileData() override {
+        auto statics = datagen::SampleStaticTiles();
+        for (datagen::StaticTileRecord& r : statics)
+            if (r.tile == datagen::sample::kBackpack) r.animation = kPackAnimation;
+        statics.push_back({kShirt, 0x400000, 1, 5, 0, kShirtAnimation, 0, 0, 1, "shirt"});
+        statics.push_back({4006, 0x200000, 1, 0, 0, 0, 0, 0, 2, "board"});
+        statics.push_back({3702, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"});
+        // Hair: wearable on layer 11.
+        statics.push_back({0x203B, 0x400000, 0, 11, 0, 0, 0, 0, 0, "hair"});
+        datagen::WriteTileData(m_install, datagen::SampleLandTiles(), statics);
+    }
+
+    CContainerGump* OpenBag(std::uint32_t serial = kBag, std::uint16_t graphic = 3701) {
+        CObj* bag = Move(serial, graphic, 33, 33);
+        CGump* gump = CGumpManager::OpenGump(bag, GetContainerGumpArt(graphic), nullptr, true, false);
+        auto* window = dynamic_cast<CContainerGump*>(gump);
+        if (window != nullptr) {
+            window->m_x = 100;
+            window->m_y = 100;
+        }
+        return window;
+    }
+    static Bytes Drop(std::uint32_t item, std::uint16_t x, std::uint16_t y, std::int8_t z, std::uint32_t to) {
+        return {0x08,
+                static_cast<std::uint8_t>(item >> 24),
+                static_cast<std::uint8_t>(item >> 16),
+                static_cast<std::uint8_t>(item >> 8),
+                static_cast<std::uint8_t>(item),
+                static_cast<std::uint8_t>(x >> 8),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y >> 8),
+                static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(z),
+                static_cast<std::uint8_t>(to >> 24),
+                static_cast<std::uint8_t>(to >> 16),
+                static_cast<std::uint8_t>(to >> 8),
+                static_cast<std::uint8_t>(to)};
+    }
+    static Bytes Serial(std::uint8_t id, std::uint32_t serial) {
+        return {id, static_cast<std::uint8_t>(serial >> 24), static_cast<std::uint8_t>(serial >> 16),
+                static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)};
+    }
+    std::uint16_t FramePixel(const CGump& g, std::int32_t x, std::int32_t y) const {
+        return g.m_frames[0]->pixels[static_cast<std::size_t>(y * g.m_pitch + x)];
+    }
+    // Lifts the item at (x, y) of the window by pressing there and dragging 5 pixels.
+    void LiftAt(CContainerGump& window, std::int32_t x, std::int32_t y) {
+        window.HandleLButtonDown(x, y);
+        window.HandleMouseDrag(x + 5, y);
+    }
+
+    ItemWindowWorldServices m_services;
+    CPlayerMobile* m_player = nullptr;
+    std::vector<Bytes> m_sent;
+    std::vector<std::int32_t> m_sounds;
+};
+
+TEST_F(ItemWindowTest, OpeningDrawsArtAndItemsAndPlaysItsSound) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{72}));
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    m_services.RedrawGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+    EXPECT_EQ(FramePixel(*bag, 10, 10), kBagArtColour);
+    EXPECT_EQ(FramePixel(*bag, 65, 85), kAppleColour);
+    // The apple's transparent corner shows the art beneath, and picks nothing there.
+    EXPECT_EQ(FramePixel(*bag, 60, 80), kBagArtColour);
+    EXPECT_EQ(bag->ItemAt(60, 80), nullptr);
+    ASSERT_NE(bag->ItemAt(61, 80), nullptr);
+    EXPECT_EQ(bag->ItemAt(61, 80)->Serial(), kApple);
+    EXPECT_EQ(bag->ItemAt(70, 80), nullptr);
+}
+
+TEST_F(ItemWindowTest, BoardWindowIsTwentyRowsTallerWithItsArtDrawnLower) {
+    CContainerGump* board = OpenBag(kBag, 4006);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_height, 70);
+    EXPECT_EQ(FramePixel(*board, 5, 19), 0);
+    EXPECT_EQ(FramePixel(*board, 5, 20), kBagArtColour);
+}
+
+TEST_F(ItemWindowTest, HairIsNeitherDrawnNorPicked) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, 0x203B, kBag, 60, 80);
+    bag->Redraw({0, 0, bag->m_width, bag->m_height});
+    EXPECT_EQ(bag->ItemAt(62, 82), nullptr);
+    EXPECT_EQ(FramePixel(*bag, 62, 82), kBagArtColour);
+}
+
+TEST_F(ItemWindowTest, HuedItemsUseHueLessOneAndHueOneFromSixtyThousandAndOne) {
+    struct Case {
+        std::uint16_t drawHue;
+        std::int32_t hueIndex;  // -1: unhued
+    };
+    for (const Case c : {Case{0, -1}, Case{5, 4}, Case{60000, 59999}, Case{60001, 1}, Case{65000, 1}}) {
+        CContainerGump* bag = OpenBag();
+        ASSERT_NE(bag, nullptr);
+        CObj* apple = AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+        apple->m_drawHue = c.drawHue;
+        bag->Redraw({0, 0, bag->m_width, bag->m_height});
+        std::uint16_t expected = kAppleColour;
+        if (c.hueIndex >= 0) {
+            std::vector<std::uint16_t> out{kBagArtColour};
+            const std::vector<std::uint16_t> in{kAppleColour};
+            SetHueIndex(c.hueIndex);
+            SpanHue(out, in);
+            expected = out[0];
+            EXPECT_NE(expected, 0) << c.drawHue;
+        }
+        EXPECT_EQ(FramePixel(*bag, 65, 85), expected) << c.drawHue;
+        m_services.CloseGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+        CObjectManager::FindObj(kBag)->Release();
+    }
+}
+
+TEST_F(ItemWindowTest, FourPixelsLiftNothingAndFivePixelsLift) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleMouseDrag(69, 89);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    bag->HandleMouseDrag(65, 90);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0], (Bytes{0x07, 0x40, 0x00, 0x00, 0x20, 0x00, 0x01}));
+    EXPECT_NE(CurrentDragGump(), nullptr);
+    EXPECT_EQ(CObjectManager::FindObj(kApple), nullptr);
+}
+
+TEST_F(ItemWindowTest, SingleClickWaitsPastTheDoubleClickTime) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    const std::uint32_t d = MouseManager::GetDoubleClickTime();
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleLButtonUp(65, 85);
+    m_session.clock().advance(d);
+    bag->HandleMouseTick();
+    EXPECT_TRUE(m_sent.empty());
+    m_session.clock().advance(1);
+    bag->HandleMouseTick();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x09, kApple)}));
+}
+
+TEST_F(ItemWindowTest, DoubleClickUsesTheItemUnlessAGhost) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kApple)}));
+    m_sent.clear();
+    m_player->m_graphic = 402;
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, ItemDeletedBetweenPressAndTickSendsNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    bag->HandleLButtonDown(65, 85);
+    CObjectManager::FindObj(kApple)->Release();
+    m_session.clock().advance(MouseManager::GetDoubleClickTime() + 1);
+    bag->HandleMouseTick();
+    bag->HandleLButtonUp(65, 85);
+    bag->HandleMouseDrag(80, 100);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, DroppingIntoTheWindowSendsTheClampedPlace) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->m_width, 10);
+    m_sent.clear();
+    // The area of art 60 is 44, 65 to 186, 159: window point (2, 3) is far outside it.
+    struct Case {
+        std::int32_t x, y;
+        std::uint16_t dropX, dropY;
+    };
+    for (const Case c : {Case{100, 100, 95, 95}, Case{2, 3, 44, 65}, Case{199, 170, 176, 149}}) {
+        EXPECT_TRUE(bag->DropItem(c.x, c.y));
+        ASSERT_FALSE(m_sent.empty());
+        EXPECT_EQ(m_sent.back(), Drop(kApple, c.dropX, c.dropY, 0, kBag)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ItemWindowTest, ReleasingTheDragOverTheWindowDropsAndEndsTheDrag) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    // Over the window at its point (100, 100).
+    drag->m_x = 200 - 5;
+    drag->m_y = 200 - 5;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 95, 95, 0, kBag)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_TRUE(m_sounds.size() == 1);  // the opening sound alone
+}
+
+TEST_F(ItemWindowTest, ReleasingOverNothingKeepsTheItemOnThePointer) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    drag->m_x = 600;
+    drag->m_y = 10;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, DropOnAContainerOutOfReachIsRefusedWithTheItemKept) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    m_sounds.clear();
+    CObjectManager::FindObj(kBag)->PlaceAt(45, 45, 0);
+    drag->m_x = 195;
+    drag->m_y = 195;
+    drag->HandleLButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, DropOnAContainedContainerNeedsRoomInItsArea) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kPouch, 3702, kBag, 50, 70);
+    AddTo(kApple, datagen::sample::kApple, kBag, 120, 120);
+    LiftAt(*bag, 125, 125);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(60, 75));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, kPouch)}));
+    // A picture wider than the pouch's area (art 61: 108 wide) is refused.
+    drag->m_width = 109;
+    m_sent.clear();
+    EXPECT_FALSE(bag->DropItem(60, 75));
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, DropOnAStackOfTheSameKindMergesAndAnotherHueDoesNot) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 50, 70, 3);
+    // A whole stack lifted with its amount, as the stack chooser lifts it.
+    CObjectManager::GetObject(AddTo(kApple, datagen::sample::kGoldCoin, kBag, 120, 120, 2), 2);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(53, 73));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 50, 70, 0, kCoins)}));
+    CObjectManager::FindObj(kCoins)->m_hue = 7;
+    m_sent.clear();
+    EXPECT_TRUE(bag->DropItem(53, 73));
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 49, 69, 0, kBag)}));
+}
+
+TEST_F(ItemWindowTest, ClosingABagReleasesItsContentsAndACorpseKeepsThem) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    m_sounds.clear();
+    bag->HandleRButtonUp(10, 10);
+    EXPECT_EQ(CObjectManager::FindObj(kApple), nullptr);
+    EXPECT_NE(CObjectManager::FindObj(kBag), nullptr);
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{88}));
+
+    CObj* corpse = Move(0x40000030, kCorpseGraphic, 33, 33);
+    ASSERT_TRUE(corpse->IsCorpse());
+    AddTo(kApple, datagen::sample::kApple, 0x40000030, 60, 80);
+    CGump* window = CGumpManager::OpenGump(corpse, 9, nullptr, true, false);
+    ASSERT_NE(dynamic_cast<CContainerGump*>(window), nullptr);
+    window->HandleRButtonUp(10, 10);
+    EXPECT_NE(CObjectManager::FindObj(kApple), nullptr);
+}
+
+TEST_F(ItemWindowTest, AClosedWindowsNumberFindsNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    const GumpRef ref = m_services.FindGumpForObject(*CObjectManager::FindObj(kBag));
+    ASSERT_NE(ref, 0u);
+    EXPECT_EQ(m_services.KindOf(ref), ObjectGumpKind::Container);
+    m_services.CloseGump(ref);
+    EXPECT_EQ(m_services.KindOf(ref), ObjectGumpKind::None);
+    m_services.CloseGump(ref);
+    m_services.RedrawGump(ref);
+    EXPECT_EQ(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)), 0u);
+}
+
+class StackGumpTest : public ItemWindowTest {
+protected:
+    // The coin stack of 7 in the bag, lifted without an amount: the chooser opens.
+    CStackGump* LiftStack() {
+        CContainerGump* bag = OpenBag();
+        if (bag == nullptr) return nullptr;
+        AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 60, 80, 7);
+        LiftAt(*bag, 63, 83);
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* chooser = dynamic_cast<CStackGump*>(g)) return chooser;
+        return nullptr;
+    }
+    void Type(CStackGump& chooser, const char* keys) {
+        for (const char* k = keys; *k != 0; ++k) chooser.HandleKey(*k);
+    }
+};
+
+TEST_F(StackGumpTest, OpensOnAStackHangingOnThePointerShowingTheWholeAmount) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(chooser->m_width, 232);  // 229 rounded up to a multiple of 8
+    EXPECT_EQ(chooser->m_amountText, "7");
+    EXPECT_EQ(MouseManager::Capture(), chooser);
+    EXPECT_TRUE(chooser->m_dragging);
+}
+
+TEST_F(StackGumpTest, TypedAmountsAndEnter) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+        std::vector<Bytes> sent;
+    };
+    const Bytes liftFour{0x07, 0x40, 0x00, 0x00, 0x21, 0x00, 0x04};
+    for (const Case& c : {Case{"4\r", "4", {liftFour}}, Case{"0\r", "", {}}, Case{"49\r", "4", {liftFour}},
+                          Case{"5\b4\r", "4", {liftFour}},
+                          Case{"x\r", "7", {Bytes{0x07, 0x40, 0x00, 0x00, 0x21, 0x00, 0x07}}}}) {
+        CStackGump* chooser = LiftStack();
+        ASSERT_NE(chooser, nullptr);
+        std::string keys = c.keys;
+        Type(*chooser, keys.substr(0, keys.size() - 1).c_str());
+        EXPECT_EQ(chooser->m_amountText, c.shown) << c.keys;
+        chooser->HandleKey(13);
+        EXPECT_EQ(m_sent, c.sent) << c.keys;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            EXPECT_EQ(dynamic_cast<CStackGump*>(g), nullptr);
+        m_sent.clear();
+        if (CDragGump* drag = CurrentDragGump()) DeleteGump(drag);
+        m_services.CloseGump(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)));
+        CObjectManager::FindObj(kBag)->Release();
+    }
+}
+
+TEST_F(StackGumpTest, SliderEndsGiveNoneAndAllAndAnEmptyRangeIsIgnored) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    chooser->HandleScroll(0, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 0);
+    chooser->HandleScroll(96, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 7);
+    chooser->HandleScroll(48, 96, nullptr);
+    EXPECT_EQ(chooser->m_amount, 3);
+    chooser->HandleScroll(5, 0, nullptr);
+    EXPECT_EQ(chooser->m_amount, 3);
+}
+
+TEST_F(StackGumpTest, RightClickClosesWithoutLifting) {
+    CStackGump* chooser = LiftStack();
+    ASSERT_NE(chooser, nullptr);
+    chooser->HandleRButtonUp(5, 5);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
+    EXPECT_NE(CObjectManager::FindObj(kCoins), nullptr);
+}
+
+class PaperdollTest : public ItemWindowTest {
+protected:
+    static constexpr std::int32_t kDollX = 300, kDollY = 0;
+    // The mobile wearing the shirt (layer 5) and the backpack (layer 21); its paperdoll at
+    // (300, 0). The shirt covers doll pixels 8..47 x 19..58, the backpack 78..107 x 89..118.
+    CPaperdollGump* Dress(CMobile& mobile, bool shirt = true) {
+        if (shirt) Wear(mobile, kShirtSerial, kShirt, 5);
+        Wear(mobile, kPackSerial, static_cast<std::uint16_t>(datagen::sample::kBackpack), 21);
+        auto* doll = CreateGump<CPaperdollGump>(nullptr, kDollX, kDollY, &mobile, std::string("the Tester"));
+        doll->Rebuild();
+        return doll;
+    }
+    void Wear(CMobile& mobile, std::uint32_t serial, std::uint16_t graphic, std::int32_t layer) {
+        CItem* item = CObjectManager::NewItemOfClass(serial, graphic, 0);
+        item->m_amount = 1;
+        item->EquipOn(&mobile, layer);
+    }
+    // Releases the carried item at window point (x, y).
+    void ReleaseAt(std::int32_t x, std::int32_t y) {
+        CDragGump* drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        drag->m_x = x;
+        drag->m_y = y;
+        drag->HandleLButtonUp(0, 0);
+    }
+    // Moves the carried item to window point (x, y).
+    void DragTo(std::int32_t x, std::int32_t y) {
+        CDragGump* drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        drag->HandleMouseDrag(x - drag->m_x, y - drag->m_y);
+    }
+};
+
+TEST_F(PaperdollTest, ANonHumanBodyShowsOnlyBackgroundAndBackpack) {
+    auto* beast = new CMobile(kOther, 200, 0);
+    beast->PlaceAt(33, 32, 0);
+    CPaperdollGump* doll = Dress(*beast);
+    EXPECT_EQ(FramePixel(*doll, 20, 30), kOtherDollColour);
+    EXPECT_EQ(FramePixel(*doll, 60, 100), kOtherDollColour);
+    EXPECT_EQ(FramePixel(*doll, 90, 100), kPackColour);
+    EXPECT_EQ(doll->GetLayerAt(20, 30, true), 5);  // hit tests do not depend on the body
+}
+
+TEST_F(PaperdollTest, AHumanBodyIsDressedInLayerOrder) {
+    CPaperdollGump* doll = Dress(*m_player);
+    EXPECT_EQ(FramePixel(*doll, 2, 2), kOwnDollColour);
+    EXPECT_EQ(FramePixel(*doll, 60, 150), kBodyColour);
+    EXPECT_EQ(FramePixel(*doll, 20, 30), kShirtColour);
+    EXPECT_EQ(FramePixel(*doll, 90, 100), kPackColour);
+    EXPECT_EQ(doll->GetLayerAt(90, 100, false), -1);
+    EXPECT_EQ(doll->GetLayerAt(90, 100, true), 21);
+    EXPECT_EQ(doll->GetLayerAt(7, 30, true), -1);
+}
+
+TEST_F(PaperdollTest, ALiftedItemShowsAsAPreviewAndDroppedBackIsWornAgain) {
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0x07, 0x40, 0x00, 0x00, 0x40, 0x00, 0x01}}));
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), doll);
+    EXPECT_EQ(doll->m_wearLayer, 5);
+    doll->Rebuild();
+    // Three quarters shirt (31, 0, 0), one quarter body (3, 0, 12 of 0x0C0C).
+    const std::uint16_t body = kBodyColour;
+    const auto mix = [&](int shift) {
+        return ((((kShirtColour >> shift) & 31) * 3 + ((body >> shift) & 31)) / 4) << shift;
+    };
+    EXPECT_EQ(FramePixel(*doll, 20, 30), static_cast<std::uint16_t>(mix(10) | mix(5) | mix(0)));
+    m_sent.clear();
+    ReleaseAt(kDollX + 20, kDollY + 30);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x13, 0x40, 0x00, 0x00, 0x40, 0x05, 0x00, 0x00, 0x00, 0x01}}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_EQ(doll->m_wearLayer, -1);
+}
+
+TEST_F(PaperdollTest, DroppingOnTheBackpackSendsOneDropAndNoSound) {
+    CPaperdollGump* doll = Dress(*m_player);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    m_sent.clear();
+    m_sounds.clear();
+    ReleaseAt(kDollX + 90, kDollY + 100);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, kPackSerial)}));
+    EXPECT_TRUE(m_sounds.empty());
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    (void)doll;
+}
+
+TEST_F(PaperdollTest, AnOccupiedLayerShowsNoHighlightAndTheDropIsRefused) {
+    CPaperdollGump* doll = Dress(*m_player);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, kShirt, kBag, 60, 80);
+    ASSERT_NE(bag->ItemAt(61, 81), nullptr);
+    CObjectManager::GetObject(bag->ItemAt(61, 81), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    m_sent.clear();
+    m_sounds.clear();
+    ReleaseAt(kDollX + 150, kDollY + 150);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_NE(CurrentDragGump(), nullptr);
+    (void)doll;
+}
+
+TEST_F(PaperdollTest, AFreeLayerHighlightsWhileOverTheDollAndWears) {
+    CPaperdollGump* doll = Dress(*m_player, false);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, kShirt, kBag, 60, 80);
+    CObjectManager::GetObject(bag->ItemAt(61, 81), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), doll);
+    EXPECT_EQ(doll->m_wearLayer, 5);
+    DragTo(10, 400);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    EXPECT_EQ(doll->m_wearLayer, -1);
+    DragTo(kDollX + 150, kDollY + 150);
+    m_sent.clear();
+    ReleaseAt(kDollX + 150, kDollY + 150);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x13, 0x40, 0x00, 0x00, 0x20, 0x05, 0x00, 0x00, 0x00, 0x01}}));
+}
+
+TEST_F(PaperdollTest, AClosedPaperdollIsForgottenByTheDrag) {
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    doll->HandleRButtonUp(5, 5);
+    EXPECT_EQ(CurrentDragGump()->WearTarget(), nullptr);
+    DeleteGump(CurrentDragGump());
+}
+
+TEST_F(PaperdollTest, AGhostLiftsNothingAndUsingBarks) {
+    CPaperdollGump* doll = Dress(*m_player);
+    m_player->m_graphic = 402;
+    doll->HandleLButtonDown(20, 30);
+    doll->HandleMouseDrag(25, 30);
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    doll->HandleLButtonUp(25, 30);
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(20, 30);
+        doll->HandleLButtonUp(20, 30);
+    }
+    EXPECT_TRUE(m_sent.empty());
+    m_player->m_graphic = 400;
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(20, 30);
+        doll->HandleLButtonUp(20, 30);
+    }
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kShirtSerial)}));
+}
+
+class TargetBarTest : public ItemWindowTest {
+protected:
+    CMobile* Mobile(std::uint32_t serial) {
+        auto* mobile = new CMobile(serial, 400, 0);
+        mobile->PlaceAt(34, 32, 0);
+        return mobile;
+    }
+    static Bytes CloseNotice(std::uint32_t serial) {
+        return {0xBF,
+                0x00,
+                0x09,
+                0x00,
+                0x0C,
+                static_cast<std::uint8_t>(serial >> 24),
+                static_cast<std::uint8_t>(serial >> 16),
+                static_cast<std::uint8_t>(serial >> 8),
+                static_cast<std::uint8_t>(serial)};
+    }
+    std::vector<CTargetGump*> Bars() {
+        std::vector<CTargetGump*> bars;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* bar = dynamic_cast<CTargetGump*>(g)) bars.push_back(bar);
+        return bars;
+    }
+    ItemWindowGameWindows m_windows;
+};
+
+TEST_F(TargetBarTest, OpeningAsksForTheStatusAndANewLastTargetReplacesOnlyItsBar) {
+    CMobile* first = Mobile(2);
+    CMobile* second = Mobile(3);
+    m_windows.OpenLastTargetGump(2);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 0x04, 0x00, 0x00, 0x00, 0x02}}));
+    m_windows.OpenCombatantGump(2);
+    m_windows.OpenLastTargetGump(3);
+    const std::vector<CTargetGump*> bars = Bars();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(FindTargetGump(3)->m_kind, 1);
+    EXPECT_EQ(FindTargetGump(2)->m_kind, 2);
+    EXPECT_EQ(m_windows.LastTargetSerial(), 3u);
+    (void)first;
+    (void)second;
+}
+
+TEST_F(TargetBarTest, FillFollowsHitsAndIsFullWithoutAMaximumOrAboveIt) {
+    Mobile(2);
+    m_windows.OpenLastTargetGump(2);
+    struct Case {
+        std::int32_t max, hits, width;
+    };
+    for (const Case c : {Case{10, 5, 17}, Case{10, 10, 34}, Case{10, 0, 0}, Case{0, 0, 34}, Case{10, 12, 34},
+                         Case{3, 1, 11}}) {
+        m_windows.UpdateTargetBarHits(2, c.max, c.hits);
+        CTargetGump* bar = FindTargetGump(2);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->FillWidth(), c.width) << c.max << " " << c.hits;
+        // The filled part ends exactly there.
+        if (c.width > 0 && c.width < 34) {
+            EXPECT_EQ(FramePixel(*bar, c.width - 1, 2), FramePixel(*bar, 0, 2));
+            EXPECT_NE(FramePixel(*bar, c.width, 2), FramePixel(*bar, 0, 2));
+        }
+    }
+}
+
+TEST_F(TargetBarTest, AVanishedMobilesBarGoesAtTheNextUpdateWithItsCloseNotice) {
+    CMobile* mobile = Mobile(2);
+    m_windows.OpenCombatantGump(2);
+    m_sent.clear();
+    mobile->Release();
+    CGumpManager::Update();
+    EXPECT_TRUE(Bars().empty());
+    EXPECT_EQ(FindTargetGump(2), nullptr);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{CloseNotice(2)}));
+}
+
+TEST_F(TargetBarTest, ClosingSendsNoNoticeWhileAStatusBarShowsTheMobile) {
+    CMobile* mobile = Mobile(2);
+    m_windows.OpenLastTargetGump(2);
+    ASSERT_NE(CGumpManager::OpenGump(mobile, 8, nullptr, false, true), nullptr);
+    m_sent.clear();
+    m_windows.CloseTargetGump(TargetBar::LastTarget);
+    EXPECT_TRUE(Bars().empty());
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_windows.LastTargetSerial(), 0u);
+    // No third kind of bar is ever made: closing it finds nothing.
+    m_windows.CloseTargetGump(TargetBar::Third);
+}
+
+}  // namespace
