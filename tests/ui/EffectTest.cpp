@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "GumpFixture.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/ui/MissileGump.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MobileActions.h"
+#include "shared/base/world/Sequence.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/animedit.h"
 #include "shared/base/world/obj_mem.h"
@@ -41,7 +44,7 @@ protected:
     }
     void TearDown() override {
         DeleteAllEffects();
-        TheEffectSequenceHooks() = {};
+        ClearSequences();
         TileData() = TileDataTables{};
         DrawManager::shutdown();
         GumpFixture::TearDown();
@@ -177,22 +180,12 @@ TEST_F(EffectFlights, FactoriesNeedTheirObjectsAndSequencesRecordInstead) {
     EXPECT_EQ(CreateGraphicalEffect({4}), nullptr);  // no such type
     EXPECT_TRUE(Effects().empty());
 
-    std::vector<std::uint16_t> recorded;
-    TheEffectSequenceHooks().record = [&](const EffectCall& call) {
-        recorded.push_back(call.graphic);
-        return true;
-    };
+    ASSERT_TRUE(BeginSequenceRecording());
     EXPECT_EQ(CreateGraphicalEffect({2, nullptr, nullptr, 777, Cell(5, 5)}), nullptr);
-    EXPECT_EQ(recorded, (std::vector<std::uint16_t>{777}));
+    ASSERT_EQ(TheSequenceRecording().sequence->Records().size(), 1u);
+    EXPECT_EQ(TheSequenceRecording().sequence->Records()[0].type, 0);
     EXPECT_TRUE(Effects().empty());
-
-    TheEffectSequenceHooks().record = nullptr;
-    int next = 0;
-    TheEffectSequenceHooks().playNext = [&](CSequence*) { ++next; };
-    CMissileGump* played = CreateGraphicalEffect({2, nullptr, nullptr, 777, Cell(5, 5), 0, 0, 0, 10, 2});
-    played->m_sequence = reinterpret_cast<CSequence*>(played);  // any sequence: only handed back
-    EXPECT_EQ(RunOut(10), 2);
-    EXPECT_EQ(next, 1);
+    ClearSequences();
 
     CMissileGump* lightning = CreateLightningAt(Cell(30, 103), 4);
     EXPECT_TRUE(lightning->m_gumpArt);
@@ -290,4 +283,181 @@ TEST_F(EffectFlights, EffectsOnAMobileJoinAndLeaveItsChain) {
     ASSERT_NE(CreateGraphicalEffect(on), nullptr);
     DeleteAllEffects();
     item->Release();
+// Server sequences: the factories record instead of making, and the replay rebuilds the
+// effect, hands it the sequence and waits for it.
+class EffectSequences : public Effects_ {
+protected:
+    void SetUp() override {
+        Effects_::SetUp();
+        InstallEffects();
+        TheWorldSoundHooks().playAt = [this](std::int32_t id, std::int32_t, std::int32_t, std::int32_t,
+                                             std::int32_t, bool) { sounds.push_back(id); };
+        source = Item(0x40000001, 20, 20, 400, 300);
+        target = Item(0x40000002, 25, 22, 600, 360);
+    }
+    void TearDown() override {
+        ClearSequences();
+        TheWorldSoundHooks() = {};
+        RemoveEffects();
+        if (target != nullptr) target->Release();
+        source->Release();
+        Effects_::TearDown();
+    }
+    static CItem* Item(std::uint32_t serial, std::int16_t x, std::int16_t y, std::int32_t left,
+                       std::int32_t top) {
+        CItem* item = NewItemObj(serial, 3000, 0);
+        item->m_x = x;
+        item->m_y = y;
+        item->m_left = left, item->m_right = left + 20, item->m_top = top, item->m_bottom = top + 20;
+        return item;
+    }
+    static void AddSound(std::uint16_t id) {
+        const std::vector<std::uint8_t> record{
+            static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 20, 0, 20, 0, 0, 0};
+        TheSequenceRecording().sequence->AddRecord(SequenceRecordType::Sound, record);
+    }
+    // Updates until `done` holds or the limit is reached; the number of updates.
+    template <typename Done>
+    static int UpdateUntil(Done done, int limit) {
+        int n = 0;
+        while (!done() && n < limit) {
+            CGumpManager::Update();
+            ++n;
+        }
+        return n;
+    }
+
+    CItem* source = nullptr;
+    CItem* target = nullptr;
+    std::vector<std::int32_t> sounds;
+};
+
+struct EffectShape {
+    std::uint16_t first, last;
+    std::int32_t updatesLeft, frameDelay, endX, endY;
+    std::uint8_t angle;
+    bool stationary, explode, gumpArt;
+    const CObj* targetObject;
+    std::uint32_t hue, renderMode;
+    bool operator==(const EffectShape&) const = default;
+};
+
+EffectShape ShapeOf(const CMissileGump& e) {
+    return {e.m_firstGraphic, e.m_lastGraphic, e.m_updatesLeft, e.m_frameDelay, e.m_endX,
+            e.m_endY,         e.m_angle,       e.m_stationary,  e.m_explode,    e.m_gumpArt,
+            e.m_targetObject, e.m_hue,         e.m_renderMode};
+}
+
+TEST_F(EffectSequences, EveryKindIsRecordedByItsLayoutAndPlaysAsTheFactoryMakesIt) {
+    struct Case {
+        std::uint8_t factoryType;
+        bool withSource, withTarget;
+        std::int32_t recordType;
+    };
+    const Case cases[] = {
+        {2, false, false, 0},                                                                // stationary
+        {3, true, false, 1},                                                                 // on an object
+        {1, true, false, 2},                                                                 // lightning
+        {0, false, false, 3}, {0, false, true, 4}, {0, true, false, 5}, {0, true, true, 6},  // moving
+    };
+    for (const Case& c : cases) {
+        for (const bool hued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "record " << c.recordType << (hued ? " hued" : ""));
+            EffectCall call{c.factoryType,
+                            c.withSource ? source : nullptr,
+                            c.withTarget ? target : nullptr,
+                            3000,
+                            Cell(20, 20),
+                            2,
+                            Cell(24, 23),
+                            -1,
+                            4,
+                            7,
+                            1,
+                            1,
+                            0,
+                            1,
+                            38,
+                            2};
+            auto make = [&] { return hued ? CreateHuedGraphicalEffect(call) : CreateGraphicalEffect(call); };
+
+            CMissileGump* direct = make();
+            ASSERT_NE(direct, nullptr);
+            const EffectShape expected = ShapeOf(*direct);
+            DeleteAllEffects();
+
+            ASSERT_TRUE(BeginSequenceRecording());
+            CSequence* sequence = TheSequenceRecording().sequence;
+            EXPECT_EQ(make(), nullptr);
+            EXPECT_TRUE(Effects().empty());
+            ASSERT_EQ(sequence->Records().size(), 1u);
+            const CSequence::Record& record = sequence->Records()[0];
+            EXPECT_EQ(record.type, c.recordType + (hued ? 9 : 0));
+            std::vector<std::uint32_t> named;
+            if (c.withSource) named.push_back(source->m_serial);
+            if (c.withTarget) named.push_back(target->m_serial);
+            EXPECT_EQ(SequenceRecordObjects(record.type, record.data), named);
+
+            ASSERT_TRUE(EndSequenceRecording(1));
+            const std::vector<CMissileGump*> played = Effects();
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0]->m_sequence, sequence);
+            EXPECT_EQ(ShapeOf(*played[0]), expected);
+            EXPECT_TRUE(IsLiveSequence(sequence));  // waiting for the effect
+            DeleteAllEffects();
+            EXPECT_FALSE(IsLiveSequence(sequence));  // its only pass ended with the effect
+        }
+    }
+}
+
+TEST_F(EffectSequences, TheSequenceWaitsForEachEffectAndGoesOnWhenItEnds) {
+    ASSERT_TRUE(BeginSequenceRecording());
+    CSequence* sequence = TheSequenceRecording().sequence;
+    ASSERT_EQ(CreateGraphicalEffect({3, source, nullptr, 3000, 0, 0, 0, 0, 10, 3}), nullptr);
+    AddSound(9);
+    ASSERT_TRUE(EndSequenceRecording(2));
+    // A sequence recorded meanwhile does not take the replay's effects.
+    ASSERT_TRUE(BeginSequenceRecording());
+
+    ASSERT_EQ(Effects().size(), 1u);
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(UpdateUntil([&] { return !sounds.empty(); }, 20), 3);  // the effect's lifetime
+    EXPECT_EQ(sounds, (std::vector<std::int32_t>{9}));
+    ASSERT_EQ(Effects().size(), 1u);  // the second pass began at once
+    EXPECT_EQ(Effects()[0]->m_sequence, sequence);
+    EXPECT_EQ(TheSequenceRecording().sequence->Records().size(), 0u);
+
+    EXPECT_EQ(UpdateUntil([&] { return sounds.size() == 2; }, 20), 3);
+    EXPECT_TRUE(Effects().empty());
+    EXPECT_FALSE(IsLiveSequence(sequence));
+}
+
+TEST_F(EffectSequences, ARecordWhoseObjectIsGoneIsSkippedInEveryPass) {
+    ASSERT_TRUE(BeginSequenceRecording());
+    CSequence* sequence = TheSequenceRecording().sequence;
+    CreateGraphicalEffect({1, target});  // lightning on it
+    CreateHuedGraphicalEffect({0, source, target, 3000, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 38, 2});  // to it
+    CreateGraphicalEffect({3, nullptr, nullptr, 3000});  // on no object at all
+    AddSound(5);
+    ASSERT_EQ(sequence->Records().size(), 4u);
+    target->Release();
+    target = nullptr;
+    ASSERT_TRUE(EndSequenceRecording(3));
+    EXPECT_EQ(sounds, (std::vector<std::int32_t>{5, 5, 5}));
+    EXPECT_TRUE(Effects().empty());
+    EXPECT_FALSE(IsLiveSequence(sequence));
+}
+
+TEST_F(EffectSequences, AShortRecordIsSkippedWithALogLine) {
+    std::string log;
+    const int observer = QZReport::addObserver([&](const QZReport::Line& line) { log += line.text; });
+    ASSERT_TRUE(BeginSequenceRecording());
+    CSequence* sequence = TheSequenceRecording().sequence;
+    sequence->AddRecord(0, std::vector<std::uint8_t>{1, 2, 3});  // a stationary record cut short
+    AddSound(4);
+    ASSERT_TRUE(EndSequenceRecording(1));
+    QZReport::removeObserver(observer);
+    EXPECT_TRUE(Effects().empty());
+    EXPECT_EQ(sounds, (std::vector<std::int32_t>{4}));
+    EXPECT_NE(log.find("PlayEffectRecord: record of type 0 skipped"), std::string::npos);
 }

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ByteReader.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Random.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/Sequence.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/animedit.h"
 #include "shared/base/world/objects.h"
@@ -42,11 +46,6 @@ std::uint8_t PathAngle(double stepX, double stepY) {
 }
 
 }  // namespace
-
-EffectSequenceHooks& TheEffectSequenceHooks() {
-    static EffectSequenceHooks hooks;
-    return hooks;
-}
 
 void CellWindowPoint(std::int32_t x, std::int32_t y, std::int32_t z, bool lightning, std::int32_t& wx,
                      std::int32_t& wy) {
@@ -84,8 +83,8 @@ CMissileGump::~CMissileGump() {
         }
         if (m_targetObject->m_linked) m_targetObject->AddToDrawList();
     }
-    if (m_sequence != nullptr && TheEffectSequenceHooks().playNext)
-        TheEffectSequenceHooks().playNext(m_sequence);
+    // The sequence may have gone meanwhile (the world's end deletes every sequence).
+    if (m_sequence != nullptr && IsLiveSequence(m_sequence)) m_sequence->PlayNext();
 }
 
 EffectLook CMissileGump::Look() const {
@@ -427,8 +426,77 @@ void CMissileGump::Update() {
     }
 }
 
-CMissileGump* CreateHuedGraphicalEffect(const EffectCall& call) {
-    if (TheEffectSequenceHooks().record && TheEffectSequenceHooks().record(call)) return nullptr;
+namespace {
+
+std::uint32_t SerialOf(const CObj* object) {
+    return object != nullptr ? object->Serial() : 0;
+}
+
+// While a sequence records, the call becomes its record (objects by serial) and nothing is
+// made. A lightning or on-object call without its object is stored too: it is skipped when
+// played, as a record whose object went.
+bool RecordEffect(const EffectCall& call, bool hued) {
+    SequenceRecording& recording = TheSequenceRecording();
+    if (!recording.recording || recording.sequence == nullptr) return false;
+    velmor::ByteWriter w;
+    std::int32_t type = 0;
+    switch (call.type) {
+        case 2:
+            type = 0;
+            w.u32le(call.sourcePosition);
+            w.u16le(static_cast<std::uint16_t>(call.sourceZ));
+            w.u16le(call.graphic);
+            w.u8(call.speed);
+            w.u8(call.duration);
+            w.u8(call.startBackward);
+            w.u8(call.backAndForth);
+            break;
+        case 3:
+            type = 1;
+            w.u32le(SerialOf(call.source));
+            w.u16le(call.graphic);
+            w.u8(call.speed);
+            w.u8(call.duration);
+            w.u8(call.startBackward);
+            w.u8(call.backAndForth);
+            break;
+        case 1:
+            type = 2;
+            w.u32le(SerialOf(call.source));
+            break;
+        case 0:
+            type = 3 + (call.target != nullptr ? 1 : 0) + (call.source != nullptr ? 2 : 0);
+            w.u16le(call.graphic);
+            if (call.source != nullptr) {
+                w.u32le(SerialOf(call.source));
+            } else {
+                w.u32le(call.sourcePosition);
+                w.u16le(static_cast<std::uint16_t>(call.sourceZ));
+            }
+            if (call.target != nullptr) {
+                w.u32le(SerialOf(call.target));
+            } else {
+                w.u32le(call.targetPosition);
+                w.u16le(static_cast<std::uint16_t>(call.targetZ));
+            }
+            w.u8(call.speed);
+            w.u8(call.fixedDirection);
+            w.u8(call.explode);
+            break;
+        default:
+            return false;  // no such effect: nothing to record or make
+    }
+    if (hued) {
+        type += 9;
+        w.u32le(call.hue);
+        w.u32le(call.renderMode);
+    }
+    recording.sequence->AddRecord(type, w.span());
+    return true;
+}
+
+// The effect of a call, set up but not opened; null when it makes nothing.
+std::unique_ptr<CMissileGump> BuildEffect(const EffectCall& call) {
     auto effect = std::make_unique<CMissileGump>();
     switch (call.type) {
         case 0:
@@ -450,7 +518,7 @@ CMissileGump* CreateHuedGraphicalEffect(const EffectCall& call) {
                                            call.explode != 0, call.hue, call.renderMode);
             break;
         case 1:
-            if (call.source == nullptr) return nullptr;
+            if (call.source == nullptr) return {};
             effect->InitLightning(static_cast<std::uint32_t>(call.source->m_y) << 16 |
                                       static_cast<std::uint16_t>(call.source->m_x),
                                   call.source->m_z);
@@ -461,22 +529,125 @@ CMissileGump* CreateHuedGraphicalEffect(const EffectCall& call) {
                                    call.renderMode);
             break;
         case 3:
-            if (call.source == nullptr) return nullptr;
+            if (call.source == nullptr) return {};
             effect->InitOnObject(*call.source, call.graphic, call.speed, call.duration,
                                  call.startBackward != 0, call.backAndForth != 0, call.hue, call.renderMode);
             break;
         default:
-            return nullptr;
+            return {};
     }
+    if (call.type == 1) {
+        effect->m_hue = call.hue;
+        effect->m_renderMode = call.renderMode;
+    }
+    return effect;
+}
+
+CMissileGump* MakeEffect(const EffectCall& call, bool hued) {
+    if (RecordEffect(call, hued)) return nullptr;
+    std::unique_ptr<CMissileGump> effect = BuildEffect(call);
+    if (effect == nullptr) return nullptr;
     CMissileGump* raw = effect.release();
     raw->AddTo(nullptr);
     return raw;
 }
 
+// An object a record names; null when it has left the world.
+velmor::Result<CObj*> RecordObject(velmor::ByteReader& r, bool& gone) {
+    CObj* object = CObjectManager::FindObj(TRY(r.readU32LE()));
+    if (object == nullptr) gone = true;
+    return object;
+}
+
+// The factory call a record stands for (the reverse of RecordEffect).
+velmor::Status ReadEffectRecord(std::int32_t type, std::span<const std::uint8_t> data, EffectCall& call,
+                                bool& gone) {
+    velmor::ByteReader r(data);
+    const std::int32_t kind = type >= 9 ? type - 9 : type;
+    switch (kind) {
+        case 0:
+            call.type = 2;
+            call.sourcePosition = TRY(r.readU32LE());
+            call.sourceZ = TRY(r.readI16LE());
+            call.graphic = TRY(r.readU16LE());
+            call.speed = TRY(r.readU8());
+            call.duration = TRY(r.readU8());
+            call.startBackward = TRY(r.readU8());
+            call.backAndForth = TRY(r.readU8());
+            break;
+        case 1:
+            call.type = 3;
+            call.source = TRY(RecordObject(r, gone));
+            call.graphic = TRY(r.readU16LE());
+            call.speed = TRY(r.readU8());
+            call.duration = TRY(r.readU8());
+            call.startBackward = TRY(r.readU8());
+            call.backAndForth = TRY(r.readU8());
+            break;
+        case 2:
+            call.type = 1;
+            call.source = TRY(RecordObject(r, gone));
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            call.type = 0;
+            call.graphic = TRY(r.readU16LE());
+            if (kind >= 5) {
+                call.source = TRY(RecordObject(r, gone));
+            } else {
+                call.sourcePosition = TRY(r.readU32LE());
+                call.sourceZ = TRY(r.readI16LE());
+            }
+            if (kind == 4 || kind == 6) {
+                call.target = TRY(RecordObject(r, gone));
+            } else {
+                call.targetPosition = TRY(r.readU32LE());
+                call.targetZ = TRY(r.readI16LE());
+            }
+            call.speed = TRY(r.readU8());
+            call.fixedDirection = TRY(r.readU8());
+            call.explode = TRY(r.readU8());
+            break;
+        default:
+            return velmor::MakeError("not an effect record");
+    }
+    if (type >= 9) {
+        call.hue = TRY(r.readU32LE());
+        call.renderMode = TRY(r.readU32LE());
+    }
+    return {};
+}
+
+}  // namespace
+
+CMissileGump* CreateHuedGraphicalEffect(const EffectCall& call) {
+    return MakeEffect(call, true);
+}
+
 CMissileGump* CreateGraphicalEffect(EffectCall call) {
     call.hue = 0;
     call.renderMode = 0;
-    return CreateHuedGraphicalEffect(call);
+    return MakeEffect(call, false);
+}
+
+CMissileGump* PlayEffectRecord(CSequence& sequence, std::int32_t type, std::span<const std::uint8_t> data) {
+    EffectCall call;
+    bool gone = false;
+    if (const velmor::Status read = ReadEffectRecord(type, data, call, gone); !read.ok()) {
+        QZReport::warning("PlayEffectRecord: record of type %d skipped: %s\n", static_cast<int>(type),
+                          read.error().message.c_str());
+        return nullptr;
+    }
+    // The replay builds the effect itself: a sequence recording meanwhile does not take it.
+    if (gone) return nullptr;
+    std::unique_ptr<CMissileGump> effect = BuildEffect(call);
+    if (effect == nullptr) return nullptr;
+    effect->m_sequence = &sequence;
+    CMissileGump* raw = effect.release();
+    raw->AddTo(nullptr);
+    return raw;
 }
 
 namespace {
@@ -576,6 +747,10 @@ void InstallEffects() {
     hooks.shiftEffectCells = ShiftEffectCells;
     hooks.deleteAllEffects = DeleteAllEffects;
     hooks.deleteEffectsOf = [](CMobile& mobile) { DeleteEffectsOf(mobile); };
+    TheSequenceHooks().playEffect = [](CSequence& sequence, std::int32_t type,
+                                       std::span<const std::uint8_t> data) {
+        return PlayEffectRecord(sequence, type, data) != nullptr;
+    };
 }
 
 void RemoveEffects() {
@@ -584,4 +759,5 @@ void RemoveEffects() {
     hooks.shiftEffectCells = nullptr;
     hooks.deleteAllEffects = nullptr;
     hooks.deleteEffectsOf = nullptr;
+    TheSequenceHooks().playEffect = nullptr;
 }

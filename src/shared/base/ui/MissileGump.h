@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <span>
 
 #include "shared/base/ui/CGump.h"
 #include "shared/base/world/EffectDraw.h"
@@ -26,14 +26,6 @@ struct EffectCall {
                  explode = 0;
     std::uint32_t hue = 0, renderMode = 0;
 };
-
-// What the effects ask of the server sequences, until those exist: whether a sequence is
-// recording (the call goes to it instead), and the next step of a sequence whose effect ended.
-struct EffectSequenceHooks {
-    std::function<bool(const EffectCall& call)> record;
-    std::function<void(CSequence* sequence)> playNext;
-};
-EffectSequenceHooks& TheEffectSequenceHooks();
 
 class CMissileGump : public CGump, public EffectOwner {
 public:
@@ -111,6 +103,8 @@ void CellWindowPoint(std::int32_t x, std::int32_t y, std::int32_t z, bool lightn
 std::int32_t FrameDelayForSpeed(std::int32_t speed);
 std::int32_t HomingSpeed(std::int32_t speedArgument);
 
+// While a server sequence records, both factories store the call as a record of it (hued
+// records from the hued factory) and make nothing.
 CMissileGump* CreateHuedGraphicalEffect(const EffectCall& call);
 CMissileGump* CreateGraphicalEffect(EffectCall call);
 CMissileGump* CreateMovingEffectLocToLoc(std::uint16_t graphic, std::uint32_t source, std::int16_t sourceZ,
@@ -129,6 +123,9 @@ void ShiftMissileGumps(std::int32_t dx, std::int32_t dy);
 void ShiftEffectCells(std::int32_t dx, std::int32_t dy);
 void DeleteAllEffects();
 void DeleteEffectsOf(const CObj& object);
-// The world's effect hooks at start-up, and their removal at exit.
+// Rebuilds the effect of a sequence record (types 0..6 plain, 9..15 hued), opens it and hands
+// it the sequence to go on with when it ends; null when the record makes nothing.
+CMissileGump* PlayEffectRecord(CSequence& sequence, std::int32_t type, std::span<const std::uint8_t> data);
+// The world's effect hooks (the sequences' effect player among them) at start-up, and their removal at exit.
 void InstallEffects();
 void RemoveEffects();
