@@ -582,14 +582,6 @@ public:
         if (r.hued) entry += " hue " + std::to_string(r.hue) + " mode " + std::to_string(r.renderMode);
         m_journal.Note(entry);
     }
-    void PlaySequence(ServerSequence sequence) override {
-        std::string entry = "sequence x" + std::to_string(sequence.repeat) + " from " +
-                            std::to_string(sequence.position) + ":";
-        for (const SequenceRecord& r : sequence.records)
-            entry += " " + std::to_string(r.type) + "/" + std::to_string(r.id) + "@" + std::to_string(r.x) +
-                     "," + std::to_string(r.y) + "," + std::to_string(r.z);
-        m_journal.Note(entry);
-    }
 
 private:
     Journal& m_journal;

@@ -25,6 +25,8 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/world/MobileActions.h"
+#include "shared/base/world/Sequence.h"
 #include "shared/base/world/CLandTile.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
@@ -180,23 +182,41 @@ TEST_F(WorldEvents, ASequenceRecordsSoundsAndPlaysThemWithItsRepeatCount) {
     Receive(Sequence(0));
     EXPECT_EQ(Calls(), std::vector<std::string>{"modal already sequencing!"});
     fakes.journal.Clear();
+    std::vector<std::string> played;
+    TheWorldSoundHooks().playAt = [&](std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z,
+                                      std::int32_t, bool) {
+        played.push_back(std::to_string(id) + "@" + std::to_string(x) + "," + std::to_string(y) + "," +
+                         std::to_string(z));
+    };
     Receive(Sound(1, 50, 1, 2, 3));
     Receive(Sound(0, 70));  // the ambient sound is not recorded
     Receive(Sound(1, 51, 4, 5, 6));
-    ASSERT_TRUE(RecordingSequence().has_value());
-    EXPECT_EQ(RecordingSequence()->records.size(), 2u);
+    ASSERT_TRUE(TheSequenceRecording().recording);
+    ASSERT_NE(TheSequenceRecording().sequence, nullptr);
+    EXPECT_EQ(TheSequenceRecording().sequence->Records().size(), 2u);
+    EXPECT_TRUE(played.empty());
     Receive(Sequence(3));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ambient 70", "sequence x3 from 0: 8/50@1,2,3 8/51@4,5,6"}));
-    EXPECT_FALSE(RecordingSequence().has_value());
+    EXPECT_EQ(Calls(), std::vector<std::string>{"ambient 70"});
+    // Sounds finish at once, so the three passes play through and the sequence goes.
+    const std::vector<std::string> pass{"50@1,2,3", "51@4,5,6"};
+    std::vector<std::string> three;
+    for (int i = 0; i < 3; ++i) three.insert(three.end(), pass.begin(), pass.end());
+    EXPECT_EQ(played, three);
+    EXPECT_FALSE(TheSequenceRecording().recording);
+    EXPECT_EQ(LiveSequenceCount(), 0u);
     fakes.journal.Clear();
+    played.clear();
 
     // A sequence without records is deleted unplayed; recording is off again after it.
     Receive(Sequence(0));
     Receive(Sequence(2));
     EXPECT_EQ(Calls(), std::vector<std::string>{});
-    EXPECT_FALSE(RecordingSequence().has_value());
+    EXPECT_EQ(LiveSequenceCount(), 0u);
+    EXPECT_FALSE(TheSequenceRecording().recording);
     Receive(Sound(1, 50));
     EXPECT_EQ(Calls(), std::vector<std::string>{"sound 50 at 1002,1001,5"});
+    EXPECT_TRUE(played.empty());
+    TheWorldSoundHooks() = {};
 }
 
 TEST_F(WorldEvents, MobileAnimationPlaysOnMobilesOnly) {
@@ -258,7 +278,7 @@ TEST_F(WorldEvents, ShortPacketsAreDroppedWithALogLine) {
         EXPECT_EQ(m_warnings.size(), 1u) << std::hex << int(packet[0]);
     }
     EXPECT_EQ(ThePlayer()->m_lightLevel, 0);
-    EXPECT_TRUE(RecordingSequence().has_value());
+    EXPECT_TRUE(TheSequenceRecording().recording);
 }
 
 // ---- targeting ------------------------------------------------------------------------------

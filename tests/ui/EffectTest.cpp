@@ -283,6 +283,8 @@ TEST_F(EffectFlights, EffectsOnAMobileJoinAndLeaveItsChain) {
     ASSERT_NE(CreateGraphicalEffect(on), nullptr);
     DeleteAllEffects();
     item->Release();
+}
+
 // Server sequences: the factories record instead of making, and the replay rebuilds the
 // effect, hands it the sequence and waits for it.
 class EffectSequences : public Effects_ {

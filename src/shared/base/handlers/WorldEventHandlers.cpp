@@ -1,16 +1,15 @@
 // The world-event and graphical effect handlers.
 #include "shared/base/handlers/WorldEventHandlers.h"
 
-#include <utility>
+#include <array>
 
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/Sequence.h"
 #include "shared/base/world/objects.h"
 
 namespace {
-std::optional<ServerSequence> g_recording;
-
 constexpr std::uint8_t kAmbientMode = 0;
 
 std::uint32_t PackPosition(std::uint16_t x, std::uint16_t y) {
@@ -52,12 +51,8 @@ velmor::Status ReadHue(velmor::ByteReader& body, EffectRequest& r) {
 }
 }  // namespace
 
-std::optional<ServerSequence>& RecordingSequence() {
-    return g_recording;
-}
-
 void ResetWorldEventHandlerData() {
-    g_recording.reset();
+    ClearSequences();
 }
 
 velmor::Status HandleGameTimePacket(PacketContext&, velmor::ByteReader body) {
@@ -99,8 +94,16 @@ velmor::Status HandlePlaySoundPacket(PacketContext&, velmor::ByteReader body) {
     if (remap != nullptr && remap->Find(id) != nullptr) id = remap->Remap(id, 0);
     if (id > kHighestServerSound) return {};
     const auto sound = static_cast<std::uint16_t>(id);
-    if (g_recording) {
-        g_recording->records.push_back({SequenceRecord::kSound, sound, x, y, z});
+    const SequenceRecording& recording = TheSequenceRecording();
+    if (recording.recording && recording.sequence != nullptr) {
+        // Sound id, x, y, z: 16 bits each, low byte first, as the sequence reads them back.
+        std::array<std::uint8_t, 8> record{};
+        const std::uint16_t values[] = {sound, x, y, z};
+        for (std::size_t i = 0; i < 4; ++i) {
+            record[2 * i] = static_cast<std::uint8_t>(values[i] & 0xFF);
+            record[2 * i + 1] = static_cast<std::uint8_t>(values[i] >> 8);
+        }
+        recording.sequence->AddRecord(SequenceRecordType::Sound, record);
         return {};
     }
     WorldEvents().PlaySoundAt(sound, x, y, z);
@@ -115,24 +118,13 @@ velmor::Status HandlePlayMusicPacket(PacketContext&, velmor::ByteReader body) {
 
 velmor::Status HandleSequencePacket(PacketContext&, velmor::ByteReader body) {
     const std::uint8_t repeat = TRY(body.readU8());
+    // 0 starts recording; any other count ends it and plays the recorded sequence that many
+    // passes (a sequence without records is deleted unplayed).
     if (repeat == 0) {
-        if (g_recording) {
-            Gumps().ShowModalMessage("already sequencing!");
-            return {};
-        }
-        g_recording.emplace();
+        if (!BeginSequenceRecording()) Gumps().ShowModalMessage("already sequencing!");
         return {};
     }
-    if (!g_recording) {
-        Gumps().ShowModalMessage("not sequencing!");
-        return {};
-    }
-    ServerSequence sequence = std::move(*g_recording);
-    g_recording.reset();
-    sequence.repeat = repeat;
-    sequence.position = 0;
-    // A sequence without records has nothing to play and goes with the recording.
-    if (!sequence.records.empty()) WorldEvents().PlaySequence(std::move(sequence));
+    if (!EndSequenceRecording(repeat)) Gumps().ShowModalMessage("not sequencing!");
     return {};
 }
 

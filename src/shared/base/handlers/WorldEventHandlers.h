@@ -3,8 +3,6 @@
 // actions, and the graphical effects.
 #pragma once
 
-#include <optional>
-
 #include "core/ByteReader.h"
 #include "core/Result.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -13,8 +11,7 @@
 // The highest sound id a server may play; above it a sound is dropped.
 inline constexpr std::uint16_t kHighestServerSound = 1146;
 
-// The server sequence being recorded, when recording is on.
-std::optional<ServerSequence>& RecordingSequence();
+// Drops every server sequence and the recording (a fresh world, tests).
 void ResetWorldEventHandlerData();
 
 // 0x5B  hour u8 | minute u8 | second u8

@@ -1,5 +1,5 @@
 // WorldEventService: what the world-event and effect handlers call in the subsystems that
-// own the game clock, the weather, server sequences, path finding, mobile actions and the
+// own the game clock, the weather, path finding, mobile actions and the
 // effect factories. Sounds and songs go to the media managers; the rest does nothing until
 // its owner installs the real service in the hub at start-up.
 #pragma once
@@ -26,21 +26,6 @@ struct EffectRequest {
     std::uint32_t renderMode = 0;
 };
 
-// One record of a server sequence; a sound is record type 8.
-struct SequenceRecord {
-    static constexpr std::uint8_t kSound = 8;
-    std::uint8_t type = kSound;
-    std::uint16_t id = 0;
-    std::uint16_t x = 0, y = 0, z = 0;
-};
-
-// The server sequence being recorded, and then played `repeat` times.
-struct ServerSequence {
-    std::vector<SequenceRecord> records;
-    std::uint8_t repeat = 0;
-    std::size_t position = 0;
-};
-
 class WorldEventService {
 public:
     virtual ~WorldEventService() = default;
@@ -62,8 +47,6 @@ public:
                             std::uint16_t repeat, bool backward, bool backAndForth) = 0;
     // `CreateGraphicalEffect` or, for a hued request, `CreateHuedGraphicalEffect`.
     virtual void CreateEffect(const EffectRequest& request) = 0;
-    // `CSequence::PlayRecord` of the first record; the sequence plays the rest in turn.
-    virtual void PlaySequence(ServerSequence sequence) = 0;
 };
 
 // Sounds and songs through the media managers, the weather through its service, effects through
@@ -80,7 +63,6 @@ public:
     void PlayAction(CMobile& mobile, std::uint16_t action, std::uint16_t frames, std::uint8_t delay,
                     std::uint16_t repeat, bool backward, bool backAndForth) override;
     void CreateEffect(const EffectRequest& request) override;
-    void PlaySequence(ServerSequence) override {}
 };
 
 // The world-event service in the hub, else the media one.
