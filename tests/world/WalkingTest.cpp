@@ -8,6 +8,7 @@
 #include "MapFixture.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/world/PathManager.h"
+#include "shared/base/world/Lighting.h"
 #include "shared/base/world/Walking.h"
 
 namespace {
@@ -511,3 +512,21 @@ TEST_F(Walking, FaceFollowTargetTurnsTowardTheFightTarget) {
 }
 
 }  // namespace
+
+// The player's light follows the view through a step: its centre takes the view's step offset.
+TEST_F(Walking, ThePlayersLightMovesWithTheViewDuringAStep) {
+    CPlayerMobile& player = *ThePlayer();
+    std::int32_t restX = 0, restY = 0;
+    LightCenter(player, restX, restY);
+    W().viewStepX = 11;
+    W().viewStepY = -7;
+    std::int32_t x = 0, y = 0;
+    LightCenter(player, x, y);
+    EXPECT_EQ(x, restX + 11);
+    EXPECT_EQ(y, restY - 7);
+    RemoveWalkingHooks();  // no walker: no offset
+    W().viewStepX = 11;
+    LightCenter(player, x, y);
+    EXPECT_EQ(x, restX);
+    InstallWalkingHooks();
+}

@@ -22,6 +22,7 @@
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/EffectDraw.h"
 #include "shared/base/world/LandDraw.h"
+#include "shared/base/world/Lighting.h"
 #include "shared/base/world/MapManager.h"
 #include "shared/base/world/PathManager.h"
 #include "shared/base/world/TileData.h"
@@ -770,11 +771,17 @@ void InstallWalkingHooks() {
     hooks.playerStepCounter = [] {
         return g_walk.stepTicksDone > 2 && g_walk.position < g_walk.length ? g_walk.stepTicksDone : 0;
     };
+    // The player's light moves with the view during a step.
+    TheLightingHooks().viewStepOffset = [](std::int32_t& x, std::int32_t& y) {
+        x = g_walk.viewStepX;
+        y = g_walk.viewStepY;
+    };
 }
 
 void RemoveWalkingHooks() {
     TheObjectHooks().calcStepZ = nullptr;
     TheObjectHooks().playerStepCounter = nullptr;
+    TheLightingHooks().viewStepOffset = nullptr;
     StopPathWalking();
     g_walk = {};
     g_hooks = {};
