@@ -304,3 +304,48 @@ TEST(LightPasses, LeaveALitNightScene) {
     const std::string path = velmor::harness::frameDumpPath("light_scene");
     EXPECT_TRUE(velmor::harness::writePng(path, plat::Surface16{kW, kH, kW, window}).ok()) << path;
 }
+
+// A light source that is placed, moved or taken away marks the rectangle its light covers.
+TEST_F(WorldLights, PlacingMovingAndRemovingALightMarksItsArea) {
+    MakePlayer();
+    const auto lit = [](const CObj& source) {
+        std::int32_t x = 0, y = 0;
+        LightCenter(*LightHolderOf(source), x, y);
+        const LightShape* shape = thelightthingie::Shape(LightTypeOf(source));
+        EXPECT_NE(shape, nullptr);
+        if (shape == nullptr) return ClipRect{};
+        const std::int32_t left = x - shape->width / 2, top = y - shape->height / 2;
+        return ClipRect{left, top, left + shape->width, top + shape->height};
+    };
+    const auto covered = [](const ClipRect& r) {
+        // The dirty list is kept disjoint: the area is covered when every pixel of r is in it.
+        for (std::int32_t y = r.top; y < r.bottom; ++y)
+            for (std::int32_t x = r.left; x < r.right; ++x) {
+                bool in = Render().whollyDirty;
+                for (const ClipRect& d : Render().dirtyList)
+                    in = in || (x >= d.left && x < d.right && y >= d.top && y < d.bottom);
+                if (!in) return false;
+            }
+        return true;
+    };
+    CObj* fire = Light(15875, 34, 34, 0, 0);
+    // The view over the light, so that its area lies in the game area.
+    ASSERT_GT(GraphicManager::GetGamePlayWidth(), 100);
+    World().viewX = fire->m_isoColumn * 22 - 60;
+    World().viewY = fire->m_isoRow * 22 - 60;
+    fire->RemoveFromWorld();
+
+    ResetRenderState();
+    fire->PlaceAt(34, 34, 0);
+    EXPECT_TRUE(covered(lit(*fire)));
+
+    ResetRenderState();
+    fire->PlaceAt(35, 34, 0);
+    EXPECT_TRUE(covered(lit(*fire)));
+
+    ResetRenderState();
+    const ClipRect last = lit(*fire);
+    fire->RemoveFromWorld();
+    EXPECT_TRUE(covered(last));
+    fire->Release();
+}

@@ -19,6 +19,7 @@
 #include "shared/base/world/CMultiCompList.h"
 #include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/DrawManager.h"
+#include "shared/base/world/Lighting.h"
 #include "shared/base/world/MobileActions.h"
 #include "shared/base/world/ObjLink.h"
 #include "shared/base/world/TileData.h"
@@ -249,7 +250,9 @@ void CObj::TeardownObject() {
         DeleteAllBarks();
         if (IsMultiComp()) g_lists.multiComponents.Remove(this);
     }
-    // Whatever happened before, the object is in no list once it is released.
+    // Whatever happened before, the object is in no list once it is released; where a light
+    // source lit goes dark.
+    if (m_inLightList && m_linked) DirtyLightArea(*this);
     if (m_linked) CDrawItem::RemoveFromDrawList();
     g_lists.multiComponents.Remove(this);
     g_lists.animated.Remove(this);
@@ -447,6 +450,7 @@ void CObj::PlaceAt(std::int32_t x, std::int32_t y, std::int32_t z) {
             RemoveFromDrawList();
     }
     JoinLightListIfSource(*this);
+    if (m_inLightList && m_linked) DirtyLightArea(*this);  // placed or moved: its light too
     if (IsPlayer()) {
         const auto* player = static_cast<const CPlayerMobile*>(this);
         if (player->m_lightLevel != 0) {
@@ -486,6 +490,7 @@ void CObj::RemoveFromWorldAs(bool itemRule) {
         DirtyDrawItem(wearer);
     else if (item != nullptr && container != nullptr && container->IsCorpse())
         DirtyDrawItem(container);
+    if (m_inLightList && m_linked) DirtyLightArea(*this);
     if (m_linked) RemoveFromDrawList();
     g_lists.animated.Remove(this);
     if (m_inLightList || g_lists.lights.Contains(this)) {
@@ -633,6 +638,7 @@ void CObj::EquipOn(CMobile* mobile, std::int32_t layer) {
     if (layer == 25) mobile->m_mounted = 1;
     if (layer == 0) return;
     JoinLightListIfSource(*this);
+    if (m_inLightList && mobile->m_linked) DirtyLightArea(*this);
     WorldSide().RedrawPaperdolls(*mobile);
 }
 
