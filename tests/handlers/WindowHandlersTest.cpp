@@ -32,6 +32,7 @@
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/HueGump.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -764,9 +765,22 @@ TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {
     EXPECT_EQ(objects->m_hues, (std::vector<std::uint16_t>{5}));
     EXPECT_EQ(objects->m_texts, (std::vector<std::string>{"c"}));
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
+    auto huePickers = [] {
+        std::vector<CHueGump*> found;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* hue = dynamic_cast<CHueGump*>(g)) found.push_back(hue);
+        return found;
+    };
+    ASSERT_EQ(huePickers().size(), 1u);
+    CHueGump* picker = huePickers().front();
+    EXPECT_EQ(picker->m_serial, kItem);
+    EXPECT_EQ(picker->m_requestValue, 1);
+    EXPECT_EQ(picker->m_graphic, 2);
+    picker->m_x = -500;  // a second request for the serial only brings it back on the screen
     Receive(Wire(0x95, false).u32(kItem).u16(1).u16(2).done());
-    EXPECT_EQ(Windows(),
-              (std::vector<std::string>{"open hue picker 0x40000010 1 2", "clamp hue picker 0x40000010"}));
+    EXPECT_EQ(huePickers().size(), 1u);
+    EXPECT_EQ(picker->m_x, 0);
+    EXPECT_EQ(Windows(), std::vector<std::string>{});
     Clear();
 
     auto plot = [](std::uint8_t command, std::uint8_t index, std::uint16_t x, std::uint16_t y) {

@@ -14,6 +14,8 @@
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/DefManager.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/HueGump.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
@@ -338,14 +340,17 @@ velmor::Status HandlePickerMenuPacket(PacketContext&, velmor::ByteReader body) {
 
 velmor::Status HandleHuePickerPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
-    const std::uint16_t first = TRY(body.readU16BE());
-    const std::uint16_t second = TRY(body.readU16BE());
-    if (GameWindow* open = WindowRegistry::Find(WindowKind::HuePicker, serial)) {
-        WindowRegistry::Note(*open, "clamp", Hex(serial));
-        return {};
+    const std::uint16_t value = TRY(body.readU16BE());
+    const std::uint16_t graphic = TRY(body.readU16BE());
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        auto* open = dynamic_cast<CHueGump*>(g);
+        if (open != nullptr && open->m_replyOnClose && open->m_serial == serial) {
+            open->ClampToScreen();
+            return {};
+        }
     }
-    WindowRegistry::Open(WindowKind::HuePicker, serial,
-                         Hex(serial) + " " + std::to_string(first) + " " + std::to_string(second));
+    CHueGump* picker = CreateGump<CHueGump>(nullptr, serial, value, graphic);
+    picker->ClampToScreen();
     return {};
 }
 

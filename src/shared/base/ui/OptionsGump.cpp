@@ -19,6 +19,7 @@
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/HueGump.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
@@ -118,6 +119,26 @@ OptionsGump::OptionsGump(OptionsSection section)
 
 OptionsGump::~OptionsGump() {
     if (m_capturingKey) NextKeyTaker() = nullptr;
+    // A picker left open outlives the items; it then tells nobody.
+    PendingHueOption() = nullptr;
+}
+
+bool OptionsGump::HuePickerOpen() {
+    CHueGump* open = PendingHuePicker();
+    if (open == nullptr) return false;
+    open->ClampToScreen();
+    return true;
+}
+
+void OptionsGump::OpenHuePicker(ColorOptionItem& item) {
+    if (HuePickerOpen()) return;
+    // The title is kept with the picker, not drawn: characters past Latin-1 become '?'.
+    std::string title;
+    for (const char16_t c : item.text()) title.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    CHueGump* picker =
+        CreateGump<CHueGump>(nullptr, CHueGump::ForOption{}, 100, 100, 120, nullptr, title, std::uint16_t{3});
+    PendingHuePicker() = picker;
+    PendingHueOption() = &item;
 }
 
 void OptionsGump::BeginKeyCapture() {

@@ -68,6 +68,9 @@ public:
 
     void RedrawPage() override;
     void SetChanged() override { m_changed = true; }
+    // A colour item's swatch opens one hue picker at a time; it reports to that item.
+    void OpenHuePicker(ColorOptionItem& item) override;
+    bool HuePickerOpen() override;
     void SetPage(std::int32_t page);
     // 1 down, 0 up.
     void ScrollStep(std::int32_t direction);
