@@ -82,6 +82,8 @@
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/StatusGump.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/net/ClientSendService.h"
 #include "shared/base/world/Multi.h"
@@ -218,6 +220,11 @@ void StartGumpManager() {
     RegisterItemWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
+    TheStatusGumpHooks().targeting = [] { return CApp::state().targeting; };
+    TheStatusGumpHooks().targetMobile = [](std::uint32_t serial) {
+        SendTargetResponsePacket(CObjectManager::FindObj(serial));
+        LeaveTargetingMode();
+    };
 }
 
 // The login screens behind the login window service, with what they ask of the main window.

@@ -16,6 +16,7 @@
 #include "shared/base/chat/Speech.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MusicManager.h"
@@ -326,6 +327,7 @@ void EnterTargetingMode() {
 void LeaveTargetingMode() {
     CApp::state().targeting = false;
     CApp::state().targetCommandPending = false;
+    CStatusGump::TargetCursorEnded();
     Mouse().SetCursorKind(CursorKind::Pointer);
     MultiPreview().Cancel();
 }

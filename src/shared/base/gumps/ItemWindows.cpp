@@ -7,6 +7,7 @@
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -88,6 +89,7 @@ void RegisterItemWindows() {
     table.stack = [](std::int32_t x, std::int32_t y, CDrawItem* object) -> std::unique_ptr<CGump> {
         return std::make_unique<CStackGump>(x, y, object);
     };
+    RegisterStatusGumps();
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {

@@ -30,7 +30,7 @@ void ForgetItemWindow(GumpRef ref);
 CGump* ItemWindowOf(GumpRef ref);
 GumpRef ItemWindowRef(const CGump& gump);
 
-// Fills the container, paperdoll and stack slots of the factory table.
+// Fills the container, paperdoll, stack and status slots of the factory table.
 void RegisterItemWindows();
 
 // The world services with the item windows behind them; the rest as the world layer answers.

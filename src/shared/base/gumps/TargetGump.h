@@ -40,9 +40,15 @@ void OpenCombatantGump(CMobile& mobile);
 void CloseTargetGump(std::int32_t kind);
 CTargetGump* FindTargetGump(std::uint32_t serial);
 
-// The game window service with the target bars behind it; the rest as the null service.
+// The game window service with the target and status bars behind it; the rest as the null
+// service.
 class ItemWindowGameWindows : public NullGameWindowService {
 public:
+    bool HasStatusBar(std::uint32_t serial) override;
+    void CloseStatusBar(std::uint32_t serial) override;
+    void RedrawStatusBars(std::uint32_t serial) override;
+    void UpdateStatusBarAttributes(std::uint32_t serial, const MobileAttributes& attributes) override;
+    void UpdateStatusWindows(std::uint32_t serial, const StatusRecord& record, bool rename) override;
     void UpdateTargetBarHits(std::uint32_t serial, std::int32_t maxHits, std::int32_t hits) override;
     void CloseTargetGump(TargetBar kind) override;
     void OpenCombatantGump(std::uint32_t serial) override;
