@@ -1,7 +1,8 @@
 // testshard: the scripted login and game server as a program, for a person to log in to.
 // It listens on 127.0.0.1 (login) and 127.0.0.2 (game), plays the standard login script
 // for each client in turn, then the world script (a world of items and mobiles that move,
-// change and go), and then answers pings until the client leaves.
+// change and go), and then answers pings and confirms every walk request until the client
+// leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "shared/base/resources/NetSettings.h"
 #include "support/testshard/HostileStream.h"
 #include "support/testshard/TestShard.h"
+#include "support/testshard/WalkScript.h"
 #include "support/testshard/WorldScript.h"
 
 namespace {
@@ -49,6 +51,9 @@ velmor::Status Serve(testshard::TestShard& shard, const Options& options, testsh
         auto packet = game->ExpectPacket(24 * 3600 * 1000);
         if (!packet) return {};                              // the client left
         if ((*packet)[0] == 0x73) TRY(game->Send(*packet));  // ping: echoed
+        // A walk request: confirmed, so that a person can walk about the world.
+        if ((*packet)[0] == 0x02 && packet->size() >= 3)
+            TRY(game->Send(testshard::MoveAckPacket((*packet)[2], 1)));
     }
 }
 }  // namespace
