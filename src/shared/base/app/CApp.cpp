@@ -16,6 +16,7 @@
 #include "shared/base/chat/Speech.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/MapGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/login/ShardSwitch.h"
@@ -23,6 +24,7 @@
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigOptions.h"
@@ -210,6 +212,8 @@ void CApp::shutdown() {
     GraphicManagerHooks().redrawInputWindow = nullptr;
     GraphicManagerHooks().createDrawDC = nullptr;
     GraphicManagerHooks().drawAllGumps = nullptr;
+    GraphicManagerHooks().createMapGump = nullptr;
+    TheMapGumpHooks() = MapGumpHooks{};
     GraphicManagerHooks().drawCursor = nullptr;
     GraphicManagerHooks().restoreCursorBackground = nullptr;
     EntryTargeting() = EntryTargetHooks{};
@@ -449,6 +453,19 @@ void InstallGumpPass() {
     // cursor goes into the presented frame unless the system shows it as a colour cursor.
     GraphicManagerHooks().drawAllGumps = [](const ClipRect& r) { CGumpManager::DrawAllGumps(r, true); };
     GraphicManagerHooks().drawCursor = MouseManager::DrawCursor;
+    // The world view is made hidden before the main menu; a world click with a target cursor up
+    // goes to the routine the target request installed.
+    GraphicManagerHooks().createMapGump = CreateWorldViewGump;
+    TheMapGumpHooks().targetUp = [] { return InstalledTargetResponse() != nullptr; };
+    TheMapGumpHooks().targetPick = [](CDrawItem* pick) {
+        if (TargetResponse routine = InstalledTargetResponse()) routine(pick);
+    };
+    TheMapGumpHooks().targetCancel = SendTargetCancelPacket;
+    TheMapGumpHooks().leaveTarget = [] {
+        LeaveTargetingMode();
+        PendingTarget().cursorFlags = 0;
+        MouseManager::SetCursorForTarget(0);
+    };
     GraphicManagerHooks().restoreCursorBackground = MouseManager::RestoreCursorBackground;
     // Pasted characters go the way typed ones do; emotes take the application's style.
     CInputWindow::Hooks().typedKey = [](std::int32_t code) { HandleTypedKey(code); };

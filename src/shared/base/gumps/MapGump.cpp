@@ -1,0 +1,295 @@
+#include "shared/base/gumps/MapGump.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
+#include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MobileDraw.h"
+#include "shared/base/world/objects.h"
+
+namespace {
+MapGumpHooks g_hooks;
+CMapGump* g_mapGump = nullptr;
+
+constexpr std::int32_t kDragSlop = 4;
+constexpr std::int32_t kTargetCursorKind = 19;
+
+CObj* ObjectAt(std::int32_t x, std::int32_t y) {
+    return g_hooks.objectAt ? g_hooks.objectAt(x, y) : CObjectManager::GetObjAtScreenLoc(x, y);
+}
+
+CDrawItem* DrawItemAt(std::int32_t x, std::int32_t y, bool skipLand) {
+    return g_hooks.drawItemAt ? g_hooks.drawItemAt(x, y, skipLand) : GetDrawItemAtScreenLoc(x, y, skipLand);
+}
+
+bool TargetUp() {
+    return g_hooks.targetUp && g_hooks.targetPick && g_hooks.targetUp();
+}
+
+void Send(const velmor::Result<Packet>& packet) {
+    if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection()) main->Send(packet);
+}
+
+std::uint32_t SerialOf(const CObj* object) {
+    return object ? object->Serial() : 0;
+}
+
+// The serial each question asks about; a later box of the same kind asks about its own.
+std::uint32_t g_attackSerial = 0;
+std::uint32_t g_targetSerial = 0;
+
+constexpr std::int32_t kQueryHue = 89;
+constexpr std::uint8_t kNoCriminalCheck = 0;
+
+void OnConfirmAttackYes(CYesNoGump& box) {
+    Send(BuildAttackRequestPacket(g_attackSerial));
+    DeleteGump(&box);
+}
+
+void OnConfirmTargetYes(CYesNoGump& box) {
+    // The target may have gone while the question stood: the server then hears the cancel.
+    CObj* target = CObjectManager::FindObj(g_targetSerial);
+    if (target && g_hooks.targetPick) {
+        g_hooks.targetPick(target);
+    } else if (g_hooks.targetCancel) {
+        g_hooks.targetCancel();
+    }
+    DeleteGump(&box);
+}
+
+void OnConfirmTargetNo(CYesNoGump& box) {
+    if (g_hooks.targetCancel) g_hooks.targetCancel();
+    DeleteGump(&box);
+}
+
+void ConfirmAttack(std::uint32_t serial) {
+    g_attackSerial = serial;
+    CreateGump<CYesNoGump>(
+        nullptr, NotorietyValidByte() != 0 ? "This may flag you criminal!" : "This will lower notoriety !",
+        OnConfirmAttackYes, CloseGumpCallback, 0);
+}
+
+// The corpses of one cell that lie at exactly the same place are used together: a stack of
+// bodies opens as one.
+void UseCorpseStack(const CObj& corpse) {
+    std::vector<std::uint32_t> serials;
+    for (CItem* item = WorldLists().objects.Front(); item != nullptr; item = item->m_objectLinks.next) {
+        if (item->IsCorpse() && item->m_x == corpse.m_x && item->m_y == corpse.m_y && item->m_z == corpse.m_z)
+            serials.push_back(item->Serial());
+    }
+    for (const std::uint32_t serial : serials) {
+        if (CObj* object = CObjectManager::FindObj(serial)) CObjectManager::UseObj(object);
+    }
+}
+
+// A highlight that changed marks the old and the new object for drawing again.
+void ChangeHighlight(std::uint32_t& held, CObj* now) {
+    const std::uint32_t serial = SerialOf(now);
+    if (serial == held) return;
+    if (CObj* old = CObjectManager::FindObj(held)) DirtyDrawItem(old);
+    held = serial;
+    if (now) DirtyDrawItem(now);
+}
+}  // namespace
+
+MapGumpHooks& TheMapGumpHooks() {
+    return g_hooks;
+}
+
+CMapGump* TheMapGump() {
+    return g_mapGump;
+}
+
+void CreateWorldViewGump() {
+    if (g_mapGump) return;
+    g_mapGump = CreateGump<CMapGump>(nullptr);
+    g_mapGump->m_visible = 0;
+}
+
+CMapGump::CMapGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
+    QZReport::message("CMapGump::CMapGump(): begin.\n");
+    m_debugName = "map gump";
+}
+
+CMapGump::~CMapGump() {
+    QZReport::message("CMapGump::~CMapGump()\n");
+    m_onMobile = m_onObj = 0;
+    if (g_mapGump == this) g_mapGump = nullptr;
+}
+
+bool CMapGump::HitTest(std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && x < GraphicManager::GetGamePlayWidth() &&
+           y < GraphicManager::GetGamePlayHeight();
+}
+
+CObj* CMapGump::OnObj() const {
+    return CObjectManager::FindObj(m_onObj);
+}
+
+CObj* CMapGump::OnMobile() const {
+    return CObjectManager::FindObj(m_onMobile);
+}
+
+void CMapGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    CGumpManager::KillFocus();
+    m_leftDown = true;
+    m_dragAnchorX = x;
+    m_dragAnchorY = y;
+    if (m_leftClickState == 1) {
+        m_leftClickState = 2;
+        return;
+    }
+    m_leftClickState = 1;
+    m_leftPressTime = plat::tickMs();
+    CObj* under = ObjectAt(x, y);
+    m_pressSerial = under && under->IsDynamic() ? under->Serial() : 0;
+}
+
+void CMapGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    m_leftDown = false;
+    if (m_dragging) {
+        m_dragging = false;
+        m_leftClickState = 0;
+    } else if (m_leftClickState == 2) {
+        m_leftClickState = 0;
+        CObj* object = m_pressSerial != 0 ? CObjectManager::FindObj(m_pressSerial) : nullptr;
+        if (!object) object = ObjectAt(x, y);
+        DoubleClick(object);
+        m_pressSerial = 0;
+    } else if ((!m_dragTried && m_leftClickState == 0) ||
+               MouseManager::GetCursorKind() == kTargetCursorKind || TargetUp()) {
+        m_leftClickState = 0;
+        SingleClick(x, y);
+    }
+    m_dragTried = false;
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CMapGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    if (m_leftDown && m_leftClickState != 0 &&
+        (std::abs(x - m_dragAnchorX) > kDragSlop || std::abs(y - m_dragAnchorY) > kDragSlop)) {
+        m_dragging = true;
+        m_leftClickState = 0;
+        BeginDrag(m_dragAnchorX, m_dragAnchorY);
+    }
+    m_mouseX = x;
+    m_mouseY = y;
+}
+
+void CMapGump::HandleMouseTick() {
+    const std::uint32_t now = plat::tickMs();
+    if (m_leftClickState == 1 && now - m_leftPressTime > MouseManager::GetDoubleClickTime()) {
+        m_leftClickState = 0;
+        m_pressSerial = 0;
+        if (!m_leftDown) {
+            SingleClick(m_dragAnchorX, m_dragAnchorY);
+        } else {
+            m_dragging = true;
+            BeginDrag(m_dragAnchorX, m_dragAnchorY);
+        }
+    }
+}
+
+void CMapGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
+    const bool targeting = TargetUp();
+    MouseManager::SetCursorKind(targeting ? kTargetCursorKind : 0);
+    m_mouseX = x;
+    m_mouseY = y;
+    CObj* under = ObjectAt(x, y);
+    const CPlayerMobile* player = ThePlayer();
+    if ((player && player->m_warMode != 0) || targeting) {
+        CObj* mobile = under && under->IsMobile() && !under->IsPlayer() ? under : nullptr;
+        ChangeHighlight(m_onMobile, mobile);
+    }
+    ChangeHighlight(m_onObj, under && under->IsDynamic() && under->IsMovable() ? under : nullptr);
+}
+
+void CMapGump::HandleMouseMoveAway() {
+    ChangeHighlight(m_onMobile, nullptr);
+    ChangeHighlight(m_onObj, nullptr);
+}
+
+void CMapGump::SingleClick(std::int32_t x, std::int32_t y) {
+    if (TargetUp()) {
+        CDrawItem* pick = DrawItemAt(x, y, PendingTarget().type != 1);
+        const std::uint8_t kind = PendingTarget().cursorFlags;
+        if (Config().notorietyQuery && pick && pick->IsMobile() && kind != kNoCriminalCheck) {
+            auto& mobile = static_cast<CMobile&>(*pick);
+            const bool allowed = kind == 1   ? mobile.AllowsTargetKind1()
+                                 : kind == 2 ? mobile.AllowsTargetKind2()
+                                             : true;
+            if (!allowed) {
+                if (g_hooks.leaveTarget) g_hooks.leaveTarget();
+                if (g_mapGump) g_mapGump->m_onMobile = 0;
+                DirtyDrawItem(&mobile);
+                ConfirmCriminalTarget(mobile.Serial());
+                return;
+            }
+        }
+        g_hooks.targetPick(pick);
+        if (pick) DirtyDrawItem(pick);
+        return;
+    }
+    CObj* object = ObjectAt(x, y);
+    if (!object) return;
+    if (!object->IsDynamic()) {
+        CObjectManager::ShowStaticName(object);
+        return;
+    }
+    Send(BuildSingleClickPacket(object->Serial()));
+}
+
+void CMapGump::DoubleClick(CObj* object) {
+    if (!object || !object->IsDynamic() || TargetUp()) return;
+    const CPlayerMobile* player = ThePlayer();
+    const bool war = player && player->m_warMode != 0;
+    if (object->IsMobile() && (object->IsPlayer() || !war)) {
+        const bool ownPaperdoll = object->IsPlayer() && !static_cast<const CMobile*>(object)->IsMounted();
+        Send(BuildDoubleClickPacket(object->Serial() | (ownPaperdoll ? kPaperdollRequest : 0)));
+        return;
+    }
+    if (!object->IsMobile()) {
+        if (object->IsCorpse()) {
+            UseCorpseStack(*object);
+        } else {
+            CObjectManager::UseObj(object);
+        }
+        return;
+    }
+    if (Config().notorietyQuery && GetNotorietyHue(static_cast<const CMobile*>(object)) == kQueryHue) {
+        ConfirmAttack(object->Serial());
+    } else {
+        Send(BuildAttackRequestPacket(object->Serial()));
+    }
+}
+
+void CMapGump::BeginDrag(std::int32_t x, std::int32_t y) {
+    m_dragTried = true;
+    CObj* object = ObjectAt(x, y);
+    if (object && !object->IsMobile() && CObjectManager::DragGump() == 0 && object->IsMovable()) {
+        CObjectManager::GetObject(object, 0);
+        m_dragging = false;
+        m_leftClickState = 0;
+    }
+}
+
+void ConfirmCriminalTarget(std::uint32_t serial) {
+    g_targetSerial = serial;
+    CreateGump<CYesNoGump>(nullptr, "This may flag you criminal!", OnConfirmTargetYes, OnConfirmTargetNo, 0);
+}
+
+void CloseGumpCallback(CYesNoGump& box) {
+    DeleteGump(&box);
+}

@@ -1,0 +1,215 @@
+// The world view: clicks, double clicks, drags and target picks on the objects under the pointer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "shared/base/gumps/MapGump.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
+#include "shared/base/net/socklib.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/MouseManager.h"
+#include "world/ObjectFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint32_t kItem = 0x40000010;
+constexpr std::uint32_t kMobile = 0x00000020;
+
+class MapGumpTest : public ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        plat::installClock(&clock);
+        Connections::shutdown();
+        client = std::make_shared<CClientSock>();
+        Connections::CurrentConnection() = client;
+        TheMapGumpHooks().objectAt = [this](std::int32_t, std::int32_t) {
+            return CObjectManager::FindObj(under);
+        };
+        TheMapGumpHooks().drawItemAt = [this](std::int32_t, std::int32_t, bool) -> CDrawItem* {
+            return CObjectManager::FindObj(under);
+        };
+        TheMapGumpHooks().targetUp = [this] { return targeting; };
+        TheMapGumpHooks().targetPick = [this](CDrawItem* pick) { picks.push_back(pick); };
+        TheMapGumpHooks().targetCancel = [this] { ++cancels; };
+        TheMapGumpHooks().leaveTarget = [this] { targeting = false; };
+        d = MouseManager::GetDoubleClickTime();
+    }
+    void TearDown() override {
+        if (CGumpManager::modalGump) DeleteGump(CGumpManager::modalGump);
+        ResetPendingTarget();
+        Config().notorietyQuery = true;
+        view.reset();
+        TheMapGumpHooks() = MapGumpHooks{};
+        Connections::shutdown();
+        plat::installClock(nullptr);
+        ObjectFixture::TearDown();
+    }
+    Bytes Sent() const {
+        return Bytes(client->SendBuffer().begin() + static_cast<std::ptrdiff_t>(mark),
+                     client->SendBuffer().end());
+    }
+    void DoubleClickAt() {
+        view->HandleLButtonDown(10, 10);
+        view->HandleLButtonUp(10, 10);
+        view->HandleLButtonDown(10, 10);
+        view->HandleLButtonUp(10, 10);
+    }
+    static CYesNoGump* Box() { return dynamic_cast<CYesNoGump*>(CGumpManager::modalGump); }
+    static Bytes Serial(std::uint8_t id, std::uint32_t s) {
+        return {id, std::uint8_t(s >> 24), std::uint8_t(s >> 16), std::uint8_t(s >> 8), std::uint8_t(s)};
+    }
+
+    plat::ManualClock clock{0xFFFFFF00u};  // the double-click wait crosses the 32-bit wrap
+    std::shared_ptr<CClientSock> client;
+    std::unique_ptr<CMapGump> view = std::make_unique<CMapGump>();
+    std::uint32_t under = 0;
+    bool targeting = false;
+    std::vector<CDrawItem*> picks;
+    int cancels = 0;
+    std::size_t mark = 0;  // the bytes sent before the case
+    std::uint32_t d = 0;
+};
+
+TEST_F(MapGumpTest, ASingleClickIsSentOnlyOnTheFirstTickAfterTheDoubleClickTime) {
+    MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    view->HandleLButtonDown(10, 10);
+    view->HandleLButtonUp(10, 10);
+    clock.advance(d);
+    view->HandleMouseTick();
+    EXPECT_TRUE(Sent().empty());
+    clock.advance(1);
+    view->HandleMouseTick();
+    view->HandleMouseTick();
+    EXPECT_EQ(Sent(), Serial(0x09, kItem));
+}
+
+TEST_F(MapGumpTest, WithATargetCursorTheReleasePicksAtOnceAndSendsNothing) {
+    MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    targeting = true;
+    MouseManager::SetCursorKind(19);
+    view->HandleLButtonDown(10, 10);
+    view->HandleLButtonUp(10, 10);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0], CObjectManager::FindObj(kItem));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MapGumpTest, DoubleClickingYourselfAsksForThePaperdollUnlessMounted) {
+    for (const bool mounted : {false, true}) {
+        CPlayerMobile* player = MakePlayer(5);
+        player->m_mounted = mounted ? 1 : 0;
+        mark = client->SendBuffer().size();
+        under = 5;
+        view->HandleLButtonDown(10, 10);
+        view->HandleLButtonUp(10, 10);
+        view->HandleLButtonDown(10, 10);
+        view->HandleLButtonUp(10, 10);
+        EXPECT_EQ(Sent(), Serial(0x06, mounted ? 5u : 5u | 0x80000000u)) << mounted;
+        delete player;
+    }
+}
+
+TEST_F(MapGumpTest, FourPixelsDoNotStartADragAndFiveLiftTheItem) {
+    MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    view->HandleLButtonDown(10, 10);
+    view->HandleMouseDrag(14, 6);
+    EXPECT_FALSE(view->m_dragTried);
+    view->HandleMouseDrag(15, 10);
+    EXPECT_TRUE(view->m_dragTried);
+    view->HandleLButtonUp(15, 10);
+    clock.advance(d + 1);
+    view->HandleMouseTick();
+    EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "SendPickUp 40000010 1"),
+              services.calls.end());
+    EXPECT_TRUE(Sent().empty());  // the release after the drag is no click
+}
+
+TEST_F(MapGumpTest, AnObjectDeletedBetweenPressAndTickIsNotUsed) {
+    MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    view->HandleMouseMove(10, 10);
+    EXPECT_EQ(view->m_onObj, kItem);
+    view->HandleLButtonDown(10, 10);
+    view->HandleLButtonUp(10, 10);
+    CObjectManager::FindObj(kItem)->Release();
+    EXPECT_EQ(view->OnObj(), nullptr);
+    clock.advance(d + 1);
+    view->HandleMouseTick();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MapGumpTest, ACorpseStackIsUsedWholeButNotACorpseElsewhere) {
+    MakePlayer();
+    Move(0x40000001, kCorpseGraphic, 33, 33, 0);
+    Move(0x40000002, kCorpseGraphic, 33, 33, 0);
+    Move(0x40000003, kCorpseGraphic, 33, 33, 1);
+    under = 0x40000001;
+    DoubleClickAt();
+    std::vector<std::string> uses;
+    for (const std::string& call : services.calls)
+        if (call.starts_with("SendDoubleClick")) uses.push_back(call);
+    std::sort(uses.begin(), uses.end());
+    EXPECT_EQ(uses, (std::vector<std::string>{"SendDoubleClick 40000001", "SendDoubleClick 40000002"}));
+}
+
+TEST_F(MapGumpTest, AWarModeDoubleClickOnHue89AsksFirstUnlessTheOptionIsOff) {
+    CPlayerMobile* player = MakePlayer();
+    player->m_warMode = 1;
+    static_cast<CMobile*>(Move(kMobile, 400))->m_notoriety = 1;  // hue 89
+    under = kMobile;
+    DoubleClickAt();
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_NE(Box(), nullptr);
+    Box()->m_first(*Box());
+    EXPECT_EQ(Sent(), Serial(0x05, kMobile));
+    EXPECT_EQ(Box(), nullptr);
+
+    mark = client->SendBuffer().size();
+    Config().notorietyQuery = false;
+    DoubleClickAt();
+    EXPECT_EQ(Sent(), Serial(0x05, kMobile));
+    EXPECT_EQ(Box(), nullptr);
+}
+
+TEST_F(MapGumpTest, YesOnATargetThatVanishedSendsTheCancel) {
+    MakePlayer();
+    static_cast<CMobile*>(Move(kMobile, 400))->m_notoriety = 1;  // kind 1 refuses it
+    under = kMobile;
+    targeting = true;
+    PendingTarget().cursorFlags = 1;
+    MouseManager::SetCursorKind(19);
+    view->HandleLButtonDown(10, 10);
+    view->HandleLButtonUp(10, 10);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_FALSE(targeting) << "the cursor goes while the question stands";
+    ASSERT_NE(Box(), nullptr);
+    CObjectManager::FindObj(kMobile)->Release();
+    Box()->m_first(*Box());
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(MapGumpTest, HitTestCoversThePlayAreaOnly) {
+    EXPECT_TRUE(view->HitTest(0, 0));
+    EXPECT_TRUE(view->HitTest(639, 479));
+    EXPECT_FALSE(view->HitTest(640, 10));
+    EXPECT_FALSE(view->HitTest(-1, 10));
+    EXPECT_TRUE(view->IsMapGump() && view->IsDropTarget() && view->IsInGameView());
+}
+
+}  // namespace
