@@ -197,3 +197,57 @@ TEST_F(LoginScreensScenario, EnterOnAnOpenConnectionSendsAtOnceAndARefusalShowsI
     ASSERT_NE(LoginScreens().accountLogin, nullptr);
     EXPECT_EQ(LoginScreens().accountLogin->m_visible, 1);
 }
+
+// A log-out from the shard map back to the main menu, with the account password remembered or not.
+class LogOutScenario : public LoginScreensScenario, public testing::WithParamInterface<bool> {};
+
+TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
+    const bool remember = GetParam();
+    m_shard.Run([](testshard::TestShard& shard) -> velmor::Status {
+        const int t = kTimeoutMs;
+        auto login = TRY(shard.AcceptLogin(t));
+        TRY(login->ReadSeed(t));
+        TRY(login->Expect(0x80, t));
+        TRY(login->Send(testsupport::ServerList({{3, "Three", 10, 0, testshard::kGameAddress}}, 5)));
+        for (int i = 0; i < 4; ++i) {
+            const testshard::Bytes packet = TRY(login->ExpectPacket(t));
+            if (packet[0] == 0x01) return {};
+        }
+        return velmor::MakeError("no disconnect packet at the log-out");
+    });
+
+    ShowNewMainMenu();
+    CAcctLoginGump& login = *LoginScreens().accountLogin;
+    login.m_account->m_text = "tester";
+    login.m_password->m_text = kPassword;
+    login.HandleEnter();
+    ASSERT_TRUE(PollUntil([] { return LoginScreens().shardMap != nullptr; }));
+    Config().rememberAcctPW = remember;
+    LoginState().characterPassword = "Chr-77d0";
+
+    CloseWaitingGump(*dynamic_cast<CWaitingGump*>(
+        CGumpManager::ShowModalMessage("Connection lost", nullptr, false, true, false)));
+
+    EXPECT_EQ(GetLoginLink().accountPassword, remember ? kPassword : "");
+    EXPECT_EQ(LoginState().characterPassword, "");
+    EXPECT_EQ(LoginScreens().shardMap, nullptr);
+    ASSERT_NE(LoginScreens().mainMenu, nullptr);
+    EXPECT_EQ(LoginScreens().mainMenu->m_visible, 1);
+    ASSERT_NE(LoginScreens().accountLogin, nullptr);
+    if (!remember) {
+        EXPECT_EQ(LoginScreens().accountLogin->m_password->m_text, "");
+    }
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(Connections::List().empty());
+    ASSERT_NE(Connections::CurrentConnection(), nullptr);
+    EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
+    EXPECT_FALSE(LoginState().inWorld);
+    ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
+    EXPECT_TRUE(m_shard.Join().ok());
+    EXPECT_FALSE(AnyFileHolds(install.folder(), kPassword));
+}
+
+INSTANTIATE_TEST_SUITE_P(Remembering, LogOutScenario, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Remembered") : std::string("Forgotten");
+                         });

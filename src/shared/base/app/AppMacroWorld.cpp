@@ -138,17 +138,17 @@ void AppMacroWorld::UseObject(std::uint32_t serial) {
     if (CObj* object = CObjectManager::FindObj(serial)) CObjectManager::UseObj(object);
 }
 
-void ConfirmQuitGame() {
+void QuitGame() {
     SaveDesktopFile();
     ClearWorld();
-    CGumpManager::CloseAllGumps();
+    CGumpManager::CloseAllButWorldView();
     ExitProgram(0);
 }
 
 void AppMacroWorld::AskQuit() {
     if (CGumpManager::modalGump != nullptr) return;
     CreateGump<CYesNoGump>(
-        nullptr, "Quit         Velmor Online?", [](CYesNoGump&) { ConfirmQuitGame(); },
+        nullptr, "Quit         Velmor Online?", [](CYesNoGump&) { QuitGame(); },
         [](CYesNoGump& box) { DeleteGump(&box); }, 0);
 }
 

@@ -32,7 +32,7 @@ public:
 
 // The yes/no box's first answer: the desktop saved, the world cleared, every window but the
 // world view closed, the program ended.
-void ConfirmQuitGame();
+void QuitGame();
 
 // The restore's questions answered by the world objects: whether an object lies inside the
 // player, the backpack (layer 21) and whether the player is a ghost (start-up).

@@ -14,6 +14,7 @@
 #include "shared/base/login/LoginFlow.h"
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/IntroHook.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/ShardConnection.h"
@@ -28,10 +29,13 @@
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/ToggleControl.h"
+#include "shared/base/world/CParty.h"
+#include "shared/base/world/MapManager.h"
 
 namespace {
 constexpr std::int32_t kEnter = 13;
@@ -556,6 +560,41 @@ void ReturnToNewMainMenu() {
     LoginState().relayed = false;
     CloseCurrentConnection();
     SetTitle("");
+}
+
+void LogOutToMainMenu() {
+    for (const auto& record : Connections::List()) {
+        if (const auto& connection = record->connection; connection && connection->IsOpen()) {
+            connection->Send(BuildDisconnectPacket());
+            connection->FlushSend();
+            connection->Close();
+        }
+    }
+    Connections::List().clear();
+    Connections::SetDispatchRecord(nullptr);
+    if (auto& retired = Connections::RetiredConnection()) {
+        retired->Close();
+        retired.reset();
+    }
+    LoginState().inWorld = false;
+    LoginState().reconnectEnabled = false;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (g->IsPointerGump()) g->m_visible = 0;
+    LoginState().relayed = false;
+    ForgetPasswordsAtLogOut();
+    if (auto& current = Connections::CurrentConnection(); current && current->IsOpen()) current->Close();
+    Connections::CurrentConnection() = std::make_shared<CClientSock>();
+    ClearWorld();
+    CGumpManager::CloseAllButWorldView();
+    Gumps().SetWorldViewVisible(false);
+    SetTitle("");
+    LoginState().shardName.clear();
+    // A staff-chat link starts afresh; none is made where the gates never allowed one.
+    if (auto& staffChat = GMSLink::Connection()) staffChat = std::make_unique<CGMSSock>();
+    Call(g_hooks.sizeWindowForLogin);
+    GraphicManager::ClearBackBuffer();
+    ShowNewMainMenu();
+    Party().Clear();
 }
 
 void ReplayIntro(CGump* caller) {
@@ -1255,7 +1294,7 @@ void InstallLoginScreens() {
     g_service = std::make_unique<GumpLoginWindows>();
     ServiceHub().loginWindows = g_service.get();
     ModalBoxes().restoreOwner = [](CGump& owner) { owner.m_visible = 1; };
-    ModalBoxes().returnToMainMenu = [] { ShowNewMainMenu(); };
+    ModalBoxes().returnToMainMenu = LogOutToMainMenu;
     GraphicManagerHooks().createMainMenu = [] { ShowNewMainMenu(); };
 }
 

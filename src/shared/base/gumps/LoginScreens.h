@@ -213,6 +213,10 @@ void AddSideButtons(CGump& screen);
 // The actions of the screens' buttons and keys.
 void AccountLoginConnect();
 void ReturnToNewMainMenu();
+// Leaves the game or a login screen for a fresh main menu: every shard connection says goodbye
+// and goes, the world and its windows are cleared, and no password stays in memory unless the
+// account password is remembered.
+void LogOutToMainMenu();
 void ShowNewMainMenu();
 void ReplayIntro(CGump* caller);
 void SelectServer(std::int32_t serverId);
