@@ -525,6 +525,19 @@ public:
                        bark.text + "'");
         return ++m_barks;
     }
+    // Wide barks are noted as the 8-bit ones, characters past one byte as '?'.
+    GumpRef OpenUnicodeBark(CObj* speaker, std::u16string_view text, std::int16_t hue, std::int16_t font,
+                            std::string_view) override {
+        std::string narrow;
+        for (char16_t c : text) narrow.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+        if (speaker == nullptr) {
+            SystemMessage(narrow, hue, font);
+            return 0;
+        }
+        BarkText bark;
+        bark.text = narrow;
+        return OpenBark(speaker, bark, false, true);
+    }
     void SystemMessage(std::string_view text, std::int16_t hue, std::int16_t font) override {
         m_journal.Note("system '" + std::string(text) + "' hue " + std::to_string(hue) + " font " +
                        std::to_string(font));

@@ -6,8 +6,10 @@
 
 #include "shared/base/chat/SpeechFilter.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageTranslationServer.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/WorldServices.h"
 #include "shared/base/world/objects.h"
@@ -22,14 +24,8 @@ constexpr std::uint32_t kNoSpeaker = 0xFFFFFFFF;
 constexpr std::uint8_t kSpeechKind = 2, kLabelKind = 3;
 constexpr std::uint8_t kSystemType = 1, kNothingType = 5, kLabelType = 6, kReplaceType = 7,
                        kFirstDroppedType = 10;
+constexpr std::int16_t kTranslatedHue = 53;
 
-// The bark windows draw 8-bit text: characters past one byte become '?'.
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-    return out;
-}
 }  // namespace
 
 BarkSpeakerState& BarkSpeaker() {
@@ -39,6 +35,11 @@ BarkSpeakerState& BarkSpeaker() {
 void SetBarkSpeaker(const std::string& name, std::uint8_t kind) {
     g_speaker.name = name;
     g_speaker.kind = kind;
+    // The bark windows read the prefix from the text manager.
+    TextManager::SpeakerName() = name;
+    TextManager::NextBarkKind() = kind == kSpeechKind  ? BarkKind::Speaker
+                                  : kind == kLabelKind ? BarkKind::YouSee
+                                                       : BarkKind::System;
 }
 
 bool IsIgnoredSerial(std::uint32_t serial) {
@@ -53,7 +54,6 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
     const std::uint8_t type = speech.type;
     if (type == kSystemType || type == kNothingType || type >= kFirstDroppedType) return;
-    const std::string text = Narrow(wide);
     // A replacing line names its speaker by serial alone: no test for "no speaker" first.
     const bool anyone = type != kReplaceType && speech.serial == kNoSpeaker;
     CObj* speaker = anyone ? nullptr : CObjectManager::FindObj(speech.serial);
@@ -63,12 +63,10 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
     }
     if (IsIgnoredSerial(speech.serial)) return;
     SetBarkSpeaker(speech.name, type == kLabelType ? kLabelKind : kSpeechKind);
-    BarkText bark;
-    bark.text = text;
-    bark.hue = static_cast<std::int16_t>(speech.hue);
-    bark.font = static_cast<std::int16_t>(speech.font);
+    const auto hue = static_cast<std::int16_t>(speech.hue);
+    const auto font = static_cast<std::int16_t>(speech.font);
     if (type == kReplaceType) {
-        speaker->ReplaceBarks(bark);
+        speaker->ReplaceUnicodeBarks(wide, hue, font, speech.language);
         return;
     }
     if (type != kLabelType && Config().translationServerAutomatic) {
@@ -77,13 +75,14 @@ void BarkSpeechDisplay::DisplayUnicodeSpeech(const UnicodeSpeech& speech) {
             link.request(wide, speech.serial) != -1)
             return;  // the reply shows the translated line over the speaker
     }
-    speaker->AddBark(bark, false);
+    speaker->AddUnicodeBark(wide, hue, font, speech.language);
 }
 
 void ShowSystemUnicodeText(std::uint16_t hue, std::uint16_t font, const std::u16string& text,
-                           const std::string&) {
+                           const std::string& language) {
     SetBarkSpeaker("", 1);
-    WorldSide().SystemMessage(Narrow(text), static_cast<std::int16_t>(hue), static_cast<std::int16_t>(font));
+    WorldSide().OpenUnicodeBark(nullptr, text, static_cast<std::int16_t>(hue),
+                                static_cast<std::int16_t>(font), language);
 }
 
 SpeechTranslationHooks& SpeechTranslation() {
@@ -102,9 +101,8 @@ void ShowTranslatedSpeech(void*, std::int32_t value, const char16_t*, const char
     if (translated == nullptr) return;
     CObj* speaker = CObjectManager::FindObj(static_cast<std::uint32_t>(value));
     if (speaker == nullptr) return;
-    BarkText bark;
-    bark.text = Narrow(translated);
-    speaker->AddBark(bark, false);
+    // The translation shows in hue 53 in the client's language.
+    speaker->AddUnicodeBark(translated, kTranslatedHue, static_cast<std::int16_t>(UnicodeGetFont()), "enu");
 }
 
 SpeechDisplayService& SpeechDisplay() {

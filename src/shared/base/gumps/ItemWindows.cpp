@@ -1,6 +1,8 @@
 // The item windows' shared parts and their world services.
 #include "shared/base/gumps/ItemWindows.h"
 
+#include "shared/base/gumps/BarkGumps.h"
+
 #include <map>
 
 #include "shared/base/gumps/ContainerGump.h"
@@ -77,6 +79,7 @@ GumpRef ItemWindowRef(const CGump& gump) {
 }
 
 void RegisterItemWindows() {
+    RegisterBarkGumps();
     GumpFactories& table = GumpFactoryTable();
     table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {
@@ -96,6 +99,19 @@ ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
     CGump* window = ItemWindowOf(gump);
     if (window == nullptr) return ObjectGumpKind::None;
     return window->IsContainerGump() ? ObjectGumpKind::Container : ObjectGumpKind::Other;
+}
+
+GumpRef ItemWindowWorldServices::OpenBark(CObj* speaker, const BarkText& bark, bool keep, bool journal) {
+    return OpenBarkGump(speaker, bark, keep, journal);
+}
+
+GumpRef ItemWindowWorldServices::OpenUnicodeBark(CObj* speaker, std::u16string_view text, std::int16_t hue,
+                                                 std::int16_t font, std::string_view languageCode) {
+    return OpenUnicodeBarkGump(speaker, text, hue, font, languageCode);
+}
+
+void ItemWindowWorldServices::PlaceBarksOver(CObj& speaker) {
+    ::PlaceBarksOver(speaker);
 }
 
 void ItemWindowWorldServices::CloseGump(GumpRef gump) {

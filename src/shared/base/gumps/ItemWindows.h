@@ -36,6 +36,10 @@ void RegisterItemWindows();
 // The world services with the item windows behind them; the rest as the world layer answers.
 class ItemWindowWorldServices : public WorldLayerServices {
 public:
+    GumpRef OpenBark(CObj* speaker, const BarkText& bark, bool keep, bool journal) override;
+    GumpRef OpenUnicodeBark(CObj* speaker, std::u16string_view text, std::int16_t hue, std::int16_t font,
+                            std::string_view languageCode) override;
+    void PlaceBarksOver(CObj& speaker) override;
     ObjectGumpKind KindOf(GumpRef gump) override;
     void CloseGump(GumpRef gump) override;
     void RedrawGump(GumpRef gump) override;

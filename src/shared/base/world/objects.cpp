@@ -714,6 +714,22 @@ void CObj::ReplaceBarks(const BarkText& bark) {
     AddBark(bark, false);
 }
 
+void CObj::AddUnicodeBark(std::u16string_view text, std::int16_t hue, std::int16_t font,
+                          std::string_view language) {
+    TrimBarks();
+    const GumpRef gump = WorldSide().OpenUnicodeBark(this, text, hue, font, language);
+    BarkText kept;
+    kept.hue = hue;
+    kept.font = font;
+    if (gump != 0) m_barks.push_front({gump, false, kept});
+}
+
+void CObj::ReplaceUnicodeBarks(std::u16string_view text, std::int16_t hue, std::int16_t font,
+                               std::string_view language) {
+    ClearBarks();
+    AddUnicodeBark(text, hue, font, language);
+}
+
 void CObj::ForgetBark(GumpRef gump) {
     auto it =
         std::find_if(m_barks.begin(), m_barks.end(), [&](const ObjectBark& b) { return b.gump == gump; });

@@ -177,6 +177,11 @@ public:
     void TrimBarks();
     void ClearBarks();
     void ReplaceBarks(const BarkText& bark);
+    // A wide bark: trims to two removable barks first; never kept.
+    void AddUnicodeBark(std::u16string_view text, std::int16_t hue, std::int16_t font,
+                        std::string_view language);
+    void ReplaceUnicodeBarks(std::u16string_view text, std::int16_t hue, std::int16_t font,
+                             std::string_view language);
     // The bark's window went by itself: the object forgets it.
     void ForgetBark(GumpRef gump);
     // Every bark goes with the object.

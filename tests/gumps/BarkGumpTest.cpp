@@ -1,0 +1,268 @@
+// Overhead text: system lines and barks over a speaker, their wrapping, stacking and expiry,
+// the journal line with the speaker's name, and wide speech drawn in the Unicode fonts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Clock.h"
+#include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/gumps/BarkGumps.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/render/UnicodeFont.h"
+#include "shared/base/render/hue.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/TextManager.h"
+#include "support/datagen/Fonts.h"
+#include "support/datagen/FontsUnicode.h"
+#include "support/datagen/TileData.h"
+#include "world/ObjectFixture.h"
+
+namespace {
+
+constexpr std::uint32_t kStone = 0x40000100, kOther = 0x40000101, kBag = 0x40000102, kGem = 0x40000103;
+constexpr std::uint16_t kStoneGraphic = 0x1363;
+
+class BarkGumpTest : public ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        datagen::WriteSampleFonts(m_install);
+        datagen::WriteSampleUnicodeFonts(m_install);
+        plat::installClock(&m_ticks);
+        ServiceHub().world = &m_windows;
+        HueManager::startup();
+        FontManager::startup();
+        TextManager::startup();
+        CGumpManager::startup();
+        RegisterItemWindows();
+        CGumpManager::CreateDrawDC(640, 480);
+        GraphicManager::SetGamePlayWindowSize(640, 480);
+        m_savedConfig = Config();
+    }
+    void TearDown() override {
+        Config() = m_savedConfig;
+        CGumpManager::shutdown();
+        TextManager::shutdown();
+        FontManager::shutdown();
+        UnloadUnicodeFont();
+        HueManager::shutdown();
+        plat::installClock(nullptr);
+        ObjectFixture::TearDown();
+    }
+    // An object on the ground whose screen rectangle is (left, top)-(right, bottom).
+    CObj* Speaker(std::uint32_t serial, ClipRect box) {
+        CObj* object = Move(serial, kStoneGraphic);
+        object->m_left = box.left + World().viewX;
+        object->m_top = box.top + World().viewY;
+        object->m_right = box.right + World().viewX;
+        object->m_bottom = box.bottom + World().viewY;
+        return object;
+    }
+    static CBarkGump* Bark(GumpRef ref) { return dynamic_cast<CBarkGump*>(ItemWindowOf(ref)); }
+    static std::vector<CBarkGump*> Barks() {
+        std::vector<CBarkGump*> out;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* bark = dynamic_cast<CBarkGump*>(g)) out.push_back(bark);
+        return out;
+    }
+    static GumpRef Say(CObj* speaker, const std::string& text) {
+        BarkText bark;
+        bark.text = text;
+        bark.hue = 33;
+        return WorldSide().OpenBark(speaker, bark, false, true);
+    }
+    static std::size_t Painted(const CGump& gump, std::uint16_t colour) {
+        const auto& px = gump.m_frames.at(0)->pixels;
+        return static_cast<std::size_t>(std::count(px.begin(), px.end(), colour));
+    }
+
+    plat::ManualClock m_ticks{1000};
+    ItemWindowWorldServices m_windows;
+    ConfigSettings m_savedConfig;
+};
+
+TEST_F(BarkGumpTest, SystemLinesStandAboveTheBottomOfThePlayArea) {
+    CGump* line = ShowSystemMessage(33, 3, "The server is going down.");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_x, 0);
+    EXPECT_GT(line->m_height, 0);
+    EXPECT_EQ(line->m_y, 480 - 45 - line->m_height);
+    EXPECT_EQ(TextManager::Lines().back().text, "The server is going down.");
+
+    ShowSystemUnicodeText(33, 0, u"wide line", "enu");
+    CUnicodeBarkGump* wide = nullptr;
+    for (CBarkGump* b : Barks())
+        if (auto* w = dynamic_cast<CUnicodeBarkGump*>(b)) wide = w;
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->m_height, 18);
+    EXPECT_EQ(wide->m_y, 480 - 48 - 18);
+    // The older line moves up by the new line's height.
+    EXPECT_EQ(line->m_y, 480 - 45 - line->m_height - 18);
+}
+
+TEST_F(BarkGumpTest, ABarkStandsCentredOverItsSpeakerAndOlderOnesArePushedUp) {
+    CObj* stone = Speaker(kStone, {300, 200, 340, 240});
+    CBarkGump* first = Bark(Say(stone, "hi"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_x, 320 - first->m_width / 2);
+    EXPECT_EQ(first->m_y, 204 - first->m_height);
+
+    CBarkGump* second = Bark(Say(stone, "and more"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_y, 204 - second->m_height);
+    EXPECT_EQ(first->m_y, 204 - second->m_height - first->m_height);
+    EXPECT_EQ(second->m_earlierBark, first);
+
+    // The view scrolls by 10 right and 20 down: both follow their speaker.
+    World().viewX += 10;
+    World().viewY += 20;
+    CGumpManager::RepositionBarks();
+    EXPECT_EQ(second->m_y, 184 - second->m_height);
+    EXPECT_EQ(first->m_x, 310 - first->m_width / 2);
+
+    // A bark over the window's edge is kept inside the play area.
+    CObj* edge = Speaker(kOther, {-40, 2, 0, 10});
+    CBarkGump* clamped = Bark(Say(edge, "edge"));
+    ASSERT_NE(clamped, nullptr);
+    EXPECT_EQ(clamped->m_x, 0);
+    EXPECT_EQ(clamped->m_y, 0);
+}
+
+TEST_F(BarkGumpTest, LongTextWrapsAtTwoHundredPixelsOverASpeakerAndThreeHundredTwentyForSystemLines) {
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "word ";
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    CBarkGump* over = Bark(Say(stone, words));
+    ASSERT_NE(over, nullptr);
+    EXPECT_LE(over->m_width, 200);
+    EXPECT_GT(over->Lines(), 1);
+    CGump* system = ShowSystemMessage(33, 3, words.c_str());
+    ASSERT_NE(system, nullptr);
+    EXPECT_LE(system->m_width, 320);
+    EXPECT_GT(system->m_width, 200);
+    EXPECT_LT(static_cast<CBarkGump*>(system)->Lines(), over->Lines());
+    // An empty text still makes a bark that lives one line's time.
+    CBarkGump* empty = Bark(Say(stone, ""));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->m_duration, 4000u);
+}
+
+TEST_F(BarkGumpTest, BarksExpireAfterTheModifierTimesFortyPerLineAcrossTheTickWrap) {
+    std::int32_t lines = 0;
+    std::string text;
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    for (const bool scale : {false, true}) {
+        Config().scaleBarkTimes = scale;
+        Config().barkTimeModifier = 100;
+        m_ticks.set(0xFFFFFFFFull - 1000);  // the bark lives across the wrap
+        text.clear();
+        for (int i = 0; i < 60; ++i) text += "wo ";
+        const GumpRef ref = Say(stone, text);
+        CBarkGump* bark = Bark(ref);
+        ASSERT_NE(bark, nullptr);
+        lines = bark->Lines();
+        const std::uint32_t expected = 4000u * static_cast<std::uint32_t>(scale ? lines : 1);
+        EXPECT_EQ(bark->m_duration, expected);
+        m_ticks.set(0xFFFFFFFFull - 1000 + expected);
+        CGumpManager::UpdateBarks();
+        ASSERT_EQ(Bark(ref), bark) << "gone early";
+        m_ticks.advance(1);
+        CGumpManager::UpdateBarks();
+        EXPECT_EQ(Bark(ref), nullptr);
+        // The speaker forgets the bark it lost.
+        EXPECT_TRUE(stone->m_barks.empty());
+    }
+    EXPECT_GT(lines, 1);
+}
+
+TEST_F(BarkGumpTest, ASpeakersNameGoesBeforeOneBarkAndIntoTheJournal) {
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    SetBarkSpeaker("Ada", 2);
+    CBarkGump* named = Bark(Say(stone, "hello"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->DisplayText(), "Ada: hello");
+    EXPECT_EQ(TextManager::Lines().back().text, "Ada: hello");
+    CBarkGump* plain = Bark(Say(stone, "again"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->DisplayText(), "again");
+    SetBarkSpeaker("", 3);
+    EXPECT_EQ(Bark(Say(stone, "rock"))->DisplayText(), "You see: rock");
+    // Out of the journal when the caller asks.
+    const std::size_t before = TextManager::Lines().size();
+    BarkText quiet;
+    quiet.text = "quiet";
+    ASSERT_NE(WorldSide().OpenBark(stone, quiet, false, false), 0u);
+    EXPECT_EQ(TextManager::Lines().size(), before);
+}
+
+TEST_F(BarkGumpTest, AFourthBarkRemovesTheOldestAndATallChainKeepsItsNewest) {
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    stone->AddBark({"one", 33, 3, {0, 0}}, false);
+    stone->AddBark({"two", 33, 3, {0, 0}}, false);
+    stone->AddBark({"three", 33, 3, {0, 0}}, false);
+    stone->AddBark({"four", 33, 3, {0, 0}}, false);
+    std::vector<std::string> shown;
+    for (CBarkGump* b : Barks()) shown.push_back(b->DisplayText());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "one"), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "four"), 1);
+
+    // Tall barks until the chain is taller than the play area: the oldest go, the newest stays.
+    std::string tall;
+    for (int i = 0; i < 2000; ++i) tall += "tall ";
+    CBarkGump* newest = nullptr;
+    for (int i = 0; i < 3; ++i) newest = Bark(Say(stone, tall));
+    ASSERT_NE(newest, nullptr);
+    ASSERT_GT(3 * newest->m_height, 479);
+    const auto left = Barks();
+    std::int32_t sum = 0;
+    for (CBarkGump* b : left) sum += b->m_height;
+    EXPECT_LE(sum, 479);
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_NE(std::find(left.begin(), left.end(), newest), left.end());
+    // The speaker's own barks ("two" to "four") were pruned and it forgot them.
+    EXPECT_TRUE(stone->m_barks.empty());
+}
+
+TEST_F(BarkGumpTest, AnItemInAClosedContainerShowsNothing) {
+    Move(kBag, datagen::sample::kBackpack);
+    CObj* gem = AddTo(kGem, kStoneGraphic, kBag);
+    ASSERT_NE(gem, nullptr);
+    const std::size_t journal = TextManager::Lines().size();
+    EXPECT_EQ(Say(gem, "sparkle"), 0u);
+    EXPECT_TRUE(Barks().empty());
+    EXPECT_EQ(TextManager::Lines().size(), journal + 1);  // the journal still has it
+}
+
+TEST_F(BarkGumpTest, WideSpeechIsDrawnInTheUnicodeFontWithItsSpeakerInTheJournal) {
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    UnicodeSpeech speech;
+    speech.serial = kStone;
+    speech.type = 0;
+    speech.hue = 33;
+    speech.font = 0;
+    speech.language = "deu";
+    speech.name = "Ada";
+    speech.text = u"\u4E2D\u6587";  // two wide characters no 8-bit font has
+    DisplayUnicodeSpeech(speech);
+    const auto barks = Barks();
+    ASSERT_EQ(barks.size(), 1u);
+    auto* wide = dynamic_cast<CUnicodeBarkGump*>(barks.front());
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->m_speaker, stone);
+    EXPECT_EQ(wide->m_language, "deu");
+    const JournalLine& line = TextManager::Lines().back();
+    EXPECT_TRUE(line.isWide);
+    EXPECT_EQ(line.wide, u"Ada: \u4E2D\u6587");
+    // Colour 30 of the hue draws the glyphs, colour 1 outlines them; nothing stands for them.
+    EXPECT_GT(Painted(*wide, HueColor(32, 30)), 20u);
+    EXPECT_GT(Painted(*wide, 1), 20u);
+    UnicodeSetFont(0);
+    EXPECT_EQ(wide->m_width, UnicodeStringWidth(u"Ada: \u4E2D\u6587"));
+    EXPECT_EQ(wide->m_y, 304 - 18);
+    EXPECT_EQ(stone->m_barks.size(), 1u);
+}
+
+}  // namespace
