@@ -7,6 +7,7 @@
 #include "LanguageSection.h"
 #include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -22,6 +23,7 @@
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/SimpleGumps.h"
 #include "shared/base/ui/ToggleControl.h"
 
 namespace {
@@ -76,6 +78,71 @@ OptionsSection LoadSection() {
         return {};
     }
     return ParseOptionsSection([section](std::int32_t n) { return section->getStr(n, true); });
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint8_t kHiddenPage = 99;
+// 80 words and the blank row; a slot holds 29 units and its terminator.
+constexpr std::int32_t kWordRows = 81;
+constexpr std::size_t kMaxObsceneWordUnits = 29;
+
+// The rows hold 8-bit text: each unit is written as its own one- to three-byte sequence (a lone
+// surrogate too) so that a stored word comes back unit for unit.
+std::string UnitsToText(std::u16string_view units) {
+    std::string text;
+    for (const char16_t unit : units) {
+        if (unit < 0x80) {
+            text.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// The reverse; a byte that starts no whole sequence is taken as the unit of its own value.
+std::u16string TextToUnits(std::string_view text) {
+    std::u16string units;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint8_t lead = byte(i);
+        if ((lead & 0xE0) == 0xC0 && follows(i + 1)) {
+            units.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F)));
+            i += 2;
+        } else if ((lead & 0xF0) == 0xE0 && follows(i + 1) && follows(i + 2)) {
+            units.push_back(static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
+                                                  (byte(i + 2) & 0x3F)));
+            i += 3;
+        } else {
+            units.push_back(static_cast<char16_t>(lead));
+            ++i;
+        }
+    }
+    return units;
+}
+
+// A picture of a caption in font 1, wrapped to 152 pixels; its width rounded up to even.
+CGump* MakeCaptionPicture(CGump* parent, std::int32_t x, std::int32_t y, const char* text) {
+    constexpr std::int32_t kFont = 1, kWrap = 152;
+    constexpr std::uint16_t kHue = 902;
+    std::int32_t width = 0, height = 0, baseline = 0;
+    if (!FontManager::CalcInfoWrap(kFont, text, kWrap, width, height, baseline, 0)) width = height = 0;
+    width = std::max(2, width + (width & 1));
+    height = std::max(1, height);
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const SpanTarget target(plat::Surface16{width, height, width, pixels});
+    FontManager::DrawstringBuf(0, 0, kFont, kHue, text, kWrap, target, ClipRect{0, 0, width, height}, 0, 0,
+                               false);
+    return CreateGump<CDumbGump>(parent, x, y, 0, width, height, 0, pixels, -1);
 }
 
 }  // namespace
@@ -387,6 +454,11 @@ void OptionsGump::HandleButtonPress(std::int32_t value) {
         case OptionsButton::NextMacro:
             if (m_currentMacro && *m_currentMacro + 1 < count) ++*m_currentMacro;
             break;
+        case OptionsButton::ShowProfanityList:
+            for (CGump* hidden : {m_profanityPicture, m_profanityHotSpot})
+                if (hidden) hidden->m_page = kHiddenPage;
+            if (m_wordList) m_wordList->m_page = kFiltersPage;
+            return;
     }
     RefreshMacroPage();
 }
@@ -396,9 +468,15 @@ void OptionsGump::ResetPageDefaults() {
     for (const std::unique_ptr<OptionItem>& item : m_section.items)
         if (item->page() == m_currentPage) item->ResetToDefault();
     if (m_changed) RedrawPage();
-    if (m_currentPage == kFiltersPage && m_obscenityToggle) {
+    if (m_currentPage != kFiltersPage) return;
+    if (m_obscenityToggle) {
         m_obscenityToggle->m_isOn = false;
         m_obscenityToggle->Redraw();
+    }
+    if (m_wordList && m_wordList->m_tail) {
+        while (m_wordList->m_head != m_wordList->m_tail) m_wordList->RemoveLine(m_wordList->m_head);
+        m_wordList->m_tail->entry->m_text.clear();
+        m_wordList->m_tail->entry->Redraw();
     }
 }
 
@@ -418,7 +496,9 @@ void OptionsGump::Apply() {
     Config().filterPWOn = m_passwordOnToggle && m_passwordOnToggle->m_isOn;
     Config().obscenityFilter = m_obscenityToggle && m_obscenityToggle->m_isOn;
     std::vector<IgnoredSpeaker> ignored = EditedIgnoreList();
+    std::vector<std::u16string> words = EditedObsceneWords();
     QZReport::message("OptionsGump::Apply: save filters.\n");
+    if (FilterLists().saveObsceneWords) FilterLists().saveObsceneWords(std::move(words));
     if (FilterLists().saveIgnored) FilterLists().saveIgnored(std::move(ignored));
     QZReport::message("OptionsGump::Apply: save config options.\n");
     // The desktop save writes the options as well; outside the world it writes nothing.
@@ -455,6 +535,39 @@ void OptionsGump::BuildFiltersPage() {
     };
     m_obscenityToggle = toggle(128, 110, Config().obscenityFilter);
     m_passwordOnToggle = toggle(128, 242, Config().filterPWOn);
+
+    // The word list waits under a picture of its caption until the caption is clicked.
+    auto hotSpot = std::make_unique<CButtonGump>(122, 141, 210, 211, 0, ButtonKind::Push, 0, nullptr);
+    hotSpot->m_buttonValue = static_cast<std::int32_t>(OptionsButton::ShowProfanityList);
+    hotSpot->m_reportsValue = true;
+    hotSpot->m_callback = [](CButtonGump& pressed) { pressed.ForwardButtonPress(); };
+    hotSpot->m_page = kFiltersPage;
+    m_profanityHotSpot = hotSpot.get();
+    hotSpot.release()->AddTo(this);
+    m_profanityPicture = MakeCaptionPicture(this, 132, 160, "Click to edit Profanity List");
+    m_profanityPicture->m_page = kFiltersPage;
+
+    constexpr std::int32_t kWordListArt = 2431;
+    m_wordList = CreateGump<CEditListGump>(this, 122, 141, 0, 0, kWordListArt, kWordRows);
+    m_wordList->m_page = kHiddenPage;
+    // Words are typed in, not picked, and the list grows by a blank row.
+    m_wordList->m_newRowMode = false;
+    if (FilterLists().obsceneWords)
+        for (const std::u16string& word : FilterLists().obsceneWords())
+            m_wordList->AddLine(UnitsToText(word).c_str(), 0);
+    m_wordList->AddLine("", 0);
+}
+
+std::vector<std::u16string> OptionsGump::EditedObsceneWords() const {
+    std::vector<std::u16string> words;
+    if (!m_wordList) return words;
+    for (const EditListRow* row = m_wordList->m_head; row != nullptr; row = row->next) {
+        if (row->entry == nullptr || row == m_wordList->m_tail) continue;
+        std::u16string word = TextToUnits(row->entry->m_text);
+        if (word.size() > kMaxObsceneWordUnits) word.resize(kMaxObsceneWordUnits);
+        if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
 }
 
 std::vector<IgnoredSpeaker> OptionsGump::EditedIgnoreList() const {

@@ -18,8 +18,8 @@
 class CEditListGump;
 class CToggleControlGump;
 
-// The filters page edits the speech filter's ignore list, which the chat code owns and hands
-// in here at start-up. Unset, the page starts empty and saves nowhere.
+// The filters page edits the speech filter's ignore list and profanity words, which the chat
+// code owns and hands in here at start-up. Unset, the page starts empty and saves nowhere.
 struct IgnoredSpeaker {
     std::string name;
     std::uint32_t serial = 0;
@@ -28,6 +28,8 @@ struct IgnoredSpeaker {
 struct FilterListHooks {
     std::function<std::vector<IgnoredSpeaker>()> ignored;
     std::function<void(std::vector<IgnoredSpeaker>)> saveIgnored;
+    std::function<std::vector<std::u16string>()> obsceneWords;
+    std::function<void(std::vector<std::u16string>)> saveObsceneWords;
 };
 FilterListHooks& FilterLists();
 
@@ -41,6 +43,7 @@ enum class OptionsButton : std::int32_t {
     DeleteMacro = 11,
     PreviousMacro = 12,
     NextMacro = 13,
+    ShowProfanityList = 2,
 };
 
 class OptionsGump final : public CGump, public OptionItemOwner, public OptScrollBarOwner {
@@ -82,8 +85,13 @@ public:
     CEditListGump* ignoreList() const { return m_ignoreList; }
     CToggleControlGump* obscenityToggle() const { return m_obscenityToggle; }
     CToggleControlGump* passwordOnToggle() const { return m_passwordOnToggle; }
+    // Hidden until the picture over it is clicked; its last row is the blank one that grows it.
+    CEditListGump* wordList() const { return m_wordList; }
+    CGump* profanityPicture() const { return m_profanityPicture; }
     // The ignore list's rows as they would be saved: every row but the trailing "(new)" one.
     std::vector<IgnoredSpeaker> EditedIgnoreList() const;
+    // The word list's rows as they would be saved: every filled row but the last, cut to 29 units.
+    std::vector<std::u16string> EditedObsceneWords() const;
     void ResetPageDefaults();
     void Apply();
     // The macro page shows the current macro: one row per action and a blank row.
@@ -134,6 +142,9 @@ private:
     CEditListGump* m_ignoreList = nullptr;
     CToggleControlGump* m_obscenityToggle = nullptr;
     CToggleControlGump* m_passwordOnToggle = nullptr;
+    CEditListGump* m_wordList = nullptr;
+    CGump* m_profanityPicture = nullptr;
+    CGump* m_profanityHotSpot = nullptr;
 };
 
 // Makes kind 5000 through the gump factory table.
