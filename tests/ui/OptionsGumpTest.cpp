@@ -222,6 +222,54 @@ TEST_F(OptionsGumpTest, TheProfanityListOpensUnderItsCaptionAndSavesItsWords) {
     FilterLists() = {};
 }
 
+TEST_F(OptionsGumpTest, TheFilterPasswordGuardsTheFiltersPageAndIsChangedTwiceTyped) {
+    Config().filterPWOn = false;
+    OptionsGump& open = Open();
+    EXPECT_EQ(open.passwordPrompt(), nullptr);
+    open.SetPage(OptionsGump::kFiltersPage);
+    EXPECT_EQ(open.m_page, OptionsGump::kFiltersPage) << "no password: no prompt";
+    DeleteGump(&open);
+
+    Config().filterPWOn = true;
+    Config().filterPassword = "s3cret";
+    OptionsGump& options = Open();
+    ASSERT_NE(options.passwordPrompt(), nullptr);
+    EXPECT_TRUE(options.passwordPrompt()->m_masked);
+    options.SetPage(OptionsGump::kFiltersPage);
+    EXPECT_EQ(options.m_page, OptionsGump::kPasswordPromptPage);
+    options.passwordPrompt()->m_text = "S3cret";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::CheckPassword));
+    ASSERT_NE(CGumpManager::modalGump, nullptr) << "Password incorrect!";
+    DeleteGump(CGumpManager::modalGump);
+    EXPECT_EQ(options.m_page, OptionsGump::kPasswordPromptPage);
+    options.passwordPrompt()->m_text = "s3cret";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::CheckPassword));
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+
+    // The change page starts empty; two different texts change nothing.
+    options.newPassword(0)->m_text = "left over";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::ChangePassword));
+    EXPECT_EQ(options.m_page, OptionsGump::kNewPasswordPage);
+    EXPECT_EQ(options.newPassword(0)->m_text, "");
+    options.newPassword(0)->m_text = "newpass";
+    options.newPassword(1)->m_text = "newpas";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::SetPassword));
+    ASSERT_NE(CGumpManager::modalGump, nullptr) << "Passwords did not match!";
+    DeleteGump(CGumpManager::modalGump);
+    EXPECT_EQ(Config().filterPassword, "s3cret");
+    EXPECT_EQ(options.m_page, OptionsGump::kNewPasswordPage);
+    options.newPassword(1)->m_text = "newpass";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::SetPassword));
+    EXPECT_EQ(Config().filterPassword, "newpass");
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::ChangePassword));
+    options.HandleButtonPress(static_cast<int>(OptionsButton::BackToFilters));
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+    DeleteGump(&options);
+    Config().filterPWOn = false;
+    Config().filterPassword.clear();
+}
+
 TEST_F(OptionsGumpTest, TheMacroPageShowsItsItemsAsLabelsAtTheirPlaces) {
     std::vector<std::u16string> strings{u"", u"##", u"#TAB4", u"Macros", u"Macro options"};
     for (int i = 0; i < 7; ++i) {

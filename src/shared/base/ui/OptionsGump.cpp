@@ -12,6 +12,7 @@
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/resources/config.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopSave.h"
@@ -143,6 +144,15 @@ CGump* MakeCaptionPicture(CGump* parent, std::int32_t x, std::int32_t y, const c
     FontManager::DrawstringBuf(0, 0, kFont, kHue, text, kWrap, target, ClipRect{0, 0, width, height}, 0, 0,
                                false);
     return CreateGump<CDumbGump>(parent, x, y, 0, width, height, 0, pixels, -1);
+}
+
+// The configuration keeps the password in the secret store when one answers, else for the
+// session only; it is never written to a settings file.
+void StoreFilterPassword(const std::string& password) {
+    Config().filterPassword = password;
+    std::string scrambled = password;
+    ScramblePassword(scrambled);
+    saveConfigDirective("FilterPassword", scrambled.c_str());
 }
 
 }  // namespace
@@ -340,7 +350,9 @@ void OptionsGump::SetPage(std::int32_t page) {
     m_maxFirstItem = (page == kMacroPage || page == kFiltersPage || count == 0) ? 0 : count - 1;
     if (m_scrollBar) m_scrollBar->SetPosition(0, m_maxFirstItem);
     RedrawPage();
-    if (page == kMacroPage || page == kFiltersPage) m_page = static_cast<std::uint8_t>(page);
+    if (page == kMacroPage) m_page = kMacroPage;
+    // With the password on, the filters open on its prompt.
+    if (page == kFiltersPage) m_page = m_passwordPrompt ? kPasswordPromptPage : kFiltersPage;
 }
 
 void OptionsGump::ScrollStep(std::int32_t direction) {
@@ -459,6 +471,33 @@ void OptionsGump::HandleButtonPress(std::int32_t value) {
                 if (hidden) hidden->m_page = kHiddenPage;
             if (m_wordList) m_wordList->m_page = kFiltersPage;
             return;
+        // The password's texts are secrets: none of them is ever logged.
+        case OptionsButton::CheckPassword:
+            if (!m_passwordPrompt) return;
+            if (m_passwordPrompt->m_text != Config().filterPassword)
+                CGumpManager::ShowModalMessage("Password incorrect!", nullptr, false, false, false);
+            else
+                m_page = kFiltersPage;
+            return;
+        case OptionsButton::ChangePassword:
+            m_page = kNewPasswordPage;
+            for (CInputControlGump* entry : m_newPassword) {
+                entry->m_text.clear();
+                entry->m_caret = entry->m_scroll = 0;
+                entry->Redraw();
+            }
+            return;
+        case OptionsButton::BackToFilters:
+            m_page = kFiltersPage;
+            return;
+        case OptionsButton::SetPassword:
+            if (m_newPassword[0]->m_text != m_newPassword[1]->m_text) {
+                CGumpManager::ShowModalMessage("Passwords did not match!", nullptr, false, false, false);
+                return;
+            }
+            StoreFilterPassword(m_newPassword[0]->m_text);
+            m_page = kFiltersPage;
+            return;
     }
     RefreshMacroPage();
 }
@@ -535,6 +574,36 @@ void OptionsGump::BuildFiltersPage() {
     };
     m_obscenityToggle = toggle(128, 110, Config().obscenityFilter);
     m_passwordOnToggle = toggle(128, 242, Config().filterPWOn);
+
+    const auto button = [this](OptionsButton value, std::uint8_t page, std::int32_t x, std::int32_t y,
+                               std::int32_t normal, std::int32_t pressed) {
+        auto made = std::make_unique<CButtonGump>(x, y, 0, ButtonKind::Push, 0, nullptr, normal, pressed);
+        made->m_buttonValue = static_cast<std::int32_t>(value);
+        made->m_reportsValue = true;
+        made->m_callback = [](CButtonGump& pressedButton) { pressedButton.ForwardButtonPress(); };
+        made->m_page = page;
+        made.release()->AddTo(this);
+    };
+    const auto masked = [this](std::int32_t x, std::int32_t y, std::uint8_t page) {
+        constexpr std::int32_t kEntryArt = 2440, kMaxPasswordLength = 16;
+        auto* entry =
+            CreateGump<CInputControlGump>(this, x, y, 0, kEntryArt, 0, std::uint8_t{0}, kMaxPasswordLength,
+                                          std::uint16_t{1}, kEditRowHue, true, false, 0);
+        entry->m_masked = true;
+        entry->m_marginX = 8;
+        entry->m_marginY = 5;
+        entry->m_page = page;
+        entry->Redraw();
+        return entry;
+    };
+    if (Config().filterPWOn) {
+        m_passwordPrompt = masked(210, 171, kPasswordPromptPage);
+        button(OptionsButton::CheckPassword, kPasswordPromptPage, 272, 203, 2450, 2451);
+    }
+    button(OptionsButton::ChangePassword, kFiltersPage, 300, 242, 2472, 2473);
+    m_newPassword = {masked(213, 145, kNewPasswordPage), masked(212, 193, kNewPasswordPage)};
+    button(OptionsButton::BackToFilters, kNewPasswordPage, 234, 227, 2455, 2454);
+    button(OptionsButton::SetPassword, kNewPasswordPage, 305, 226, 2450, 2451);
 
     // The word list waits under a picture of its caption until the caption is clicked.
     auto hotSpot = std::make_unique<CButtonGump>(122, 141, 210, 211, 0, ButtonKind::Push, 0, nullptr);

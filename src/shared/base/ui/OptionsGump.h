@@ -3,6 +3,7 @@
 // and OK at the bottom.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "shared/base/ui/OptionItems.h"
 
 class CEditListGump;
+class CInputControlGump;
 class CToggleControlGump;
 
 // The filters page edits the speech filter's ignore list and profanity words, which the chat
@@ -44,6 +46,10 @@ enum class OptionsButton : std::int32_t {
     PreviousMacro = 12,
     NextMacro = 13,
     ShowProfanityList = 2,
+    CheckPassword = 1,
+    ChangePassword = 3,
+    BackToFilters = 4,
+    SetPassword = 5,
 };
 
 class OptionsGump final : public CGump, public OptionItemOwner, public OptScrollBarOwner {
@@ -51,6 +57,8 @@ public:
     static constexpr std::int32_t kHeight = 480;
     static constexpr std::int32_t kItemsTop = 104, kItemsBottom = 400;
     static constexpr std::int32_t kMacroPage = 4, kFiltersPage = 9;
+    // The page bytes of the filter password's pages.
+    static constexpr std::uint8_t kNewPasswordPage = 50, kPasswordPromptPage = 60;
 
     // Reads the "options" section of the user's language.
     OptionsGump();
@@ -88,6 +96,9 @@ public:
     // Hidden until the picture over it is clicked; its last row is the blank one that grows it.
     CEditListGump* wordList() const { return m_wordList; }
     CGump* profanityPicture() const { return m_profanityPicture; }
+    // Masked entries: the prompt only when the window was built with the password on.
+    CInputControlGump* passwordPrompt() const { return m_passwordPrompt; }
+    CInputControlGump* newPassword(std::size_t which) const { return m_newPassword[which & 1]; }
     // The ignore list's rows as they would be saved: every row but the trailing "(new)" one.
     std::vector<IgnoredSpeaker> EditedIgnoreList() const;
     // The word list's rows as they would be saved: every filled row but the last, cut to 29 units.
@@ -145,6 +156,8 @@ private:
     CEditListGump* m_wordList = nullptr;
     CGump* m_profanityPicture = nullptr;
     CGump* m_profanityHotSpot = nullptr;
+    CInputControlGump* m_passwordPrompt = nullptr;
+    std::array<CInputControlGump*, 2> m_newPassword{};
 };
 
 // Makes kind 5000 through the gump factory table.
