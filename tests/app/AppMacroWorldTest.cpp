@@ -2,9 +2,13 @@
 // reply, and the toggles flip their settings.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/chat/SpeechLists.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -108,7 +112,30 @@ TEST_F(AppMacroWorldTest, TheFiltersPageEditsTheSpeechIgnoreList) {
     std::vector<IgnoredSpeaker> many(25, IgnoredSpeaker{"x", 1});
     FilterLists().saveIgnored(many);
     EXPECT_EQ(SpeechIgnoreList.entries.size(), SpeechIgnoreListType::kMaxEntries);
+
+    // Both lists go to their files, and the words come back as they were stored.
+    const auto readBack = [&](const char* name) {
+        std::ifstream in(install.path(name), std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    FilterLists().saveIgnored({{"Mallory", 7}, {"Trent", 8}});
+    const auto ignored = ReadIgnoreFile(readBack("ignore.lst"));
+    ASSERT_TRUE(ignored);
+    ASSERT_EQ(ignored->entries.size(), 2u);
+    EXPECT_EQ(ignored->entries[1].name, "Trent");
+    EXPECT_EQ(ignored->entries[1].serial, 8u);
+    std::vector<std::u16string> words(85, u"w");
+    words[0] = u"dr\u00E4t";
+    FilterLists().saveObsceneWords(words);
+    EXPECT_EQ(ObsceneWordList.count, SpeechProfanityListType::kMaxWords) << "past 80 words nothing is added";
+    const auto stored = ReadObsceneWordFile(readBack("qzbscene.lst"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->count, SpeechProfanityListType::kMaxWords);
+    const std::vector<std::u16string> shown = FilterLists().obsceneWords();
+    ASSERT_EQ(shown.size(), 80u);
+    EXPECT_EQ(shown[0], u"dr\u00E4t");
     SpeechIgnoreList.entries.clear();
+    ObsceneWordList = {};
     FilterLists() = {};
 }
 

@@ -187,6 +187,89 @@ TEST_F(OptionsGumpTest, ApplySavesTheIgnoreListWithoutItsNewRow) {
     FilterLists() = {};
 }
 
+TEST_F(OptionsGumpTest, TheProfanityListOpensUnderItsCaptionAndSavesItsWords) {
+    std::vector<std::u16string> saved{u"stale"};
+    const std::u16string wide = u"d\u00E4mn\u4E00\xD800";  // a lone surrogate comes back too
+    FilterLists().obsceneWords = [&] { return std::vector<std::u16string>{u"drat", wide}; };
+    FilterLists().saveObsceneWords = [&](std::vector<std::u16string> words) { saved = std::move(words); };
+
+    OptionsGump& options = Open();
+    CEditListGump* words = options.wordList();
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(options.profanityPicture(), nullptr);
+    EXPECT_EQ(words->m_rowCount, 3) << "two words and a blank row";
+    EXPECT_EQ(words->m_tail->entry->m_text, "");
+    EXPECT_NE(words->m_page, OptionsGump::kFiltersPage) << "hidden under its caption at first";
+    EXPECT_EQ(options.profanityPicture()->m_page, OptionsGump::kFiltersPage);
+    options.SetPage(OptionsGump::kFiltersPage);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::ShowProfanityList));
+    EXPECT_EQ(words->m_page, OptionsGump::kFiltersPage);
+    EXPECT_NE(options.profanityPicture()->m_page, OptionsGump::kFiltersPage);
+
+    // Edited rows are saved in order, cut to a slot; emptied rows and the blank row are not.
+    words->m_head->entry->m_text = std::string(35, 'x');
+    words->AddLine("", 0);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_EQ(saved, (std::vector<std::u16string>{std::u16string(29, u'x'), wide}));
+
+    // The page's defaults leave one blank row: nothing is saved.
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Defaults));
+    EXPECT_EQ(words->m_rowCount, 1);
+    EXPECT_EQ(words->m_tail->entry->m_text, "");
+    options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
+    EXPECT_TRUE(saved.empty());
+    DeleteGump(&options);
+    FilterLists() = {};
+}
+
+TEST_F(OptionsGumpTest, TheFilterPasswordGuardsTheFiltersPageAndIsChangedTwiceTyped) {
+    Config().filterPWOn = false;
+    OptionsGump& open = Open();
+    EXPECT_EQ(open.passwordPrompt(), nullptr);
+    open.SetPage(OptionsGump::kFiltersPage);
+    EXPECT_EQ(open.m_page, OptionsGump::kFiltersPage) << "no password: no prompt";
+    DeleteGump(&open);
+
+    Config().filterPWOn = true;
+    Config().filterPassword = "s3cret";
+    OptionsGump& options = Open();
+    ASSERT_NE(options.passwordPrompt(), nullptr);
+    EXPECT_TRUE(options.passwordPrompt()->m_masked);
+    options.SetPage(OptionsGump::kFiltersPage);
+    EXPECT_EQ(options.m_page, OptionsGump::kPasswordPromptPage);
+    options.passwordPrompt()->m_text = "S3cret";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::CheckPassword));
+    ASSERT_NE(CGumpManager::modalGump, nullptr) << "Password incorrect!";
+    DeleteGump(CGumpManager::modalGump);
+    EXPECT_EQ(options.m_page, OptionsGump::kPasswordPromptPage);
+    options.passwordPrompt()->m_text = "s3cret";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::CheckPassword));
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+
+    // The change page starts empty; two different texts change nothing.
+    options.newPassword(0)->m_text = "left over";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::ChangePassword));
+    EXPECT_EQ(options.m_page, OptionsGump::kNewPasswordPage);
+    EXPECT_EQ(options.newPassword(0)->m_text, "");
+    options.newPassword(0)->m_text = "newpass";
+    options.newPassword(1)->m_text = "newpas";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::SetPassword));
+    ASSERT_NE(CGumpManager::modalGump, nullptr) << "Passwords did not match!";
+    DeleteGump(CGumpManager::modalGump);
+    EXPECT_EQ(Config().filterPassword, "s3cret");
+    EXPECT_EQ(options.m_page, OptionsGump::kNewPasswordPage);
+    options.newPassword(1)->m_text = "newpass";
+    options.HandleButtonPress(static_cast<int>(OptionsButton::SetPassword));
+    EXPECT_EQ(Config().filterPassword, "newpass");
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+    options.HandleButtonPress(static_cast<int>(OptionsButton::ChangePassword));
+    options.HandleButtonPress(static_cast<int>(OptionsButton::BackToFilters));
+    EXPECT_EQ(options.m_page, OptionsGump::kFiltersPage);
+    DeleteGump(&options);
+    Config().filterPWOn = false;
+    Config().filterPassword.clear();
+}
+
 TEST_F(OptionsGumpTest, TheMacroPageShowsItsItemsAsLabelsAtTheirPlaces) {
     std::vector<std::u16string> strings{u"", u"##", u"#TAB4", u"Macros", u"Macro options"};
     for (int i = 0; i < 7; ++i) {

@@ -1,10 +1,12 @@
 // The macro actions' reach into the running client.
 #include "shared/base/app/AppMacroWorld.h"
 
+#include <algorithm>
 #include <string>
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
@@ -215,6 +217,23 @@ void InstallOptionsFilterLists() {
             if (SpeechIgnoreList.entries.size() >= SpeechIgnoreListType::kMaxEntries) break;
             SpeechIgnoreList.entries.push_back({std::move(speaker.name), speaker.serial});
         }
+        // The save logs its own failure and keeps the old file.
+        SaveSpeechFilterList(1);
+    };
+    hooks.obsceneWords = [] {
+        std::vector<std::u16string> words;
+        const std::int32_t count = std::clamp(ObsceneWordList.count, 0, SpeechProfanityListType::kMaxWords);
+        for (std::int32_t w = 0; w < count; ++w) {
+            const auto& slot = ObsceneWordList.words[static_cast<std::size_t>(w)];
+            words.emplace_back(slot.data(), std::find(slot.begin(), slot.end(), u'\0') - slot.begin());
+        }
+        return words;
+    };
+    hooks.saveObsceneWords = [](std::vector<std::u16string> words) {
+        ObsceneWordList = {};
+        // Past the 80th word nothing more is added.
+        for (const std::u16string& word : words) AddObsceneWord(ObsceneWordList, word);
+        SaveSpeechFilterList(0);
     };
 }
 

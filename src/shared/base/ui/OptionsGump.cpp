@@ -7,10 +7,12 @@
 #include "LanguageSection.h"
 #include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/resources/config.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopSave.h"
@@ -23,6 +25,7 @@
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MacroManager.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/SimpleGumps.h"
 #include "shared/base/ui/ToggleControl.h"
 
 namespace {
@@ -77,6 +80,80 @@ OptionsSection LoadSection() {
         return {};
     }
     return ParseOptionsSection([section](std::int32_t n) { return section->getStr(n, true); });
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint8_t kHiddenPage = 99;
+// 80 words and the blank row; a slot holds 29 units and its terminator.
+constexpr std::int32_t kWordRows = 81;
+constexpr std::size_t kMaxObsceneWordUnits = 29;
+
+// The rows hold 8-bit text: each unit is written as its own one- to three-byte sequence (a lone
+// surrogate too) so that a stored word comes back unit for unit.
+std::string UnitsToText(std::u16string_view units) {
+    std::string text;
+    for (const char16_t unit : units) {
+        if (unit < 0x80) {
+            text.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// The reverse; a byte that starts no whole sequence is taken as the unit of its own value.
+std::u16string TextToUnits(std::string_view text) {
+    std::u16string units;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint8_t lead = byte(i);
+        if ((lead & 0xE0) == 0xC0 && follows(i + 1)) {
+            units.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F)));
+            i += 2;
+        } else if ((lead & 0xF0) == 0xE0 && follows(i + 1) && follows(i + 2)) {
+            units.push_back(static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
+                                                  (byte(i + 2) & 0x3F)));
+            i += 3;
+        } else {
+            units.push_back(static_cast<char16_t>(lead));
+            ++i;
+        }
+    }
+    return units;
+}
+
+// A picture of a caption in font 1, wrapped to 152 pixels; its width rounded up to even.
+CGump* MakeCaptionPicture(CGump* parent, std::int32_t x, std::int32_t y, const char* text) {
+    constexpr std::int32_t kFont = 1, kWrap = 152;
+    constexpr std::uint16_t kHue = 902;
+    std::int32_t width = 0, height = 0, baseline = 0;
+    if (!FontManager::CalcInfoWrap(kFont, text, kWrap, width, height, baseline, 0)) width = height = 0;
+    width = std::max(2, width + (width & 1));
+    height = std::max(1, height);
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const SpanTarget target(plat::Surface16{width, height, width, pixels});
+    FontManager::DrawstringBuf(0, 0, kFont, kHue, text, kWrap, target, ClipRect{0, 0, width, height}, 0, 0,
+                               false);
+    return CreateGump<CDumbGump>(parent, x, y, 0, width, height, 0, pixels, -1);
+}
+
+// The configuration keeps the password in the secret store when one answers, else for the
+// session only; it is never written to a settings file.
+void StoreFilterPassword(const std::string& password) {
+    Config().filterPassword = password;
+    std::string scrambled = password;
+    ScramblePassword(scrambled);
+    saveConfigDirective("FilterPassword", scrambled.c_str());
 }
 
 }  // namespace
@@ -294,7 +371,9 @@ void OptionsGump::SetPage(std::int32_t page) {
     m_maxFirstItem = (page == kMacroPage || page == kFiltersPage || count == 0) ? 0 : count - 1;
     if (m_scrollBar) m_scrollBar->SetPosition(0, m_maxFirstItem);
     RedrawPage();
-    if (page == kMacroPage || page == kFiltersPage) m_page = static_cast<std::uint8_t>(page);
+    if (page == kMacroPage) m_page = kMacroPage;
+    // With the password on, the filters open on its prompt.
+    if (page == kFiltersPage) m_page = m_passwordPrompt ? kPasswordPromptPage : kFiltersPage;
 }
 
 void OptionsGump::ScrollStep(std::int32_t direction) {
@@ -408,6 +487,38 @@ void OptionsGump::HandleButtonPress(std::int32_t value) {
         case OptionsButton::NextMacro:
             if (m_currentMacro && *m_currentMacro + 1 < count) ++*m_currentMacro;
             break;
+        case OptionsButton::ShowProfanityList:
+            for (CGump* hidden : {m_profanityPicture, m_profanityHotSpot})
+                if (hidden) hidden->m_page = kHiddenPage;
+            if (m_wordList) m_wordList->m_page = kFiltersPage;
+            return;
+        // The password's texts are secrets: none of them is ever logged.
+        case OptionsButton::CheckPassword:
+            if (!m_passwordPrompt) return;
+            if (m_passwordPrompt->m_text != Config().filterPassword)
+                CGumpManager::ShowModalMessage("Password incorrect!", nullptr, false, false, false);
+            else
+                m_page = kFiltersPage;
+            return;
+        case OptionsButton::ChangePassword:
+            m_page = kNewPasswordPage;
+            for (CInputControlGump* entry : m_newPassword) {
+                entry->m_text.clear();
+                entry->m_caret = entry->m_scroll = 0;
+                entry->Redraw();
+            }
+            return;
+        case OptionsButton::BackToFilters:
+            m_page = kFiltersPage;
+            return;
+        case OptionsButton::SetPassword:
+            if (m_newPassword[0]->m_text != m_newPassword[1]->m_text) {
+                CGumpManager::ShowModalMessage("Passwords did not match!", nullptr, false, false, false);
+                return;
+            }
+            StoreFilterPassword(m_newPassword[0]->m_text);
+            m_page = kFiltersPage;
+            return;
     }
     RefreshMacroPage();
 }
@@ -417,9 +528,15 @@ void OptionsGump::ResetPageDefaults() {
     for (const std::unique_ptr<OptionItem>& item : m_section.items)
         if (item->page() == m_currentPage) item->ResetToDefault();
     if (m_changed) RedrawPage();
-    if (m_currentPage == kFiltersPage && m_obscenityToggle) {
+    if (m_currentPage != kFiltersPage) return;
+    if (m_obscenityToggle) {
         m_obscenityToggle->m_isOn = false;
         m_obscenityToggle->Redraw();
+    }
+    if (m_wordList && m_wordList->m_tail) {
+        while (m_wordList->m_head != m_wordList->m_tail) m_wordList->RemoveLine(m_wordList->m_head);
+        m_wordList->m_tail->entry->m_text.clear();
+        m_wordList->m_tail->entry->Redraw();
     }
 }
 
@@ -439,7 +556,9 @@ void OptionsGump::Apply() {
     Config().filterPWOn = m_passwordOnToggle && m_passwordOnToggle->m_isOn;
     Config().obscenityFilter = m_obscenityToggle && m_obscenityToggle->m_isOn;
     std::vector<IgnoredSpeaker> ignored = EditedIgnoreList();
+    std::vector<std::u16string> words = EditedObsceneWords();
     QZReport::message("OptionsGump::Apply: save filters.\n");
+    if (FilterLists().saveObsceneWords) FilterLists().saveObsceneWords(std::move(words));
     if (FilterLists().saveIgnored) FilterLists().saveIgnored(std::move(ignored));
     QZReport::message("OptionsGump::Apply: save config options.\n");
     // The desktop save writes the options as well; outside the world it writes nothing.
@@ -476,6 +595,69 @@ void OptionsGump::BuildFiltersPage() {
     };
     m_obscenityToggle = toggle(128, 110, Config().obscenityFilter);
     m_passwordOnToggle = toggle(128, 242, Config().filterPWOn);
+
+    const auto button = [this](OptionsButton value, std::uint8_t page, std::int32_t x, std::int32_t y,
+                               std::int32_t normal, std::int32_t pressed) {
+        auto made = std::make_unique<CButtonGump>(x, y, 0, ButtonKind::Push, 0, nullptr, normal, pressed);
+        made->m_buttonValue = static_cast<std::int32_t>(value);
+        made->m_reportsValue = true;
+        made->m_callback = [](CButtonGump& pressedButton) { pressedButton.ForwardButtonPress(); };
+        made->m_page = page;
+        made.release()->AddTo(this);
+    };
+    const auto masked = [this](std::int32_t x, std::int32_t y, std::uint8_t page) {
+        constexpr std::int32_t kEntryArt = 2440, kMaxPasswordLength = 16;
+        auto* entry =
+            CreateGump<CInputControlGump>(this, x, y, 0, kEntryArt, 0, std::uint8_t{0}, kMaxPasswordLength,
+                                          std::uint16_t{1}, kEditRowHue, true, false, 0);
+        entry->m_masked = true;
+        entry->m_marginX = 8;
+        entry->m_marginY = 5;
+        entry->m_page = page;
+        entry->Redraw();
+        return entry;
+    };
+    if (Config().filterPWOn) {
+        m_passwordPrompt = masked(210, 171, kPasswordPromptPage);
+        button(OptionsButton::CheckPassword, kPasswordPromptPage, 272, 203, 2450, 2451);
+    }
+    button(OptionsButton::ChangePassword, kFiltersPage, 300, 242, 2472, 2473);
+    m_newPassword = {masked(213, 145, kNewPasswordPage), masked(212, 193, kNewPasswordPage)};
+    button(OptionsButton::BackToFilters, kNewPasswordPage, 234, 227, 2455, 2454);
+    button(OptionsButton::SetPassword, kNewPasswordPage, 305, 226, 2450, 2451);
+
+    // The word list waits under a picture of its caption until the caption is clicked.
+    auto hotSpot = std::make_unique<CButtonGump>(122, 141, 210, 211, 0, ButtonKind::Push, 0, nullptr);
+    hotSpot->m_buttonValue = static_cast<std::int32_t>(OptionsButton::ShowProfanityList);
+    hotSpot->m_reportsValue = true;
+    hotSpot->m_callback = [](CButtonGump& pressed) { pressed.ForwardButtonPress(); };
+    hotSpot->m_page = kFiltersPage;
+    m_profanityHotSpot = hotSpot.get();
+    hotSpot.release()->AddTo(this);
+    m_profanityPicture = MakeCaptionPicture(this, 132, 160, "Click to edit Profanity List");
+    m_profanityPicture->m_page = kFiltersPage;
+
+    constexpr std::int32_t kWordListArt = 2431;
+    m_wordList = CreateGump<CEditListGump>(this, 122, 141, 0, 0, kWordListArt, kWordRows);
+    m_wordList->m_page = kHiddenPage;
+    // Words are typed in, not picked, and the list grows by a blank row.
+    m_wordList->m_newRowMode = false;
+    if (FilterLists().obsceneWords)
+        for (const std::u16string& word : FilterLists().obsceneWords())
+            m_wordList->AddLine(UnitsToText(word).c_str(), 0);
+    m_wordList->AddLine("", 0);
+}
+
+std::vector<std::u16string> OptionsGump::EditedObsceneWords() const {
+    std::vector<std::u16string> words;
+    if (!m_wordList) return words;
+    for (const EditListRow* row = m_wordList->m_head; row != nullptr; row = row->next) {
+        if (row->entry == nullptr || row == m_wordList->m_tail) continue;
+        std::u16string word = TextToUnits(row->entry->m_text);
+        if (word.size() > kMaxObsceneWordUnits) word.resize(kMaxObsceneWordUnits);
+        if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
 }
 
 std::vector<IgnoredSpeaker> OptionsGump::EditedIgnoreList() const {

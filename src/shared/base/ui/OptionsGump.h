@@ -3,6 +3,7 @@
 // and OK at the bottom.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,10 +17,11 @@
 #include "shared/base/ui/OptionItems.h"
 
 class CEditListGump;
+class CInputControlGump;
 class CToggleControlGump;
 
-// The filters page edits the speech filter's ignore list, which the chat code owns and hands
-// in here at start-up. Unset, the page starts empty and saves nowhere.
+// The filters page edits the speech filter's ignore list and profanity words, which the chat
+// code owns and hands in here at start-up. Unset, the page starts empty and saves nowhere.
 struct IgnoredSpeaker {
     std::string name;
     std::uint32_t serial = 0;
@@ -28,6 +30,8 @@ struct IgnoredSpeaker {
 struct FilterListHooks {
     std::function<std::vector<IgnoredSpeaker>()> ignored;
     std::function<void(std::vector<IgnoredSpeaker>)> saveIgnored;
+    std::function<std::vector<std::u16string>()> obsceneWords;
+    std::function<void(std::vector<std::u16string>)> saveObsceneWords;
 };
 FilterListHooks& FilterLists();
 
@@ -41,6 +45,11 @@ enum class OptionsButton : std::int32_t {
     DeleteMacro = 11,
     PreviousMacro = 12,
     NextMacro = 13,
+    ShowProfanityList = 2,
+    CheckPassword = 1,
+    ChangePassword = 3,
+    BackToFilters = 4,
+    SetPassword = 5,
 };
 
 class OptionsGump final : public CGump, public OptionItemOwner, public OptScrollBarOwner {
@@ -48,6 +57,8 @@ public:
     static constexpr std::int32_t kHeight = 480;
     static constexpr std::int32_t kItemsTop = 104, kItemsBottom = 400;
     static constexpr std::int32_t kMacroPage = 4, kFiltersPage = 9;
+    // The page bytes of the filter password's pages.
+    static constexpr std::uint8_t kNewPasswordPage = 50, kPasswordPromptPage = 60;
 
     // Reads the "options" section of the user's language.
     OptionsGump();
@@ -85,8 +96,16 @@ public:
     CEditListGump* ignoreList() const { return m_ignoreList; }
     CToggleControlGump* obscenityToggle() const { return m_obscenityToggle; }
     CToggleControlGump* passwordOnToggle() const { return m_passwordOnToggle; }
+    // Hidden until the picture over it is clicked; its last row is the blank one that grows it.
+    CEditListGump* wordList() const { return m_wordList; }
+    CGump* profanityPicture() const { return m_profanityPicture; }
+    // Masked entries: the prompt only when the window was built with the password on.
+    CInputControlGump* passwordPrompt() const { return m_passwordPrompt; }
+    CInputControlGump* newPassword(std::size_t which) const { return m_newPassword[which & 1]; }
     // The ignore list's rows as they would be saved: every row but the trailing "(new)" one.
     std::vector<IgnoredSpeaker> EditedIgnoreList() const;
+    // The word list's rows as they would be saved: every filled row but the last, cut to 29 units.
+    std::vector<std::u16string> EditedObsceneWords() const;
     void ResetPageDefaults();
     void Apply();
     // The macro page shows the current macro: one row per action and a blank row.
@@ -137,6 +156,11 @@ private:
     CEditListGump* m_ignoreList = nullptr;
     CToggleControlGump* m_obscenityToggle = nullptr;
     CToggleControlGump* m_passwordOnToggle = nullptr;
+    CEditListGump* m_wordList = nullptr;
+    CGump* m_profanityPicture = nullptr;
+    CGump* m_profanityHotSpot = nullptr;
+    CInputControlGump* m_passwordPrompt = nullptr;
+    std::array<CInputControlGump*, 2> m_newPassword{};
 };
 
 // Makes kind 5000 through the gump factory table.
