@@ -18,6 +18,7 @@
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/resources/NetSettings.h"
 #include "support/ClientFixture.h"
+#include "support/LoginAnswers.h"
 
 namespace {
 using namespace clientpackets;
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTimeoutMs = 5000;
 constexpr std::uint32_t kRelayKey = 0x0BADF00D;
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 bool g_serverListSeen = false;
 bool g_characterListSeen = false;

@@ -10,6 +10,7 @@
 #include "LoginScreensFixture.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/gumps/Credits.h"
+#include "support/LoginAnswers.h"
 #include "support/harness/Png.h"
 #include "support/testshard/TestShard.h"
 
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 5000;
 constexpr std::uint32_t kRelayKey = 0x0BADF00D;
 constexpr char kPassword[] = "Pw-4e81a2";
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 class LoginScreensScenario : public LoginScreensFixture {
 protected:

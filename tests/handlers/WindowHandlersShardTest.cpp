@@ -35,18 +35,9 @@ using Clock = std::chrono::steady_clock;
 using testshard::Wire;
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kTimeoutMs = 5000;
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kBox = 0x40000020;
 constexpr std::uint32_t kMobile = 0x200;
-
-velmor::Status AnswerServerList(PacketContext& context, velmor::ByteReader) {
-    context.mainConnection->Send(testsupport::SelectServerReply());
-    return {};
-}
-velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader) {
-    context.mainConnection->Send(testsupport::SelectCharacterReply(context.mainConnection->LocalAddress()));
-    return {};
-}
 
 Bytes ContentRecord(std::uint32_t serial, std::uint16_t x) {
     return Wire(0, false).u32(serial).u16(0x0EED).u8(0).u16(1).u16(x).u16(7).u32(kBox).u16(0).done();
@@ -63,8 +54,8 @@ protected:
         ASSERT_TRUE(m_shard.Start().ok());
         StartApp();
         RegisterHandlers();
-        SetPacketHandler(PacketId::ServerList, AnswerServerList);
-        SetPacketHandler(PacketId::CharacterList, AnswerCharacterList);
+        SetPacketHandler(PacketId::ServerList, testsupport::AnswerServerList);
+        SetPacketHandler(PacketId::CharacterList, testsupport::AnswerCharacterList);
         ServiceHub().objects = &ObjectManagerService();
         ServiceHub().sends = &m_sends;
         ServiceHub().app = &m_app;

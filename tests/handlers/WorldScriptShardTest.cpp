@@ -22,16 +22,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 5000;
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
-
-velmor::Status AnswerServerList(PacketContext& context, velmor::ByteReader) {
-    context.mainConnection->Send(testsupport::SelectServerReply());
-    return {};
-}
-velmor::Status AnswerCharacterList(PacketContext& context, velmor::ByteReader) {
-    context.mainConnection->Send(testsupport::SelectCharacterReply(context.mainConnection->LocalAddress()));
-    return {};
-}
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 // The client's objects but the player, in the script's form.
 std::string ClientObjects() {
@@ -59,8 +50,8 @@ protected:
         ASSERT_TRUE(m_shard.Start().ok());
         StartApp();
         RegisterHandlers();
-        SetPacketHandler(PacketId::ServerList, AnswerServerList);
-        SetPacketHandler(PacketId::CharacterList, AnswerCharacterList);
+        SetPacketHandler(PacketId::ServerList, testsupport::AnswerServerList);
+        SetPacketHandler(PacketId::CharacterList, testsupport::AnswerCharacterList);
         ServiceHub().objects = &ObjectManagerService();
         GetLoginLink().accountName = "tester";
         GetLoginLink().accountPassword = "secret";

@@ -16,6 +16,7 @@
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/UiSends.h"
 #include "shared/base/world/objects.h"
+#include "support/LoginAnswers.h"
 #include "support/testshard/TestShard.h"
 #include "support/testshard/WorldPackets.h"
 
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 5000;
 constexpr std::uint32_t kRelayKey = 0x0BADF00D;
 constexpr char kPassword[] = "Pw-7f3c19";
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 class LoginScenario : public LoginFixture {
 protected:

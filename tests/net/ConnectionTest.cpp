@@ -29,7 +29,7 @@ using testshard::Bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTimeoutMs = 5000;
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 using testsupport::RecordPacket;
 std::vector<Bytes>& g_handled = testsupport::HandledPackets();

@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTimeoutMs = 10000;
 constexpr std::size_t kPacketsPerSession = 5000;
-const LoginScrambleKeys kKeys{0x1357, 0x2468, 0x9BDF, 0xACE0, 0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4};
+const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 // The login screens' answers, once per session: hostile copies of these packets later in the
 // stream are handled like any other packet.
