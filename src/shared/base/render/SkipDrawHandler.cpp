@@ -78,34 +78,8 @@ void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y) {
 }
 
 void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
-    if (item.IsNull() || !g_target.IsValid()) return;
-    const ClipRect rect = IntersectRect(clip, g_target.Bounds());
-    // Visible columns L..R-1 and rows T..B-1, relative to the item's top-left corner.
-    const std::int64_t left = std::max<std::int64_t>(std::int64_t{rect.left} - x, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.right} - x, item.Width());
-    const std::int64_t top = std::max<std::int64_t>(std::int64_t{rect.top} - y, 0);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.bottom} - y, item.Height());
-    if (left >= right || top >= bottom) return;
-
-    std::array<std::uint16_t, 512> pixels;
-    for (std::int64_t r = top; r < bottom; ++r) {
-        const std::size_t row = g_target.RowIndex(static_cast<std::int32_t>(y + r));
-        item.ForEachRun(
-            static_cast<std::int32_t>(r), [&](std::int32_t column, std::span<const std::uint8_t> run) {
-                const std::int64_t start = column;
-                const std::int64_t end = start + static_cast<std::int64_t>(run.size() / 2);
-                const std::int64_t from = std::max(start, left), to = std::min(end, right);
-                if (from >= to) return;
-                run = run.subspan(static_cast<std::size_t>(2 * (from - start)),
-                                  static_cast<std::size_t>(2 * (to - from)));
-                auto at = static_cast<std::int32_t>(x + from);
-                while (!run.empty()) {
-                    const std::size_t count = std::min(run.size() / 2, pixels.size());
-                    DecodePixels(run.first(2 * count), pixels);
-                    g_target.ApplyInRow(op, row, at, std::span<const std::uint16_t>(pixels.data(), count));
-                    run = run.subspan(2 * count);
-                    at += static_cast<std::int32_t>(count);
-                }
-            });
-    }
+    ForEachClippedArtSpan(item, g_target, clip, x, y,
+                          [&](std::int32_t at, std::int32_t windowY, std::span<const std::uint16_t> pixels) {
+                              g_target.ApplyInRow(op, g_target.RowIndex(windowY), at, pixels);
+                          });
 }
