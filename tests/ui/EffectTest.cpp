@@ -463,3 +463,16 @@ TEST_F(EffectSequences, AShortRecordIsSkippedWithALogLine) {
     EXPECT_EQ(sounds, (std::vector<std::int32_t>{4}));
     EXPECT_NE(log.find("PlayEffectRecord: record of type 0 skipped"), std::string::npos);
 }
+
+// A flight between cells far off the map (the server names any 16-bit cell) files its draw
+// item at the cell numbers the objects would keep, without an out-of-range conversion.
+TEST_F(EffectFlights, FarCellsFileAsSixteenBitCellNumbers) {
+    CMissileGump* effect = CreateMovingEffectLocToLoc(3000, Cell(0xFFFF, 0xFFF0), 0, Cell(0x7FFF, 3), 0, 0,
+                                                      false, false);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->m_drawItem, nullptr);
+    EXPECT_EQ(effect->m_drawItem->m_x, static_cast<std::int16_t>(0xFFFF));
+    EXPECT_EQ(effect->m_drawItem->m_y, static_cast<std::int16_t>(0xFFF0));
+    CGumpManager::Update();
+    DeleteAllEffects();
+}

@@ -185,11 +185,22 @@ void CEffectDrawItem::DrawClip(const ClipRect& clip) {
     DrawEffectArt(look.graphic, look.angle, box, clip, look.hue, look.renderMode);
 }
 
+namespace {
+// The cell an exact map position files in: its whole part, kept as the objects keep a cell
+// number from a packet (16 bits, wrapping). A position can lie far off the map, or be no
+// number at all, when the server names a far cell: the conversion is bounded first.
+std::int16_t CellOfPosition(double position) {
+    if (std::isnan(position)) return 0;
+    const double bounded = std::clamp(position, -1.0e9, 1.0e9);
+    return static_cast<std::int16_t>(static_cast<std::int64_t>(bounded));
+}
+}  // namespace
+
 void CEffectDrawItem::Refile() {
     if (m_linked) RemoveFromDrawList();  // from the cell it was filed in
-    m_x = static_cast<std::int16_t>(m_mapX);
-    m_y = static_cast<std::int16_t>(m_mapY);
-    m_z = static_cast<std::int16_t>(m_mapZ);
+    m_x = CellOfPosition(m_mapX);
+    m_y = CellOfPosition(m_mapY);
+    m_z = CellOfPosition(m_mapZ);
     AddToDrawList();
 }
 
