@@ -1,6 +1,7 @@
 #include "shared/base/gumps/GenericGump.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <limits>
 
@@ -46,6 +47,13 @@ std::int32_t Clamp32(std::int64_t v) {
 // An image side: at least 1, at most the cap.
 std::int32_t Side(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1, kGumpImageLimit));
+}
+
+// The side of an element's scratch image that can reach the window's image: pixels past the
+// window's edge are never copied, so they are not drawn (a hostile layout of many huge
+// elements otherwise costs a full-size scratch image per element and redraw).
+std::int32_t VisibleSide(std::int64_t origin, std::int64_t size, std::int32_t limit) {
+    return Side(std::min<std::int64_t>(size, std::int64_t{limit} - origin));
 }
 
 bool IsSpace(char c) {
@@ -185,9 +193,9 @@ void GenericGumpElement::Draw(GenericGump& window) const {
             return;
         case Type::ItemPicture: {
             const ArtItem item = GetArtItem(static_cast<std::uint32_t>(art) + kItemArtBase);
-            if (!item || width <= 0 || height <= 0) return;
-            PixelBlock scratch(static_cast<std::uint16_t>(Side(width)),
-                               static_cast<std::uint16_t>(Side(height)));
+            if (!item || width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
+            PixelBlock scratch(static_cast<std::uint16_t>(VisibleSide(x, width, image->width)),
+                               static_cast<std::uint16_t>(VisibleSide(y, height, image->height)));
             const SpanTarget saved = GetSpanTarget();
             SetSpanTarget(plat::Surface16{scratch.width, scratch.height, scratch.width, scratch.Pixels()});
             const bool hued = itemHue >= 1 && itemHue <= kHueCount;
@@ -201,7 +209,7 @@ void GenericGumpElement::Draw(GenericGump& window) const {
             return;
         }
         case Type::Frame: {
-            if (width <= 0 || height <= 0) return;
+            if (width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
             PixelBlock scratch(static_cast<std::uint16_t>(Side(width)),
                                static_cast<std::uint16_t>(Side(height)));
             DrawGumpArtFrame(art, scratch, true);
@@ -211,9 +219,9 @@ void GenericGumpElement::Draw(GenericGump& window) const {
         case Type::Text:
         case Type::CroppedText:
         case Type::TextEntry: {
-            if (width <= 0 || height <= 0) return;
-            PixelBlock scratch(static_cast<std::uint16_t>(Side(width)),
-                               static_cast<std::uint16_t>(Side(height)));
+            if (width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
+            PixelBlock scratch(static_cast<std::uint16_t>(VisibleSide(x, width, image->width)),
+                               static_cast<std::uint16_t>(VisibleSide(y, height, image->height)));
             std::u16string shown = type == Type::CroppedText ? CutToWidth(text, width) : text;
             if (type == Type::TextEntry && state != 0) shown += u'_';
             // The hue names its table entry directly; one past the table draws white.
@@ -641,7 +649,13 @@ void GenericGump::Redraw() {
     }
     const std::int32_t w = Side(right), h = Side(bottom);
     if (m_frames.empty()) m_frames.resize(1);
-    m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    // A window of the same size keeps its image, cleared: a click redraws it, and a large image
+    // made anew each time costs far more than the drawing.
+    PixelBlock* kept = m_frames[0].get();
+    if (kept != nullptr && kept->width == w && kept->height == h && kept->pixels.size() == std::size_t(w) * h)
+        std::memset(kept->pixels.data(), 0, kept->pixels.size() * sizeof(std::uint16_t));
+    else
+        m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
     m_width = w;
     m_height = h;
     m_pitch = w;
