@@ -9,14 +9,14 @@
 
 namespace {
 
-datagen::RegionSpec Region(std::int16_t slot, std::string name = "Greywood") {
+datagen::RegionRecord Region(std::int16_t slot, std::string name = "Greywood") {
     return {std::move(name), slot, {1, -2, 3, -4, 5, -6}, 0xDEADBEEF, "the forest", 7, 8, 9, 0xAB, 10};
 }
 
 }  // namespace
 
 TEST(RegionsFile, ThreeLayoutsKeepTheFieldsTheyHave) {
-    const datagen::RegionSpec spec = Region(42);
+    const datagen::RegionRecord record = Region(42);
     struct Case {
         std::int32_t layout;
         std::size_t bytes;
@@ -27,7 +27,7 @@ TEST(RegionsFile, ThreeLayoutsKeepTheFieldsTheyHave) {
     for (const Case c : {Case{1, 58, 0, 0, 0, 0, ""}, Case{2, 2 + 103, 7, 0, 0, 0xAB, "the forest"},
                          Case{3, 2 + 107, 7, 9, 10, 0xAB, "the forest"}}) {
         SCOPED_TRACE(c.layout);
-        const std::vector<std::uint8_t> bytes = datagen::EncodeRegions(c.layout, std::span(&spec, 1));
+        const std::vector<std::uint8_t> bytes = datagen::EncodeRegions(c.layout, std::span(&record, 1));
         ASSERT_EQ(bytes.size(), c.bytes);
         const RegionFile file = ReadRegions(bytes);
         EXPECT_EQ(file.layout, c.layout);
@@ -45,7 +45,7 @@ TEST(RegionsFile, ThreeLayoutsKeepTheFieldsTheyHave) {
 }
 
 TEST(RegionsFile, MalformedFilesKeepTheWholeRecordsBeforeTheCut) {
-    const std::vector<datagen::RegionSpec> two = {Region(1), Region(2)};
+    const std::vector<datagen::RegionRecord> two = {Region(1), Region(2)};
     std::vector<std::uint8_t> facd = datagen::EncodeRegions(1, two);
     facd[0] = 0xCD;  // the name starts with the bytes CD FA: below 0xFACE, so layout 1 from byte 0
     facd[1] = 0xFA;
@@ -78,7 +78,7 @@ TEST(RegionsFile, MalformedFilesKeepTheWholeRecordsBeforeTheCut) {
 }
 
 TEST(RegionsFile, ReadingStopsAt8192Records) {
-    const std::vector<datagen::RegionSpec> many(8200, Region(5));
+    const std::vector<datagen::RegionRecord> many(8200, Region(5));
     EXPECT_EQ(ReadRegions(datagen::EncodeRegions(1, many)).records.size(), kRegionSlots);
 }
 
@@ -92,7 +92,7 @@ protected:
 };
 
 TEST_F(RegionTable, SlotsKeepTheLaterRecordAndSkipThoseOutOfRange) {
-    const std::vector<datagen::RegionSpec> regions = {Region(7, "first"), Region(7, "second"),
+    const std::vector<datagen::RegionRecord> regions = {Region(7, "first"), Region(7, "second"),
                                                       Region(-1, "negative"), Region(8191, "last"),
                                                       Region(8192, "past")};
     datagen::WriteRegions(m_install, datagen::EncodeRegions(3, regions));

@@ -21,11 +21,11 @@ void I16(velmor::ByteWriter& out, std::int16_t v) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeRegions(std::int32_t layout, std::span<const RegionSpec> regions) {
+std::vector<std::uint8_t> EncodeRegions(std::int32_t layout, std::span<const RegionRecord> regions) {
     velmor::ByteWriter out;
     if (layout == 2) out.u16le(kRegionsLayout2);
     if (layout == 3) out.u16le(kRegionsLayout3);
-    for (const RegionSpec& r : regions) {
+    for (const RegionRecord& r : regions) {
         Name(out, r.name);
         I16(out, r.slot);
         for (const std::int16_t v : r.values) I16(out, v);
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> EncodeRegions(std::int32_t layout, std::span<const Reg
     return out.take();
 }
 
-std::vector<RegionSpec> SampleRegions() {
+std::vector<RegionRecord> SampleRegions() {
     return {
         {"Velmor", 0, {0, 0, 0, 1000, 1000, 127}, 0, "the capital", 1, 2, 0, 1, 0},
         {"Greywood", 1, {1000, 0, -128, 1600, 800, 127}, 0, "the forest", 3, 4, 0, 0, 0},
@@ -53,7 +53,7 @@ void WriteRegions(const Install& install, std::span<const std::uint8_t> bytes) {
 }
 
 void WriteSampleRegions(const Install& install) {
-    const std::vector<RegionSpec> regions = SampleRegions();
+    const std::vector<RegionRecord> regions = SampleRegions();
     WriteRegions(install, EncodeRegions(2, regions));
 }
 

@@ -15,7 +15,7 @@
 
 namespace datagen {
 
-struct RegionSpec {
+struct RegionRecord {
     std::string name;  // cut to 40 bytes; a name of 40 bytes has no terminator
     std::int16_t slot = 0;
     std::array<std::int16_t, 6> values{};
@@ -30,8 +30,8 @@ constexpr std::uint16_t kRegionsLayout2 = 0xFACE;
 constexpr std::uint16_t kRegionsLayout3 = 0xFACF;
 
 // Layout 1, 2 or 3; layouts 2 and 3 start with their header word.
-std::vector<std::uint8_t> EncodeRegions(std::int32_t layout, std::span<const RegionSpec> regions);
-std::vector<RegionSpec> SampleRegions();
+std::vector<std::uint8_t> EncodeRegions(std::int32_t layout, std::span<const RegionRecord> regions);
+std::vector<RegionRecord> SampleRegions();
 void WriteRegions(const Install& install, std::span<const std::uint8_t> bytes);
 // A layout-2 file of the sample regions.
 void WriteSampleRegions(const Install& install);
