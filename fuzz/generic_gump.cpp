@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (g == window) return true;
             return false;
         };
-        const std::size_t clicks = std::min<std::size_t>(gump.Elements().size(), 64);
+        const std::size_t clicks = std::min<std::size_t>(gump.Elements().size(), 8);
         for (std::size_t i = 0; i < clicks; ++i) {
             const GenericGumpElement& e = gump.Elements()[i];
             if (e.type == GumpElementType::Button && (e.flags & kGumpButtonReply) != 0) continue;

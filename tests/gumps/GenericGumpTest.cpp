@@ -3,6 +3,7 @@
 // picture it draws, and layouts that try to break it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -416,15 +417,61 @@ TEST_F(GenericGumpTest, HostileLayoutsStayBounded) {
 
     std::string entries;
     for (int i = 0; i < 3000; ++i) entries += "{textentry 0 0 10 10 0 " + std::to_string(i) + " 0}";
-    Click(Make(entries + "{button 100 100 9000 9001 1 0 1}", {std::u16string(239, u'z')}), 105, 105);
+    Click(Make(entries + "{button 100 100 9000 9001 1 0 1}", {std::u16string(10, u'z')}), 105, 105);
     const Bytes sent = Sent();
     ASSERT_LE(sent.size(), 65535u);
     const Reply reply = Parse(sent);
-    EXPECT_EQ(reply.entries.size(), (65535u - 23u) / 482u);
+    EXPECT_EQ(reply.entries.size(), (65535u - 23u) / 24u);
     EXPECT_EQ(reply.entries.back().first, reply.entries.size() - 1);
     EXPECT_TRUE(std::any_of(m_log.begin(), m_log.end(), [](const std::string& l) {
         return l.find("text entries left out") != std::string::npos;
     }));
+}
+
+TEST_F(GenericGumpTest, ManyWindowSizedTextsCostABoundedRedraw) {
+    const auto logged = [&](const char* what) {
+        return std::count_if(m_log.begin(), m_log.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    // One long text named by many elements: the first ones take it, the rest stay empty.
+    std::string layout;
+    for (int i = 0; i < 40; ++i) layout += "{croppedtext 0 " + std::to_string(20 * i) + " 4000 4000 65535 0}";
+    GenericGump* g = Make(layout, {std::u16string(3000, u'A')});
+    EXPECT_EQ(g->Elements()[0].text.size(), 3000u);
+    EXPECT_TRUE(g->Elements().back().text.empty());
+    EXPECT_EQ(logged("characters of text"), 1);
+    // Each redraw draws what its budget allows, from the first element on, and says so once.
+    EXPECT_NE(g->CurrentFrame()->pixels[5u * g->m_pitch + 2], 0);
+    const auto drawnRows = [&] {
+        std::int32_t rows = 0;
+        for (std::int32_t y = 0; y < g->m_height; ++y)
+            for (std::int32_t x = 0; x < 40; ++x)
+                if (g->CurrentFrame()->pixels[static_cast<std::size_t>(y) * g->m_pitch + x] != 0) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const std::int32_t rows = drawnRows();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 10 * 20);  // the ten elements holding the text are not all drawn
+    g->Redraw();
+    EXPECT_EQ(drawnRows(), rows);
+    EXPECT_EQ(logged("draws no more elements"), 1);
+    DeleteGump(g);
+}
+
+TEST_F(GenericGumpTest, APressOverManyEntriesMovesTheCaretOnce) {
+    std::string layout;
+    for (int i = 0; i < 50; ++i) layout += "{textentry 0 0 100 18 0 " + std::to_string(i) + " 0}";
+    GenericGump* g = Make(layout, {u"x"});
+    Click(g, 5, 5);
+    EXPECT_EQ(CGumpManager::focusGump, g);
+    std::int32_t carets = 0;
+    for (const GenericGumpElement& e : g->Elements()) carets += e.state;
+    EXPECT_EQ(carets, 1);
+    EXPECT_EQ(g->m_focused, 49);  // the last entry under the press keeps it
+    DeleteGump(g);
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ constexpr std::uint16_t kWhite = 0x7FFF;
 constexpr std::uint32_t kTextLevel = 30;
 constexpr std::size_t kLocalisedHtmlLimit = 1023;
 constexpr std::int64_t kHtmlPixelBudget = std::int64_t{4} * kGumpImageLimit * kGumpImageLimit;
+// What one window's elements may copy of its texts, all together: a layout can name one long
+// text from thousands of elements, and each keeps, measures and draws its own copy.
+constexpr std::size_t kTextCharBudget = std::size_t{1} << 15;
+// What one redraw may spend on the elements drawn through a scratch image (texts, frames,
+// item pictures): each costs its scratch pixels, and a character (looked up in the font to be
+// measured, cut and drawn) as much as 512 pixels. Real windows spend a small
+// part of it; a layout of thousands of window-sized texts would otherwise take minutes a click.
+constexpr std::int64_t kRedrawWorkBudget = std::int64_t{1} << 23;
 constexpr std::int32_t kKeyBackspace = 8;
 constexpr std::int32_t kKeyTab = 9;
 constexpr std::int32_t kKeyEnter = 13;
@@ -196,6 +204,7 @@ void GenericGumpElement::Draw(GenericGump& window) const {
             if (!item || width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
             PixelBlock scratch(static_cast<std::uint16_t>(VisibleSide(x, width, image->width)),
                                static_cast<std::uint16_t>(VisibleSide(y, height, image->height)));
+            if (!window.SpendDrawWork(std::int64_t{scratch.width} * scratch.height)) return;
             const SpanTarget saved = GetSpanTarget();
             SetSpanTarget(plat::Surface16{scratch.width, scratch.height, scratch.width, scratch.Pixels()});
             const bool hued = itemHue >= 1 && itemHue <= kHueCount;
@@ -210,6 +219,7 @@ void GenericGumpElement::Draw(GenericGump& window) const {
         }
         case Type::Frame: {
             if (width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
+            if (!window.SpendDrawWork(std::int64_t{Side(width)} * Side(height))) return;
             PixelBlock scratch(static_cast<std::uint16_t>(Side(width)),
                                static_cast<std::uint16_t>(Side(height)));
             DrawGumpArtFrame(art, scratch, true);
@@ -220,10 +230,17 @@ void GenericGumpElement::Draw(GenericGump& window) const {
         case Type::CroppedText:
         case Type::TextEntry: {
             if (width <= 0 || height <= 0 || x >= image->width || y >= image->height) return;
-            PixelBlock scratch(static_cast<std::uint16_t>(VisibleSide(x, width, image->width)),
-                               static_cast<std::uint16_t>(VisibleSide(y, height, image->height)));
+            if (!window.SpendDrawWork(512 * (static_cast<std::int64_t>(text.size()) + 1))) return;
             std::u16string shown = type == Type::CroppedText ? CutToWidth(text, width) : text;
             if (type == Type::TextEntry && state != 0) shown += u'_';
+            // The scratch image holds the text and its outline, no more of the box.
+            std::int32_t textWidth = 0, textHeight = 0, third = 0;
+            UnicodeCalcInfo(shown.c_str(), textWidth, textHeight, third);
+            PixelBlock scratch(
+                static_cast<std::uint16_t>(VisibleSide(x, std::min<std::int64_t>(width, textWidth + 2), image->width)),
+                static_cast<std::uint16_t>(
+                    VisibleSide(y, std::min<std::int64_t>(height, textHeight + 2), image->height)));
+            if (!window.SpendDrawWork(std::int64_t{scratch.width} * scratch.height)) return;
             // The hue names its table entry directly; one past the table draws white.
             const std::uint16_t colour =
                 art >= 0 && art < kHueCount ? HueColor(art, kTextLevel) : static_cast<std::uint16_t>(kWhite);
@@ -280,8 +297,16 @@ bool GenericGumpElement::Press(GenericGump& window, std::int32_t, std::int32_t) 
             window.m_pressed = index;
             break;
         case Type::TextEntry:
-            CGumpManager::KillFocus();
-            CGumpManager::SetFocus(&window);
+            // Within the focused window the caret moves from entry to entry and the window
+            // redraws once when the press is over; losing the focus redraws it at once, which
+            // a press over many overlapping entries would do once for each.
+            if (CGumpManager::focusGump == &window) {
+                if (window.m_focused != kNoElement)
+                    window.m_elements[static_cast<std::size_t>(window.m_focused)].state = 0;
+            } else {
+                CGumpManager::KillFocus();
+                CGumpManager::SetFocus(&window);
+            }
             state = 1;
             window.m_focused = index;
             window.m_redrawWanted = true;
@@ -341,10 +366,34 @@ GenericGump::GenericGump(std::uint32_t serial, std::uint32_t gumpId, std::int32_
 
 GenericGump::~GenericGump() = default;
 
-const std::u16string& GenericGump::TextAt(std::int64_t index) const {
+const std::u16string& GenericGump::TextAt(std::int64_t index) {
     static const std::u16string empty;
     if (index < 0 || index >= static_cast<std::int64_t>(m_texts.size())) return empty;
-    return m_texts[static_cast<std::size_t>(index)];
+    const std::u16string& text = m_texts[static_cast<std::size_t>(index)];
+    if (text.size() > kTextCharBudget - m_textChars) {
+        if (!m_textBudgetSpent)
+            QZReport::warning("GenericGump: window %u names more than %zu characters of text; later "
+                              "elements are left empty.\n",
+                              m_gumpId, kTextCharBudget);
+        m_textBudgetSpent = true;
+        return empty;
+    }
+    m_textChars += text.size();
+    return text;
+}
+
+bool GenericGump::SpendDrawWork(std::int64_t cost) {
+    if (cost <= m_drawWorkLeft) {
+        m_drawWorkLeft -= cost;
+        return true;
+    }
+    if (!m_drawBudgetSpent)
+        QZReport::warning("GenericGump: window %u draws no more elements once a redraw has cost %lld "
+                          "pixels and characters.\n",
+                          m_gumpId, static_cast<long long>(kRedrawWorkBudget));
+    m_drawBudgetSpent = true;
+    m_drawWorkLeft = 0;
+    return false;
 }
 
 void GenericGump::Scan(std::string_view layout) {
@@ -660,6 +709,7 @@ void GenericGump::Redraw() {
     m_height = h;
     m_pitch = w;
     m_currentFrame = 0;
+    m_drawWorkLeft = kRedrawWorkBudget;
     for (GenericGumpElement& e : m_elements)
         if (e.html != nullptr) e.html->m_visible = 0;
     for (const std::int32_t i : order) {

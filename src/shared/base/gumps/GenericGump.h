@@ -142,7 +142,11 @@ private:
     // when no element has that group number.
     bool FindGroup(std::int32_t group, std::int32_t& found);
     std::int32_t Append(GenericGumpElement element);
-    const std::u16string& TextAt(std::int64_t index) const;
+    // Text `index` of the packet, or an empty one past the end or once the window's elements
+    // have taken their share of text.
+    const std::u16string& TextAt(std::int64_t index);
+    // Takes `cost` from what this redraw may still spend; false (logged once) when it cannot.
+    bool SpendDrawWork(std::int64_t cost);
     void MakeHtml(GenericGumpElement& element, std::u16string_view text, std::int32_t background,
                   std::int32_t scrollbar);
     // True when element `i` is shown: page 0 or the page of its list (the window's or its group's).
@@ -168,4 +172,8 @@ private:
     // overlapping elements would otherwise redraw once for each.
     bool m_redrawWanted = false;
     std::int64_t m_htmlPixels = 0;  // the pictures of the HTML boxes so far
+    std::size_t m_textChars = 0;    // the characters the elements have taken of the texts
+    bool m_textBudgetSpent = false;
+    std::int64_t m_drawWorkLeft = 0;
+    bool m_drawBudgetSpent = false;
 };
