@@ -1,9 +1,11 @@
-// Benchmarks of the game stream: Huffman decoding and the receive mask against plain
-// byte-by-byte forms, the keystream XOR against a plain Twofish encryption of the same
-// bytes, and the framing and dispatch of a 64 KiB burst of small packets.
+// Benchmarks of the game stream: the receive mask and Huffman decoding against the bit-by-bit
+// decoder, the receive mask against a plain byte loop, the keystream XOR against a plain
+// Twofish encryption of the same bytes, and the framing and dispatch of a 64 KiB burst of
+// small packets against a plain walk of it.
 #include <benchmark/benchmark.h>
 #include <nettle/twofish.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -63,7 +65,8 @@ Bytes EncodedStream(const Bytes& plain) {
     return coded;
 }
 
-// Times `shipped` and `baseline` alternately and reports input MB/s of each and the ratio.
+// Times `shipped` and `baseline` alternately and reports MB/s of each (of `bytes` a pass) and
+// the ratio.
 template <typename Shipped, typename Baseline>
 void Compare(benchmark::State& state, std::size_t bytes, Shipped shipped, Baseline baseline) {
     Clock::duration shippedTime{}, baselineTime{};
@@ -87,15 +90,19 @@ void Compare(benchmark::State& state, std::size_t bytes, Shipped shipped, Baseli
 void BM_HuffmanTableVsTree(benchmark::State& state) {
     const Bytes plain = RealisticPackets(1 << 20);
     const Bytes coded = EncodedStream(plain);
-    Bytes out(plain.size() + 16);
+    Bytes received = coded, out(plain.size() + 16);
+    CStreamCipher cipher;
+    cipher.Init(0x7F000001);
+    const ReceiveMask mask = DeriveReceiveMask(cipher.GetBlock());
+    std::uint32_t maskPosition = 0;
     BuildHuffmanTree();
     // One call per 64 KiB of output, as one poll at most decodes that much.
-    auto decode = [&](auto decoder) {
+    auto decode = [&](auto decoder, std::span<const std::uint8_t> stream) {
         std::size_t in = 0, written = 0;
         std::uint8_t bit = 0;
-        while (in < coded.size()) {
+        while (in < stream.size()) {
             auto step =
-                decoder(std::span(coded).subspan(in), bit,
+                decoder(stream.subspan(in), bit,
                         std::span(out).subspan(written, std::min<std::size_t>(65536, out.size() - written)));
             if (step.written == 0 && step.consumedBytes == 0) break;
             in += step.consumedBytes;
@@ -104,8 +111,17 @@ void BM_HuffmanTableVsTree(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(written);
     };
+    // The shipped path masks each read of the received bytes, as the connection does, then
+    // decodes them; the baseline only decodes, bit by bit. Figures are decoded output.
     Compare(
-        state, coded.size(), [&] { decode(DecodeHuffman); }, [&] { decode(DecodeHuffmanTree); });
+        state, plain.size(),
+        [&] {
+            for (std::size_t at = 0; at < received.size(); at += 1460)
+                ApplyReceiveMask(mask, maskPosition,
+                                 std::span(received).subspan(at, std::min<std::size_t>(1460, received.size() - at)));
+            decode(DecodeHuffman, coded);
+        },
+        [&] { decode(DecodeHuffmanTree, coded); });
 }
 BENCHMARK(BM_HuffmanTableVsTree)->Unit(benchmark::kMillisecond);
 
@@ -167,7 +183,8 @@ velmor::Status EmptyHandler(PacketContext&, velmor::ByteReader) {
     return {};
 }
 
-// A 64 KiB burst of small packets framed and dispatched in one poll: packets per second.
+// A 64 KiB burst of small packets framed and dispatched in one poll: packets per second, and
+// the ratio to a plain walk of the same burst in the same run.
 void FrameBurst(benchmark::State& state, const Bytes& packet) {
     for (unsigned id = 0; id <= kLastPacketId; ++id)
         SetPacketHandler(static_cast<PacketId>(id), EmptyHandler);
@@ -179,12 +196,30 @@ void FrameBurst(benchmark::State& state, const Bytes& packet) {
     auto client = std::make_shared<CClientSock>();
     Connections::CurrentConnection() = client;
     Connections::Append(client);
+    Clock::duration framed{}, walked{};
+    std::size_t walkedPackets = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         client->InjectReceived(burst);
         client->DecodeAndDispatch();
+        const auto t1 = Clock::now();
+        // The baseline: the same burst walked by the packet table's lengths, nothing else.
+        for (std::size_t at = 0; at < burst.size();) {
+            const unsigned id = burst[at];
+            std::size_t length = FixedPacketLength(id);
+            if (IsVariablePacket(id)) length = std::size_t{burst[at + 1]} << 8 | burst[at + 2];
+            at += std::max<std::size_t>(length, 1);
+            ++walkedPackets;
+        }
+        benchmark::DoNotOptimize(walkedPackets);
+        walked += Clock::now() - t1;
+        framed += t1 - t0;
     }
-    state.counters["packets_per_s"] =
-        benchmark::Counter(static_cast<double>(packets * state.iterations()), benchmark::Counter::kIsRate);
+    const double framedSeconds = std::chrono::duration<double>(framed).count();
+    const double walkedSeconds = std::chrono::duration<double>(walked).count();
+    state.counters["packets_per_s"] = static_cast<double>(packets * state.iterations()) / framedSeconds;
+    state.counters["baseline_packets_per_s"] = static_cast<double>(packets * state.iterations()) / walkedSeconds;
+    state.counters["ratio_to_baseline"] = walkedSeconds / framedSeconds;
     Connections::shutdown();
     ResetPacketHandlers();
 }

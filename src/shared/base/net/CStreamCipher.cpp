@@ -5,6 +5,7 @@
 #include <nettle/md5.h>
 
 #include <algorithm>
+#include <cstring>
 
 void CStreamCipher::Init(std::uint32_t seed) {
     std::uint8_t key[TWOFISH128_KEY_SIZE];
@@ -46,8 +47,19 @@ void ApplyReceiveMask(const ReceiveMask& mask, std::uint32_t& position, std::spa
     for (std::size_t i = 0; i < 32; ++i) doubled[i] = mask[i % 16];
     std::size_t i = 0;
     const std::size_t start = position % 16;
-    for (; i + 16 <= bytes.size(); i += 16)
-        for (std::size_t j = 0; j < 16; ++j) bytes[i + j] ^= doubled[start + j];
+    // Two machine words a run of 16.
+    std::uint64_t low, high;
+    std::memcpy(&low, doubled + start, 8);
+    std::memcpy(&high, doubled + start + 8, 8);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, bytes.data() + i, 8);
+        std::memcpy(&b, bytes.data() + i + 8, 8);
+        a ^= low;
+        b ^= high;
+        std::memcpy(bytes.data() + i, &a, 8);
+        std::memcpy(bytes.data() + i + 8, &b, 8);
+    }
     for (std::size_t j = 0; i < bytes.size(); ++i, ++j) bytes[i] ^= doubled[start + j];
     position += static_cast<std::uint32_t>(bytes.size());
 }

@@ -53,6 +53,19 @@ struct TableEntry {
 
 constexpr std::size_t kTableSize = std::size_t{1} << kHuffmanMaxBits;
 
+// The wide table: the next 13 bits give every whole code they hold, up to the first end
+// symbol, so that one look-up yields up to six symbols (the shortest code is 2 bits). An entry
+// without symbols starts with the end symbol.
+constexpr unsigned kWideBits = 13;
+constexpr std::size_t kWideSize = std::size_t{1} << kWideBits;
+constexpr std::size_t kWideMaxSymbols = kWideBits / 2;
+
+struct WideEntry {
+    std::uint8_t symbols[kWideMaxSymbols];
+    std::uint8_t count;  // symbols yielded
+    std::uint8_t bits;   // bits they take; without symbols, the end symbol's bits
+};
+
 std::vector<TreeNode> BuildTree() {
     std::vector<TreeNode> nodes(1);
     for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
@@ -85,6 +98,29 @@ std::array<TableEntry, kTableSize> BuildTable() {
     return table;
 }
 
+std::array<WideEntry, kWideSize> BuildWideTable(const std::array<TableEntry, kTableSize>& table) {
+    std::array<WideEntry, kWideSize> wide{};
+    for (std::size_t window = 0; window < kWideSize; ++window) {
+        WideEntry& entry = wide[window];
+        unsigned used = 0;
+        while (entry.count < kWideMaxSymbols) {
+            // The next code's first 11 bits, zero-filled past the window; the code counts only
+            // when all its bits lie inside the window.
+            const std::size_t rest = (window << used) & (kWideSize - 1);
+            const TableEntry code = table[rest >> (kWideBits - kHuffmanMaxBits)];
+            if (used + code.bits > kWideBits) break;
+            if (code.symbol == kHuffmanEndSymbol) {
+                if (entry.count == 0) entry.bits = code.bits;
+                break;
+            }
+            entry.symbols[entry.count++] = static_cast<std::uint8_t>(code.symbol);
+            used += code.bits;
+            entry.bits = static_cast<std::uint8_t>(used);
+        }
+    }
+    return wide;
+}
+
 const std::vector<TreeNode>& Tree() {
     static const std::vector<TreeNode> tree = BuildTree();
     return tree;
@@ -95,6 +131,11 @@ const std::array<TableEntry, kTableSize>& Table() {
     return table;
 }
 
+const std::array<WideEntry, kWideSize>& WideTable() {
+    static const std::array<WideEntry, kWideSize> wide = BuildWideTable(Table());
+    return wide;
+}
+
 HuffmanProgress Finish(std::size_t position, std::size_t written) {
     return HuffmanProgress{position >> 3, static_cast<std::uint8_t>(position & 7), written};
 }
@@ -103,6 +144,7 @@ HuffmanProgress Finish(std::size_t position, std::size_t written) {
 void BuildHuffmanTree() {
     Tree();
     Table();
+    WideTable();
 }
 
 HuffmanProgress DecodeHuffman(std::span<const std::uint8_t> input, std::uint8_t bitPosition,
@@ -134,6 +176,32 @@ HuffmanProgress DecodeHuffman(std::span<const std::uint8_t> input, std::uint8_t 
     bits <<= position & 7;
     valid -= position & 7;
     std::size_t written = 0;
+    const auto& wide = WideTable();
+    // While the output has room for a whole entry and the input has 13 bits, one look-up
+    // yields several symbols; the end of the input and of the output go one code at a time.
+    while (output.size() - written >= kWideMaxSymbols) {
+        if (valid < kWideBits) {
+            refill();
+            if (valid < kWideBits) break;
+        }
+        const WideEntry& entry = wide[bits >> (64 - kWideBits)];
+        if (entry.count != 0) {
+            std::memcpy(output.data() + written, entry.symbols, kWideMaxSymbols);
+            written += entry.count;
+            bits <<= entry.bits;
+            valid -= entry.bits;
+            position += entry.bits;
+            continue;
+        }
+        bits <<= entry.bits;
+        valid -= entry.bits;
+        position += entry.bits;
+        // The rest of the byte is padding; the refill above left at least a byte of it.
+        const unsigned padding = static_cast<unsigned>(-position & 7);
+        bits <<= padding;
+        valid -= padding;
+        position += padding;
+    }
     while (written < output.size()) {
         if (valid < kHuffmanMaxBits) {
             refill();

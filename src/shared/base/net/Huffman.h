@@ -29,8 +29,9 @@ struct HuffmanProgress {
 
 // Decodes `input` from bit `bitPosition` of its first byte into `output`. It stops when the
 // input ends inside a code (that code is read again next time, from the end of the last
-// complete one) or before a symbol when `output` is full; it never writes past `output`.
-// Table-driven: one look-up of the next 11 bits per symbol.
+// complete one) or before a symbol when `output` is full; it never writes past `output`, but
+// the bytes of `output` after those it reports written may hold scratch.
+// Table-driven: one look-up of the next 13 bits yields every whole code they hold.
 HuffmanProgress DecodeHuffman(std::span<const std::uint8_t> input, std::uint8_t bitPosition,
                               std::span<std::uint8_t> output);
 
