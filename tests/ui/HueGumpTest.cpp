@@ -2,17 +2,21 @@
 // drag, the server's one 0x95 answer and the option picker's report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/HueGump.h"
 #include "shared/base/ui/OptionItems.h"
+#include "shared/base/world/TileData.h"
 #include "support/PacketRecorder.h"
+#include "support/datagen/Art.h"
 #include "ui/GumpFixture.h"
 
 namespace {
@@ -100,6 +104,55 @@ TEST_F(HueGumpTest, TheServerPickerDrawsItsGridAndAnswersOnceFromOk) {
     EXPECT_EQ(Sent(),
               "95400000100102"
               "03E6");
+}
+
+TEST_F(HueGumpTest, TheServerPickerPreviewsItsItemInTheChosenHue) {
+    // Record 2 (hue 3, the picker's first) gets a ramp of its own, colour 16 kept for its swatch.
+    for (std::int32_t k = 0; k < 32; ++k)
+        if (k != 16) g_hueTable[2].colors[k] = static_cast<std::uint16_t>(0x0800 | k);
+    const auto hued = [](std::uint16_t p) {
+        for (std::uint16_t c : g_hueTable[2].colors)
+            if (p == c) return true;
+        return false;
+    };
+    // Item 2 of the sample art is 24 x 24: grey on its left half, red on its right half. In
+    // 5-5-5 it sits 10 pixels left of the strip's middle: x 219, y 73 in a 290 x 170 frame.
+    CDHDCache::shutdown();
+    datagen::WriteSampleArt(m_install);
+    StartCache();
+    const std::uint16_t red = GetArtPixel(GetArtItem(kItemArtBase + 2), 20, 12);
+    ASSERT_NE(red, 0);
+    struct Case {
+        bool wide, partial;
+        std::int32_t left;
+        bool redHued;
+    };
+    for (const Case c : {Case{false, false, 219, true}, Case{false, true, 219, false}, Case{true, true, 229, true}}) {
+        SCOPED_TRACE(testing::Message() << "565 " << c.wide << " partial " << c.partial);
+        Config().use565 = c.wide;
+        TileData().statics[2].flags = c.partial ? StaticFlag::PartialHue : 0;
+        auto* g = CreateGump<CHueGump>(nullptr, 1u, std::uint16_t{0}, std::uint16_t{2});
+        const auto shown = [&](std::uint16_t p) {
+            return c.wide ? static_cast<std::uint16_t>(((p & 0xFFE0) << 1) | (p & 0x1F)) : p;
+        };
+        const std::uint16_t greyPixel = At(*g, c.left + 3, 73 + 12), redPixel = At(*g, c.left + 20, 73 + 12);
+        EXPECT_TRUE(std::any_of(std::begin(g_hueTable[2].colors), std::end(g_hueTable[2].colors),
+                                [&](std::uint16_t h) { return shown(h) == greyPixel; }));
+        if (c.redHued)
+            EXPECT_TRUE(std::any_of(std::begin(g_hueTable[2].colors), std::end(g_hueTable[2].colors),
+                                    [&](std::uint16_t h) { return shown(h) == redPixel; }));
+        else
+            EXPECT_EQ(redPixel, red);
+        EXPECT_EQ(At(*g, c.left - 1, 73 + 12), shown(0x2108));  // the frame's art beside it
+        DeleteGump(g);
+    }
+    // A graphic without art falls back to graphic 0, and without that there is no preview.
+    Config().use565 = false;
+    TileData().statics[2].flags = 0;
+    auto* g = CreateGump<CHueGump>(nullptr, 1u, std::uint16_t{0}, std::uint16_t{0x3FFF});
+    for (std::int32_t y = 50; y <= 100; ++y)
+        for (std::int32_t x = 200; x <= 254; ++x) ASSERT_FALSE(hued(At(*g, x, y))) << x << "," << y;
+    DeleteGump(g);
 }
 
 TEST_F(HueGumpTest, ShadeArrowsAndThumbStayWithinTheFiveShades) {

@@ -7,6 +7,8 @@
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/SkipDrawHandler.h"
+#include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CButtonGump.h"
@@ -15,6 +17,7 @@
 #include "shared/base/ui/GumpBlit.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/OptionItems.h"
+#include "shared/base/world/TileData.h"
 
 bool huePicking = false;
 bool huePickerCancelled = false;
@@ -25,6 +28,8 @@ constexpr std::int32_t kThumbArt = 2117, kThumbPressedArt = 2118;
 constexpr std::int32_t kTrackLeft = 38, kTrackRight = 186, kTrackY = 142;
 constexpr std::int32_t kOkX = 208, kOkY = 138, kOkUp = 2311, kOkDown = 2312, kOkHover = 2313;
 constexpr std::int32_t kPointerCursor = 17;
+// The item preview stays inside this rectangle of the window (edges included).
+constexpr std::int32_t kPreviewLeft = 200, kPreviewTop = 50, kPreviewRight = 254, kPreviewBottom = 100;
 
 std::uint16_t ShownColour(std::uint16_t c) {
     return Config().use565 ? static_cast<std::uint16_t>(((c & 0xFFE0) << 1) | (c & 0x1F)) : c;
@@ -159,6 +164,44 @@ void CHueGump::Redraw() {
                 }
         }
     }
+    if (m_previewItem) DrawPreviewItem();
+}
+
+void CHueGump::DrawPreviewItem() {
+    ArtItem item = GetArtItem(kItemArtBase + m_graphic);
+    std::uint16_t graphic = m_graphic;
+    if (!item) {
+        item = GetArtItem(kItemArtBase);
+        graphic = 0;
+    }
+    if (!item) return;
+    PixelBlock& frame = *m_frames[0];
+    const bool wide = Config().use565;
+    // Centred in the strip right of the swatches and in the frame's height, kept inside the
+    // preview rectangle.
+    std::int32_t x = kHueSwatchRight + (frame.width - kHueSwatchRight - item.Width()) / 2;
+    const std::int32_t y = frame.height / 2 - item.Height() / 2;
+    if (!wide) x -= 10;
+    const ClipRect clip{kPreviewLeft, kPreviewTop, kPreviewRight + 1, kPreviewBottom + 1};
+    if (m_hue >= 1) SetHueIndex(m_hue - 1);
+    const SpanOp op = m_hue < 1 ? SpanCopyNonZero
+                      : !wide && (StaticTileFlags(graphic) & StaticFlag::PartialHue) != 0 ? SpanPartialHueNonZero
+                                                                                        : SpanHue;
+    const SpanTarget saved = GetSpanTarget();
+    if (!wide) {
+        SetSpanTarget(plat::Surface16{frame.width, frame.height, frame.width, frame.Pixels()});
+        DrawArtClipped(op, item, clip, x, y);
+    } else {
+        // The art is 5-5-5: drawn into a cleared buffer, then its pixels widened into the frame.
+        PixelBlock scratch(frame.width, frame.height);
+        SetSpanTarget(plat::Surface16{scratch.width, scratch.height, scratch.width, scratch.Pixels()});
+        DrawArtClipped(op, item, clip, x, y);
+        const std::span<std::uint16_t> to = frame.Pixels();
+        const std::span<const std::uint16_t> from = scratch.Pixels();
+        for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (from[i] != 0) to[i] = ShownColour(from[i]);
+    }
+    SetSpanTarget(saved);
 }
 
 void CHueGump::ShadeDown() {

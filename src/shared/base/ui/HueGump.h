@@ -44,6 +44,8 @@ public:
     void ShadeDown();
     void ShadeUp();
     void Redraw();
+    // The item of the request in the chosen hue, right of the swatches.
+    void DrawPreviewItem();
 
     // The hue a press at (x, y) inside the swatch area picks.
     std::uint16_t HueAt(std::int32_t x, std::int32_t y) const;
