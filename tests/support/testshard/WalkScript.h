@@ -4,6 +4,7 @@
 // step or a full position update.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,11 @@ namespace testshard {
 ExpectedPacket WalkRequest(std::uint8_t direction, std::uint8_t sequence, std::uint32_t key = 0);
 // 0x97  direction u8: the server moves the player one step.
 Bytes MovePlayerPacket(std::uint8_t direction);
+// 0x22 as the client sends it to ask for a resync: two zero bytes.
+ExpectedPacket MoveResyncRequest();
+// 0xBF 1: the five fast-walk keys; 0xBF 2: one more key.
+Bytes WalkKeysPacket(const std::array<std::uint32_t, 5>& keys);
+Bytes AddWalkKeyPacket(std::uint32_t key);
 
 struct WalkTurn {
     ExpectedPacket request;
@@ -25,8 +31,8 @@ struct WalkTurn {
 };
 
 // Plays the turns on the game connection. The client's other packets in between are passed
-// over, but a resync 0x22 fails the script: no turn of a table expects one. `answered` is
-// called after each turn's answer went out.
+// over; a resync 0x22 fails the script unless the turn expects it (`MoveResyncRequest`), and
+// a walk request then fails it too. `answered` is called after each turn's answer went out.
 velmor::Status PlayWalk(ShardPeer& game, const std::vector<WalkTurn>& turns, int timeoutMs,
                         const std::function<void(std::size_t turn)>& answered = {});
 
