@@ -766,3 +766,22 @@ TEST_F(TargetBarTest, ClosingSendsNoNoticeWhileAStatusBarShowsTheMobile) {
 }
 
 }  // namespace
+
+TEST_F(ItemWindowTest, AStepClosesTheBankBoxAndTheContainersOutOfReach) {
+    constexpr std::uint32_t kFarBag = 0x40000070;
+    CContainerGump* near = OpenBag();
+    CContainerGump* far = OpenBag(kFarBag);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    const GumpRef nearRef = near->Ref(), farRef = far->Ref();
+    CObjectManager::FindObj(kFarBag)->PlaceAt(45, 45, 0);
+    CloseOutOfReachContainerGumps();
+    EXPECT_NE(ItemWindowOf(nearRef), nullptr);
+    EXPECT_EQ(ItemWindowOf(farRef), nullptr);
+    CloseBankBoxGump();  // no bank box open: nothing closes
+    EXPECT_NE(ItemWindowOf(nearRef), nullptr);
+    CContainerGump::bankBox = nearRef;
+    CloseBankBoxGump();
+    EXPECT_EQ(ItemWindowOf(nearRef), nullptr);
+    EXPECT_EQ(CContainerGump::bankBox, 0u);
+}

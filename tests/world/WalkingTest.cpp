@@ -9,6 +9,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/world/PathManager.h"
 #include "shared/base/world/Lighting.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/world/Walking.h"
 
 namespace {
@@ -298,6 +299,26 @@ TEST_F(Walking, KeysStopFollowingAndRepeatsWaitForTheQueue) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].direction, 0x80);
     EXPECT_EQ(sent[1].direction, 0);
+}
+
+TEST_F(Walking, TheWalkServicePassesTheKeysRepeat) {
+    ThePlayerWalkService().WalkFromKeyWithControl(0, false, false);
+    ThePlayerWalkService().WalkFromKeyWithControl(0, false, true);  // held: waits for the queue
+    EXPECT_EQ(W().length, 1);
+    Steps(4);
+    ThePlayerWalkService().WalkFromKeyWithControl(0, false, true);
+    EXPECT_EQ(W().length, 2);
+}
+
+TEST_F(Walking, TheDeathScreenHoldsTheView) {
+    Request(0);
+    GraphicManager::SetDeathFadeStep(1);
+    Steps(8);
+    EXPECT_EQ(W().position, 0);
+    EXPECT_EQ(ThePlayer()->m_y, 100);
+    GraphicManager::SetDeathFadeStep(0);
+    Steps(4);
+    EXPECT_EQ(ThePlayer()->m_y, 99);
 }
 
 TEST_F(Walking, AcknowledgedStepsMoveTheCentreAndThePlayer) {

@@ -30,6 +30,7 @@
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
@@ -204,6 +205,8 @@ void StartWalking() {
     WalkHooks& hooks = TheWalkHooks();
     hooks.mouseNearCenter = [] { return MouseManager::IsNearCenter(); };
     hooks.repositionBarks = [] { CGumpManager::RepositionBarks(); };
+    hooks.closeBankBox = CloseBankBoxGump;
+    hooks.closeOutOfReachContainers = CloseOutOfReachContainerGumps;
     hooks.speechHue = [] { return CApp::state().speechHue; };
     hooks.speechFont = [] { return CApp::state().speechFont; };
 }

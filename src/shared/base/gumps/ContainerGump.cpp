@@ -2,6 +2,7 @@
 #include "shared/base/gumps/ContainerGump.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
@@ -354,4 +355,21 @@ void CContainerGump::Update() {
     m_animCounter = 0;
     m_animFrame ^= 1;
     DrawGumpArt(SpanCopyNonZero, 69 + m_animFrame, 45, 30, m_frames[0]->Pixels(), m_width, m_height);
+}
+
+void CloseBankBoxGump() {
+    if (CGump* box = ItemWindowOf(CContainerGump::bankBox)) DeleteGump(box);
+}
+
+void CloseOutOfReachContainerGumps() {
+    // Gathered first: closing a bag releases its contents, which can touch other windows.
+    std::vector<GumpRef> closing;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        if (!g->IsContainerGump()) continue;
+        auto& window = static_cast<CContainerGump&>(*g);
+        const CContainerObj* box = window.Container();
+        if (box == nullptr || !box->IsInReach()) closing.push_back(window.Ref());
+    }
+    for (const GumpRef ref : closing)
+        if (CGump* g = ItemWindowOf(ref)) DeleteGump(g);
 }

@@ -66,6 +66,7 @@ public:
     static inline bool suppressRedraw = false;
     // The bank box window, while one is open.
     static inline GumpRef bankBox = 0;
+    GumpRef Ref() const { return m_ref; }
 
 private:
     void Lift(CObj& item);
@@ -76,3 +77,8 @@ private:
     std::uint32_t m_serial = 0;
     GumpRef m_ref = 0;
 };
+
+// What a step closes: the open bank box window, and every container window whose container is
+// gone or out of reach.
+void CloseBankBoxGump();
+void CloseOutOfReachContainerGumps();

@@ -172,7 +172,7 @@ void CInputWindow::SetSpeechStyle(std::uint16_t hue, std::uint16_t font) {
     m_speechFont = font;
 }
 
-bool CInputWindow::OnKeyDown(std::uint32_t key, std::uint8_t modifiers) {
+bool CInputWindow::OnKeyDown(std::uint32_t key, std::uint8_t modifiers, bool repeat) {
     // 1. Alt+S and Alt+Tab belong to the system.
     if ((modifiers & plat::ModAlt) && (key == 'S' || key == plat::vk::Tab)) return false;
     // 2. Nothing walks outside the game, under a modal box or while the line holds text.
@@ -187,7 +187,7 @@ bool CInputWindow::OnKeyDown(std::uint32_t key, std::uint8_t modifiers) {
                                       {plat::vk::Left, 6}, {plat::vk::Home, 7}};
     for (const Walk& w : kWalks) {
         if (key == w.key) {
-            Walking().WalkFromKeyWithControl(w.direction, (modifiers & plat::ModCtrl) != 0);
+            Walking().WalkFromKeyWithControl(w.direction, (modifiers & plat::ModCtrl) != 0, repeat);
             return true;
         }
     }

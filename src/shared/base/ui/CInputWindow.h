@@ -70,7 +70,8 @@ public:
     static InputWindowHooks& Hooks();
 
     // A key-down with no focus gump; true when the line took it.
-    bool OnKeyDown(std::uint32_t key, std::uint8_t modifiers);
+    // `repeat`: the key is held and this press is the keyboard's repeat.
+    bool OnKeyDown(std::uint32_t key, std::uint8_t modifiers, bool repeat = false);
     void OnChar(std::uint32_t code);
     void Redraw();
     void SetSpeechMode(SpeechMode mode);

@@ -3,9 +3,9 @@
 
 #include "shared/base/ui/CInputWindow.h"
 
-bool InputWindowService::OnKeyDown(std::uint32_t key, std::uint8_t modifiers, bool) {
+bool InputWindowService::OnKeyDown(std::uint32_t key, std::uint8_t modifiers, bool repeat) {
     CInputWindow* line = InputWindow();
-    return line != nullptr && line->OnKeyDown(key, modifiers);
+    return line != nullptr && line->OnKeyDown(key, modifiers, repeat);
 }
 
 void InputWindowService::OnChar(std::uint32_t code) {

@@ -14,8 +14,11 @@ public:
     virtual void UpdateWalking() = 0;
     // One step asked for by a key, direction 0..7 (`WalkFromKey`).
     virtual void WalkFromKey(std::int32_t direction) = 0;
-    // The same with the Control key's state at the key press (held: a running step).
-    virtual void WalkFromKeyWithControl(std::int32_t direction, bool /*control*/) { WalkFromKey(direction); }
+    // The same with the Control key's state at the key press (held: a running step); a
+    // repeat of a held key waits until every queued step is animated.
+    virtual void WalkFromKeyWithControl(std::int32_t direction, bool /*control*/, bool /*repeat*/ = false) {
+        WalkFromKey(direction);
+    }
 
     // What the server's answers to walking ask: the queue and counters emptied
     // (`ResetWalkState`); the player's place taken from the server, `flag` -1 keeping it

@@ -412,7 +412,7 @@ void WalkFromMouse(std::int32_t directionPlusOne, std::int32_t running) {
 void WalkFromKey(std::int32_t directionPlusOne, std::uint32_t keyFlags, bool control) {
     StopFollowing();
     const std::int32_t running = control ? 1 : 0;
-    if (keyFlags & (1u << 30)) {
+    if (keyFlags & kWalkKeyRepeat) {
         if (!g_walk.blocked && g_walk.position == g_walk.length)
             RequestWalkStep(directionPlusOne, running, true);
         return;
@@ -749,8 +749,8 @@ void PlayerWalkService::WalkFromKey(std::int32_t direction) {
     ::WalkFromKey(direction + 1, 0, false);
 }
 
-void PlayerWalkService::WalkFromKeyWithControl(std::int32_t direction, bool control) {
-    ::WalkFromKey(direction + 1, 0, control);
+void PlayerWalkService::WalkFromKeyWithControl(std::int32_t direction, bool control, bool repeat) {
+    ::WalkFromKey(direction + 1, repeat ? kWalkKeyRepeat : 0u, control);
 }
 
 void PlayerWalkService::RecomputeViewOffset() {
@@ -771,6 +771,8 @@ void InstallWalkingHooks() {
     hooks.playerStepCounter = [] {
         return g_walk.stepTicksDone > 2 && g_walk.position < g_walk.length ? g_walk.stepTicksDone : 0;
     };
+    // The death screen holds the view while it fades.
+    TheWalkHooks().viewFrozen = [] { return GraphicManager::DeathFadeStep() != 0; };
     // The player's light moves with the view during a step.
     TheLightingHooks().viewStepOffset = [](std::int32_t& x, std::int32_t& y) {
         x = g_walk.viewStepX;

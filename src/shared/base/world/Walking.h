@@ -110,6 +110,8 @@ WalkHooks& TheWalkHooks();
 // The walk entry points.
 void ResetWalkState();
 void WalkFromMouse(std::int32_t directionPlusOne, std::int32_t running);
+// The key's flags as the keyboard gives them: bit 30 set when the key was already down.
+constexpr std::uint32_t kWalkKeyRepeat = 1u << 30;
 void WalkFromKey(std::int32_t directionPlusOne, std::uint32_t keyFlags, bool control);
 void RequestWalkStep(std::int32_t directionPlusOne, std::int32_t running, bool test);
 void ServerWalkStep(std::uint8_t direction);
@@ -137,7 +139,7 @@ public:
     void WalkPathStep() override { ::WalkPathStep(); }
     void UpdateWalking() override { ::UpdateWalking(); }
     void WalkFromKey(std::int32_t direction) override;
-    void WalkFromKeyWithControl(std::int32_t direction, bool control) override;
+    void WalkFromKeyWithControl(std::int32_t direction, bool control, bool repeat = false) override;
     void ResetWalkState() override { ::ResetWalkState(); }
     void ResetPlayerPosition(std::int32_t flag, std::int32_t x, std::int32_t y, std::int32_t z) override {
         ::ResetPlayerPosition(flag, x, y, z);
