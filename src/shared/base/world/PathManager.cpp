@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <new>
 
 #include "platform/MessageBox.h"
@@ -14,7 +15,9 @@
 namespace {
 
 struct Search {
-    std::vector<std::unique_ptr<PathNode>> nodes;  // every node of the open and closed lists
+    // Every node of the open and closed lists, side by side in memory: the open list's
+    // insertion walks thousands of them a search.
+    std::deque<PathNode> nodes;
     PathNode openHead, closedHead;
     // Nodes by cell; `closed` tells which list holds them.
     struct Entry {
@@ -51,12 +54,12 @@ PathNode* NewNode() {
         return nullptr;
     }
     try {
-        g_search.nodes.push_back(std::make_unique<PathNode>());
+        g_search.nodes.emplace_back();
     } catch (const std::bad_alloc&) {
         OutOfMemory();
         return nullptr;
     }
-    return g_search.nodes.back().get();
+    return &g_search.nodes.back();
 }
 
 void InsertOpen(PathNode* node) {

@@ -242,7 +242,9 @@ StartZ StartZFromSurfaces(std::span<const Surface> from, std::int32_t z, std::in
 }
 
 StartZ GetStartZ(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t direction, std::int32_t kind) {
-    std::array<Surface, kMaxCellSurfaces> cell;
+    // Reused: the path finder asks this tens of thousands of times a search, and a fresh
+    // array of 256 surfaces is cleared each time.
+    thread_local std::array<Surface, kMaxCellSurfaces> cell;
     const std::int32_t back = (direction & 7) ^ 4;
     const std::size_t n = GetCellSurfaces(x + kStepX[static_cast<std::size_t>(back)],
                                           y + kStepY[static_cast<std::size_t>(back)], kind, cell);
@@ -250,20 +252,26 @@ StartZ GetStartZ(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t di
 }
 
 bool NewZFromSurfaces(std::span<const Surface> cell, StartZ start, std::int32_t z, std::int32_t& newZ) {
-    // Sorted by z, then height, with the sentinel ceiling at the end. The path finder asks this
-    // many thousand times a search: a cell of a few things sorts on the stack.
+    // Sorted by z, then height, with the sentinel ceiling at the end.
     const std::size_t n = std::min(cell.size(), kMaxCellSurfaces);
-    std::array<Surface, 17> small;
-    std::vector<Surface> large;
-    Surface* sorted = small.data();
-    if (n + 1 > small.size()) {
-        large.resize(n + 1);
-        sorted = large.data();
-    }
+    thread_local std::array<Surface, kMaxCellSurfaces + 1> buffer;
+    Surface* sorted = buffer.data();
     std::copy_n(cell.begin(), n, sorted);
-    std::stable_sort(sorted, sorted + n, [](const Surface& a, const Surface& b) {
+    const auto before = [](const Surface& a, const Surface& b) {
         return a.z != b.z ? a.z < b.z : a.height < b.height;
-    });
+    };
+    if (n <= 32) {
+        // A stable insertion sort: cells hold a few things, and a merge sort's buffer would
+        // be allocated and freed on every call.
+        for (std::size_t i = 1; i < n; ++i) {
+            const Surface moving = sorted[i];
+            std::size_t j = i;
+            for (; j > 0 && before(moving, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+            sorted[j] = moving;
+        }
+    } else {
+        std::stable_sort(sorted, sorted + n, before);
+    }
     sorted[n] = {SurfaceFlag::Blocks, 128, 128, 128, nullptr, false};
     const std::span<const Surface> e(sorted, n + 1);
     z = std::max(z, start.low);
@@ -296,7 +304,7 @@ bool NewZFromSurfaces(std::span<const Surface> cell, StartZ start, std::int32_t 
 bool CalcNewZ(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t direction, std::int32_t& newZ) {
     const std::int32_t kind = PlayerQueryKind();
     const StartZ start = GetStartZ(x, y, z, direction, kind);
-    std::array<Surface, kMaxCellSurfaces> cell;
+    thread_local std::array<Surface, kMaxCellSurfaces> cell;  // reused, as in GetStartZ
     const std::size_t n = GetCellSurfaces(x, y, kind, cell);
     return NewZFromSurfaces(std::span<const Surface>(cell.data(), n), start, z, newZ);
 }
