@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LoginArt.h"
+#include "NewCharacter.h"
 #include "core/ByteReader.h"
 
 namespace datagen {
@@ -157,6 +158,7 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
     Append(items, LoginScreenArtItems());
+    Append(items, NewCharacterArtItems());
     return items;
 }
 

@@ -16,6 +16,7 @@
 #include "Midi.h"
 #include "Movie.h"
 #include "Multi.h"
+#include "NewCharacter.h"
 #include "Regions.h"
 #include "RemapFiles.h"
 #include "Sound.h"
@@ -54,6 +55,7 @@ const std::vector<SampleFormat>& SampleFormats() {
              WriteSampleRegions(install);
          }},
         {"speech keywords and lists", WriteSampleSpeech},
+        {"new characters", WriteSampleNewCharacter},
     };
     return formats;
 }

@@ -11,6 +11,7 @@
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/NewCharacterScreens.h"
 #include "shared/base/login/LoginFlow.h"
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/IntroHook.h"
@@ -127,6 +128,8 @@ CGump* OwnerGump(BoxOwner owner) {
             return screens.mainMenu;
         case BoxOwner::AccountLogin:
             return screens.accountLogin;
+        case BoxOwner::CharacterCreation:
+            return NewCharacterScreens().cityMap;
         default:
             return nullptr;
     }
@@ -224,6 +227,7 @@ public:
         if (screens.selection != nullptr) DeleteGump(screens.selection);
         DeleteShardMapQuietly();
         DeleteMainMenu();
+        DeleteNewCharacterScreens();
     }
     void CloseModalAndTransientWindows() override {
         DeleteStatus();
@@ -231,6 +235,7 @@ public:
             DeleteGump(CGumpManager::modalGump);
         CGumpManager::modalGump = nullptr;
         if (LoginScreens().confirmation != nullptr) DeleteGump(LoginScreens().confirmation);
+        DeleteNewCharacterScreens();
     }
     void CloseCharacterWaitingBox(bool) override { DeleteStatus(); }
     bool HasCharacterSelection() override { return LoginScreens().selection != nullptr; }
@@ -892,6 +897,7 @@ void SelectServer(std::int32_t serverId) {
     if (const ServerListEntry* entry = ServerById(serverId); entry && entry->name)
         state.shardName = *entry->name;
     saveConfigDirective("LastServerID", std::to_string(serverId).c_str());
+    NewCharacter().shardId = static_cast<std::uint8_t>(serverId & 0xFF);
     Config().lastServerID = serverId;
     if (!Connections::List().empty()) Connections::List().front()->name = state.shardName;
     if (auto& current = Connections::CurrentConnection())
@@ -1296,9 +1302,12 @@ void InstallLoginScreens() {
     ModalBoxes().restoreOwner = [](CGump& owner) { owner.m_visible = 1; };
     ModalBoxes().returnToMainMenu = LogOutToMainMenu;
     GraphicManagerHooks().createMainMenu = [] { ShowNewMainMenu(); };
+    g_hooks.startCharacterCreation = OpenProfessionScreen;
 }
 
 void RemoveLoginScreens() {
+    DeleteNewCharacterScreens();
+    g_hooks.startCharacterCreation = nullptr;
     GraphicManagerHooks().createMainMenu = nullptr;
     ModalBoxes().restoreOwner = nullptr;
     ModalBoxes().returnToMainMenu = nullptr;
