@@ -119,7 +119,7 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
 TEST_F(WinMainTest, HelpPrintsTheOptions) {
     const ClientRun run = Start({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--headless", "--install", "--cd", "--logdir"})
+    for (const char* option : {"--headless", "--install", "--cd", "--logdir", "--auto-login"})
         EXPECT_NE(run.log.find(option), std::string::npos) << option;
     EXPECT_EQ(Start({"--bogus"}).exitCode, 2);
 }

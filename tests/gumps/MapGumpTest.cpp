@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Event.h"
 #include "shared/base/gumps/MapGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/TargetState.h"
@@ -14,6 +16,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/Walking.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -40,12 +43,15 @@ protected:
         TheMapGumpHooks().targetPick = [this](CDrawItem* pick) { picks.push_back(pick); };
         TheMapGumpHooks().targetCancel = [this] { ++cancels; };
         TheMapGumpHooks().leaveTarget = [this] { targeting = false; };
+        TheMapGumpHooks().modifiers = [this] { return keys; };
         d = MouseManager::GetDoubleClickTime();
     }
     void TearDown() override {
         if (CGumpManager::modalGump) DeleteGump(CGumpManager::modalGump);
         ResetPendingTarget();
         Config().notorietyQuery = true;
+        Config().allowPathfind = true;
+        ResetWalkState();
         view.reset();
         TheMapGumpHooks() = MapGumpHooks{};
         Connections::shutdown();
@@ -74,6 +80,7 @@ protected:
     bool targeting = false;
     std::vector<CDrawItem*> picks;
     int cancels = 0;
+    std::uint8_t keys = 0;
     std::size_t mark = 0;  // the bytes sent before the case
     std::uint32_t d = 0;
 };
@@ -202,6 +209,117 @@ TEST_F(MapGumpTest, YesOnATargetThatVanishedSendsTheCancel) {
     Box()->m_first(*Box());
     EXPECT_TRUE(picks.empty());
     EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(MapGumpTest, AltFollowsAndShiftAsksForTheVisibleListWithoutASingleClick) {
+    struct Case {
+        const char* name;
+        std::uint8_t keys;
+        bool onPlayer;
+        bool wasFollowing;
+        const char* bark;  // over whoever it is said, or none
+        bool following;    // afterwards
+        bool singleClick;  // 0x09 sent
+    };
+    const Case cases[] = {
+        {"Alt on a mobile follows it", plat::ModAlt, false, false, "OpenBark Now following.", true, false},
+        {"Alt+Ctrl does not follow", plat::ModAlt | plat::ModCtrl, false, false, nullptr, false, true},
+        {"Alt on yourself: not following", plat::ModAlt, true, false, "OpenBark Not following.", false,
+         false},
+        {"Alt on yourself stops following", plat::ModAlt, true, true, "OpenBark Stopped following.", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        CPlayerMobile* player = MakePlayer(5);
+        player->m_following = c.wasFollowing ? 1 : 0;
+        Move(kMobile, 400);
+        under = c.onPlayer ? 5 : kMobile;
+        keys = c.keys;
+        services.calls.clear();
+        mark = client->SendBuffer().size();
+        view->SingleClick(10, 10);
+        const bool barked =
+            c.bark && std::find(services.calls.begin(), services.calls.end(), c.bark) != services.calls.end();
+        EXPECT_TRUE(c.bark == nullptr || barked) << c.name;
+        EXPECT_EQ(player->m_following != 0, c.following) << c.name;
+        if (c.following) {
+            EXPECT_EQ(player->m_followedSerial, kMobile) << c.name;
+        }
+        EXPECT_EQ(Sent(), c.singleClick ? Serial(0x09, under) : Bytes{}) << c.name;
+        CObjectManager::FindObj(kMobile)->Release();
+        delete player;
+    }
+
+    MakePlayer(5);
+    Move(kMobile, 400);
+    Move(kItem, 3000);
+    keys = plat::ModShift;
+    mark = client->SendBuffer().size();
+    under = kItem;
+    view->SingleClick(10, 10);
+    EXPECT_TRUE(Sent().empty()) << "Shift on an item sends nothing";
+    under = kMobile;
+    view->SingleClick(10, 10);
+    const std::string text = "vislist 32";
+    Bytes expected{0x12, 0, static_cast<std::uint8_t>(4 + text.size() + 1), 0x6B};
+    expected.insert(expected.end(), text.begin(), text.end());
+    expected.push_back(0);
+    EXPECT_EQ(Sent(), expected);
+}
+
+TEST_F(MapGumpTest, APressHeldStillOnAMobilePullsItsStatusBar) {
+    MakePlayer();
+    Move(kMobile, 400);
+    under = kMobile;
+    view->HandleLButtonDown(10, 10);
+    clock.advance(d + 1);
+    view->HandleMouseTick();
+    const Bytes request{0x34, 0xED, 0xED, 0xED, 0xED, 0x04, 0, 0, 0, 0x20};
+    EXPECT_EQ(Sent(), request);
+    CGump* bar = MouseManager::Capture();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsStatusGump());
+    EXPECT_EQ(view->m_leftClickState, 0);
+    view->HandleLButtonUp(10, 10);
+    EXPECT_EQ(Sent(), request) << "the release after the pull is no click";
+    MouseManager::ReleaseCaptureOf(bar);
+    DeleteGump(bar);
+}
+
+TEST_F(MapGumpTest, ARightClickShorterThanAFrameMakesExactlyOneStep) {
+    MakePlayer();
+    view->HandleRButtonDown(400, 240);
+    view->HandleRButtonUp(400, 240);
+    EXPECT_EQ(TheWalkState().length, 0) << "the step waits for the tick";
+    view->HandleMouseTick();
+    EXPECT_EQ(TheWalkState().length, 1);
+    view->HandleMouseTick();
+    view->HandleMouseTick();
+    EXPECT_EQ(TheWalkState().length, 1);
+}
+
+TEST_F(MapGumpTest, ARightDoubleClickFindsNoPathWhenOffOrWhileAStepIsUnderWay) {
+    CPlayerMobile* player = MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    const auto rightDoubleClick = [&] {
+        view->HandleRButtonDown(10, 10);
+        view->HandleRButtonUp(10, 10);
+        view->HandleRButtonDown(10, 10);
+        view->HandleRButtonUp(10, 10);
+    };
+    Config().allowPathfind = false;
+    rightDoubleClick();
+    EXPECT_FALSE(TheWalkState().pathWalking);
+    Config().allowPathfind = true;
+    TheWalkState().length = 1;  // a step asked for, not yet taken
+    services.calls.clear();
+    rightDoubleClick();
+    EXPECT_FALSE(TheWalkState().pathWalking);
+    EXPECT_EQ(std::find(services.calls.begin(), services.calls.end(), "OpenBark Can't get there"),
+              services.calls.end());
+    ResetWalkState();
+    (void)player;
 }
 
 TEST_F(MapGumpTest, HitTestCoversThePlayAreaOnly) {

@@ -491,6 +491,6 @@ TEST_F(Connection, TestShardProgramTakesAClientIntoTheWorld) {
 
     main->Close();
     ASSERT_NE(std::fgets(line, sizeof line, program.get()), nullptr);
-    EXPECT_STREQ(line, "testshard: a client entered the world\n");
+    EXPECT_STREQ(line, "testshard: entered the world: Tester\n");
     EXPECT_EQ(pclose(program.release()), 0);  // not ended by `timeout`
 }

@@ -12,6 +12,7 @@
 #include "platform/NamedLock.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "shared/base/app/AutoLogin.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/IntroMovie.h"
 #include "shared/base/foundation/Services.h"
@@ -112,6 +113,9 @@ constexpr const char* kUsage =
     "  --install DIR   the folder of the game's data files and settings (also VELMOR_INSTALL)\n"
     "  --cd DIR        the folder of the game's CD data (also VELMOR_CD)\n"
     "  --logdir DIR    the folder of the log files (also VELMOR_LOGDIR)\n"
+    "  --auto-login[=ACCOUNT]\n"
+    "                  log in through the login screens by itself: the account (else the remembered\n"
+    "                  one), its password from the secret store, the default shard and character\n"
     "  --help          this text\n";
 
 std::optional<plat::NamedLock> g_instanceLock;  // "QzClientApp", held for the life of the process
@@ -510,6 +514,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--auto-login" || arg.rfind("--auto-login=", 0) == 0) {
+            EnableAutoLogin(arg.size() > 13 ? arg.substr(13) : std::string());
         } else if ((arg == "--install" && value(install)) || (arg == "--cd" && value(cd)) ||
                    (arg == "--logdir" && value(logDir))) {
         } else {

@@ -157,6 +157,9 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5009, PanelShape(200, 150, Rgb555(20, 16, 8))));
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
+    // The strips around the play area: across (top, bottom) and down (left, right).
+    items.push_back(GumpArtItem(2700, PanelShape(48, 6, Rgb555(14, 12, 6))));
+    items.push_back(GumpArtItem(2701, PanelShape(6, 48, Rgb555(14, 12, 6))));
     Append(items, LoginScreenArtItems());
     Append(items, NewCharacterArtItems());
     return items;

@@ -172,6 +172,62 @@ std::vector<WorldStep> WorldScript(const WorldScriptOptions& options) {
     return steps;
 }
 
+WorldStep SampleWorld(const std::string& name) {
+    WorldStep enter;
+    enter.name = "enter the sample world";
+    LoginConfirm confirm;
+    confirm.serial = kWorldPlayer;
+    confirm.place = {kSampleWorldX, kSampleWorldY, 0, 2};
+    Append(enter.packets, LoginConfirmPacket(confirm));
+    enter.packets.push_back(0x55);
+    Append(enter.packets, GlobalLightPacket(0));
+    Append(enter.packets, SeasonPacket(1, 0));
+    Append(enter.packets, FeaturesPacket(1));
+    const auto at = [](std::int32_t dx, std::int32_t dy) {
+        return Place{static_cast<std::uint16_t>(kSampleWorldX + dx),
+                     static_cast<std::uint16_t>(kSampleWorldY + dy), 0, 0};
+    };
+    constexpr std::uint16_t kGoldCoin = 3821, kCorpseGraphic = 8198;
+    Append(enter.packets, WorldItemPacket({.serial = kSampleCoins,
+                                           .graphic = kGoldCoin,
+                                           .amount = 100,
+                                           .place = at(2, -1),
+                                           .withAmount = true}));
+    // Two bodies on one spot: a double click opens both.
+    for (const std::uint32_t corpse : {kSampleCorpseA, kSampleCorpseB})
+        Append(enter.packets, WorldItemPacket({.serial = corpse,
+                                               .graphic = kCorpseGraphic,
+                                               .amount = 400,
+                                               .place = at(3, 2),
+                                               .withAmount = true}));
+    Append(enter.packets,
+           MobileIncomingPacket({.serial = kSampleGuard, .body = 401, .place = at(4, 0), .notoriety = 1},
+                                {{0x40000110, 7933, 5, 0}}));
+    Append(enter.packets,
+           MobileIncomingPacket({.serial = kSampleWanderer, .body = 400, .place = at(-2, 3), .notoriety = 3},
+                                {}));
+    Append(enter.packets, MobileStatusPacket({.serial = kWorldPlayer,
+                                              .name = name,
+                                              .hits = 50,
+                                              .maxHits = 50,
+                                              .strength = 45,
+                                              .dexterity = 35,
+                                              .intelligence = 25}));
+    enter.packets.insert(enter.packets.end(), {0x5B, 12, 0, 0});  // game time
+    enter.objects = {
+        {kSampleCoins, kGoldCoin, kSampleWorldX + 2, kSampleWorldY - 1, 0, 0},
+        {kSampleCorpseA, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
+        {kSampleCorpseB, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
+        {kSampleGuard, 401, kSampleWorldX + 4, kSampleWorldY, 0, 0, 0, 0, 1},
+        {0x40000110, 7933, 0, 0, 0, 0, kSampleGuard, 5},
+        {kSampleWanderer, 400, kSampleWorldX - 2, kSampleWorldY + 3, 0, 0, 0, 0, 3},
+    };
+    enter.playerX = kSampleWorldX;
+    enter.playerY = kSampleWorldY;
+    enter.playerDirection = 2;
+    return enter;
+}
+
 velmor::Status PlayWorld(ShardPeer& game, const std::vector<WorldStep>& steps, bool expectAnswers,
                          int timeoutMs, const std::function<velmor::Status(std::size_t step)>& afterStep) {
     for (std::size_t i = 0; i < steps.size(); ++i) {

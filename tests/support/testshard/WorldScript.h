@@ -46,6 +46,15 @@ struct WorldScriptOptions {
 
 std::vector<WorldStep> WorldScript(const WorldScriptOptions& options);
 
+// The world a person (or `velmor --auto-login`) logs in to: the player, named `name`, at the
+// crossing of the sample install's generated scene, with a movable pile of coins, a stack of
+// two corpses on one spot and two mobiles near by. One step; its answers are not checked.
+constexpr std::uint16_t kSampleWorldX = 120, kSampleWorldY = 120;
+constexpr std::uint32_t kSampleCoins = 0x40000100;
+constexpr std::uint32_t kSampleCorpseA = 0x40000101, kSampleCorpseB = 0x40000102;
+constexpr std::uint32_t kSampleGuard = 0x00000300, kSampleWanderer = 0x00000301;
+WorldStep SampleWorld(const std::string& name);
+
 // Plays the steps on the game connection: sends each, expects its answers, then calls
 // `afterStep` (the test compares the client's world there) before the next.
 velmor::Status PlayWorld(ShardPeer& game, const std::vector<WorldStep>& steps, bool expectAnswers,

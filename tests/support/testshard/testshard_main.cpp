@@ -1,8 +1,8 @@
 // testshard: the scripted login and game server as a program, for a person to log in to.
 // It listens on 127.0.0.1 (login) and 127.0.0.2 (game), plays the standard login script
-// for each client in turn, then the world script (a world of items and mobiles that move,
-// change and go), and then answers pings and confirms every walk request until the client
-// leaves.
+// for each client in turn, then the sample world (the player on the sample install's generated
+// scene with items and mobiles near by), says when the client is in the world, and then
+// answers pings and confirms every walk request until the client leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +29,34 @@ struct Options {
     std::uint32_t seed = 1;
 };
 
+// The character name of a play request 0x5D: 30 bytes after the id and the pattern.
+std::string PlayedName(const testshard::Bytes& play) {
+    std::string name;
+    for (std::size_t i = 5; i < play.size() && i < 35 && play[i] != 0; ++i)
+        name += static_cast<char>(play[i] >= 0x20 && play[i] < 0x7F ? play[i] : '?');
+    return name;
+}
+
+// A ping is echoed and a walk request confirmed, so that a person can walk about the world.
+velmor::Status Answer(testshard::ShardPeer& game, const testshard::Bytes& packet) {
+    if (packet[0] == 0x73) TRY(game.Send(packet));
+    if (packet[0] == 0x02 && packet.size() >= 3) TRY(game.Send(testshard::MoveAckPacket(packet[2], 1)));
+    return {};
+}
+
 velmor::Status Serve(testshard::TestShard& shard, const Options& options, testshard::HostileStream& hostile) {
     testshard::LoginScript script;
     script.account.clear();  // any account logs in
     script.timeoutMs = 120000;
     auto game = TRY(testshard::RunLoginScript(shard, script));
-    TRY(game->Expect(0x5D, script.timeoutMs));
+    const testshard::Bytes play = TRY(game->Expect(0x5D, script.timeoutMs));
+    const std::string name = PlayedName(play);
     // The client's settings are not known here: its answers are read with the pings below.
-    TRY(testshard::PlayWorld(*game, testshard::WorldScript({}), false, script.timeoutMs));
-    std::printf("testshard: a client entered the world\n");
+    TRY(testshard::PlayWorld(*game, {testshard::SampleWorld(name)}, false, script.timeoutMs));
+    // The client is in the world once it speaks after the world's entry.
+    auto first = game->ExpectPacket(script.timeoutMs);
+    if (!first) return velmor::MakeError("the client left before it entered the world");
+    std::printf("testshard: entered the world: %s\n", name.c_str());
     std::fflush(stdout);
     if (options.hostile > 0) {
         std::size_t sent = 0;
@@ -47,13 +66,11 @@ velmor::Status Serve(testshard::TestShard& shard, const Options& options, testsh
                     result ? "the client closed the broken stream" : result.error().message.c_str());
         return {};
     }
+    TRY(Answer(*game, *first));
     for (;;) {
         auto packet = game->ExpectPacket(24 * 3600 * 1000);
-        if (!packet) return {};                              // the client left
-        if ((*packet)[0] == 0x73) TRY(game->Send(*packet));  // ping: echoed
-        // A walk request: confirmed, so that a person can walk about the world.
-        if ((*packet)[0] == 0x02 && packet->size() >= 3)
-            TRY(game->Send(testshard::MoveAckPacket((*packet)[2], 1)));
+        if (!packet) return {};  // the client left
+        TRY(Answer(*game, *packet));
     }
 }
 }  // namespace

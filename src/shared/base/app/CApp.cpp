@@ -461,6 +461,7 @@ void InstallGumpPass() {
         if (TargetResponse routine = InstalledTargetResponse()) routine(pick);
     };
     TheMapGumpHooks().targetCancel = SendTargetCancelPacket;
+    TheMapGumpHooks().modifiers = [] { return MainWindow().modifiers; };
     TheMapGumpHooks().leaveTarget = [] {
         LeaveTargetingMode();
         PendingTarget().cursorFlags = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "shared/base/app/AutoLogin.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/media/SoundManager.h"
@@ -71,6 +72,7 @@ bool MainLoop::PumpEvents() {
 bool MainLoop::RunPass() {
     if (!PumpEvents()) return false;
     PollConnectionList();
+    StepAutoLogin();
     if (GMSLink::Connection()) GMSLink::Connection()->SelectPoll();
     SoundManager::Update();
     FrameGate();

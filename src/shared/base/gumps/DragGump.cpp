@@ -2,8 +2,11 @@
 #include "shared/base/gumps/DragGump.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -14,6 +17,8 @@
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DrawManager.h"
+#include "shared/base/world/MapManager.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/objects.h"
 
@@ -24,6 +29,15 @@ constexpr std::int32_t kGumpArtItemOffset = 11369;
 constexpr std::int32_t kFleshArt = 24871;
 constexpr std::uint32_t kPartialHue = 0x40000;
 constexpr std::uint32_t kWearable = 0x400000;
+constexpr std::uint32_t kStackable = 0x800, kSurface = 0x200, kImpassable = 0x40;
+constexpr std::int32_t kDropReach = 3;   // cells from the player, in x and in y
+constexpr std::int32_t kEyeHeight = 12;  // the line of a ground drop starts at the player's eyes
+
+// The land height at a cell for an item put down there: the mean of two opposite corners.
+std::int32_t LandMeanZ(std::int32_t x, std::int32_t y) {
+    const std::array<std::int8_t, 4> corners = MapManager::GetCornerZ(x, y);
+    return (corners[1] + corners[3]) / 2;
+}
 
 CDragGump* g_current = nullptr;
 
@@ -167,6 +181,67 @@ void CDragGump::DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::
     Refuse();
 }
 
+void CDragGump::DropOnWorld(std::int32_t x, std::int32_t y) {
+    const DraggedItem& d = CObjectManager::Dragged();
+    CObj* object = CObjectManager::GetObjAtScreenLoc(x, y);
+    if (object == nullptr) return DropOnGround(x, y);
+    if (!object->IsInReach()) return Refuse();
+    if (object->IsMobile()) {
+        SendItemPacket(BuildDropItemPacket(d.serial, 0xFFFF, 0xFFFF, 0, object->Serial()));
+        MouseManager::ReleaseCaptureOf(this);
+        return End();
+    }
+    if (object->IsContainer()) {
+        const ClipRect area = GetContainerItemArea(GetContainerGumpArt(object->m_graphic));
+        if (area.right - area.left < m_width || area.bottom - area.top < m_height) return Refuse();
+        SendItemPacket(BuildDropItemPacket(d.serial, 0xFFFF, 0xFFFF, 0, object->Serial()));
+        return End();
+    }
+    const bool sameStack = object->m_amount != 0 &&
+                           (StaticTileFlags(object->DrawnGraphic()) & kStackable) != 0 && d.amount != 0 &&
+                           (d.tileFlags & kStackable) != 0 && object->m_graphic == d.graphic &&
+                           object->m_hue == d.hue;
+    if (sameStack) {
+        SendItemPacket(BuildDropItemPacket(d.serial, static_cast<std::uint16_t>(object->m_x),
+                                           static_cast<std::uint16_t>(object->m_y),
+                                           static_cast<std::int8_t>(object->m_z), object->Serial()));
+        return End();
+    }
+    if (object->IsLand() || (StaticTileFlags(object->DrawnGraphic()) & kSurface) != 0)
+        return DropOnGround(x, y);
+    Refuse();
+}
+
+void CDragGump::DropOnGround(std::int32_t x, std::int32_t y) {
+    const DraggedItem& d = CObjectManager::Dragged();
+    // The spot under the picture's centre, half a tile up.
+    CDrawItem* spot = GetDrawItemAtScreenLoc(x + m_width / 2 - 22, y + m_height / 2 - 22, false);
+    if (spot == nullptr) return;
+    const std::int32_t cellX = spot->m_x, cellY = spot->m_y;
+    const CPlayerMobile* player = ThePlayer();
+    if (player == nullptr || !CanDropAt(cellX, cellY) || std::abs(cellX - player->m_x) > kDropReach ||
+        std::abs(cellY - player->m_y) > kDropReach ||
+        !IsLineClear(player->m_x, player->m_y, player->m_z + kEyeHeight, cellX, cellY, 0, kImpassable))
+        return Refuse();
+    std::int32_t z = 0;
+    for (const CDrawItem* below = spot; below != nullptr; below = below->prevDraw) {
+        if (below->IsLand()) {
+            z = LandMeanZ(cellX, cellY);
+            break;
+        }
+        const std::uint32_t flags = StaticTileFlags(below->DrawnGraphic());
+        if ((flags & kSurface) != 0) {
+            z = below->m_z + StaticTileAt(below->DrawnGraphic()).height;
+            break;
+        }
+        if ((flags & kImpassable) != 0) return Refuse();
+    }
+    SendItemPacket(BuildDropItemPacket(d.serial, static_cast<std::uint16_t>(cellX),
+                                       static_cast<std::uint16_t>(cellY),
+                                       static_cast<std::int8_t>(std::clamp(z, -128, 127)), 0xFFFFFFFF));
+    End();
+}
+
 void CDragGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
     MouseManager::SetCapture(this);
     Motion(x, y);
@@ -174,6 +249,37 @@ void CDragGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
 
 void CDragGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     Motion(x, y);
+    if (!m_rightHeld) return;
+    if (CGump* view = WorldViewAt(x, y)) view->HandleMouseDrag(x, y);
+}
+
+CGump* CDragGump::WorldViewAt(std::int32_t& x, std::int32_t& y) {
+    GumpToScreenCoords(x, y);
+    CGump* under = CGumpManager::GetGumpAt(x, y, this, false);
+    if (under == nullptr || !under->IsMapGump()) return nullptr;
+    under->ScreenToGumpCoords(x, y);
+    return under;
+}
+
+void CDragGump::HandleRButtonDown(std::int32_t x, std::int32_t y) {
+    m_rightHeld = true;
+    if (CGump* view = WorldViewAt(x, y)) {
+        view->HandleMouseMove(x, y);
+        view->HandleRButtonDown(x, y);
+    }
+}
+
+void CDragGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {
+    m_rightHeld = false;
+    if (CGump* view = WorldViewAt(x, y)) {
+        view->HandleMouseMove(x, y);
+        view->HandleRButtonUp(x, y);
+    }
+}
+
+void CDragGump::HandleMouseTick() {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (g->IsMapGump()) return g->HandleMouseTick();
 }
 
 void CDragGump::Refuse() {
@@ -193,6 +299,10 @@ void CDragGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
         return;
     }
     if (target == nullptr || !target->IsDropTarget()) return;
+    if (target->IsMapGump()) {
+        target->ScreenToGumpCoords(x, y);
+        return DropOnWorld(x, y);
+    }
     if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(target)) return DropOnPaperdoll(*paperdoll, x, y);
     if (target->IsContainerGump()) {
         auto* window = dynamic_cast<CContainerGump*>(target);

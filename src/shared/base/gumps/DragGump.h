@@ -21,8 +21,10 @@ public:
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseMove(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
-    void HandleRButtonDown(std::int32_t, std::int32_t) override { m_rightHeld = true; }
-    void HandleRButtonUp(std::int32_t, std::int32_t) override { m_rightHeld = false; }
+    // The right button walks on through the world view while the item is carried.
+    void HandleRButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleMouseTick() override;
 
     bool IsTransparent() const override { return true; }
     bool IsDragGump() const override { return true; }
@@ -38,6 +40,12 @@ private:
     void Start();
     void Motion(std::int32_t x, std::int32_t y);
     void Refuse();
+    // The world view when it is the gump under (x, y) of this gump, with the point in its
+    // coordinates; else null.
+    CGump* WorldViewAt(std::int32_t& x, std::int32_t& y);
+    // The world view: the object under (x, y) of the view decides, else the ground there.
+    void DropOnWorld(std::int32_t x, std::int32_t y);
+    void DropOnGround(std::int32_t x, std::int32_t y);
     // The drag ends: the window goes.
     void End();
 

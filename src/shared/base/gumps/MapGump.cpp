@@ -1,10 +1,14 @@
 #include "shared/base/gumps/MapGump.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Event.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/GameAreaEdgeGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/TargetState.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -15,8 +19,12 @@
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MobileDraw.h"
+#include "shared/base/world/MultiPreview.h"
+#include "shared/base/world/PathManager.h"
+#include "shared/base/world/Walking.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -32,6 +40,10 @@ CObj* ObjectAt(std::int32_t x, std::int32_t y) {
 
 CDrawItem* DrawItemAt(std::int32_t x, std::int32_t y, bool skipLand) {
     return g_hooks.drawItemAt ? g_hooks.drawItemAt(x, y, skipLand) : GetDrawItemAtScreenLoc(x, y, skipLand);
+}
+
+std::uint8_t Modifiers() {
+    return g_hooks.modifiers ? g_hooks.modifiers() : 0;
 }
 
 bool TargetUp() {
@@ -94,6 +106,34 @@ void UseCorpseStack(const CObj& corpse) {
     }
 }
 
+constexpr std::uint8_t kVisListCommand = 0x6B;
+constexpr std::int16_t kBarkFont = 3;
+
+void Bark(CObj& speaker, const char* text) {
+    BarkText bark;
+    bark.text = text;
+    bark.hue = 0;
+    bark.font = kBarkFont;
+    speaker.AddBark(bark, false);
+}
+
+// Alt and a click on a mobile: following it, or on oneself, no longer following anyone.
+void Follow(CMobile& mobile) {
+    CPlayerMobile* player = ThePlayer();
+    if (player == nullptr) return;
+    if (mobile.IsPlayer()) {
+        Bark(*player, player->m_following ? "Stopped following." : "Not following.");
+        player->m_following = 0;
+        StopPathWalking();
+        return;
+    }
+    Bark(mobile, "Now following.");
+    player->m_following = 1;
+    player->m_followedSerial = mobile.Serial();
+    player->m_followOffsetX = player->m_x - mobile.m_x;
+    player->m_followOffsetY = player->m_y - mobile.m_y;
+}
+
 // A highlight that changed marks the old and the new object for drawing again.
 void ChangeHighlight(std::uint32_t& held, CObj* now) {
     const std::uint32_t serial = SerialOf(now);
@@ -121,11 +161,14 @@ void CreateWorldViewGump() {
 CMapGump::CMapGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     QZReport::message("CMapGump::CMapGump(): begin.\n");
     m_debugName = "map gump";
+    if (Config().allowWindowResize) CreateGameAreaEdgeGumps();
 }
 
 CMapGump::~CMapGump() {
     QZReport::message("CMapGump::~CMapGump()\n");
     m_onMobile = m_onObj = 0;
+    // The strips frame this view and go with it.
+    DeleteGameAreaEdgeGumps();
     if (g_mapGump == this) g_mapGump = nullptr;
 }
 
@@ -144,6 +187,8 @@ CObj* CMapGump::OnMobile() const {
 
 void CMapGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
     CGumpManager::KillFocus();
+    // A press that ends a pending placement preview does only that.
+    if (CMultiPreview* preview = TheMultiPreview(); preview && preview->Cancel()) return;
     m_leftDown = true;
     m_dragAnchorX = x;
     m_dragAnchorY = y;
@@ -178,6 +223,9 @@ void CMapGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
 }
 
 void CMapGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    if (m_rightDown && m_rightClickState != 0 &&
+        (std::abs(x - m_rightPressX) > kDragSlop || std::abs(y - m_rightPressY) > kDragSlop))
+        m_rightClickState = 0;
     if (m_leftDown && m_leftClickState != 0 &&
         (std::abs(x - m_dragAnchorX) > kDragSlop || std::abs(y - m_dragAnchorY) > kDragSlop)) {
         m_dragging = true;
@@ -190,6 +238,12 @@ void CMapGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
 
 void CMapGump::HandleMouseTick() {
     const std::uint32_t now = plat::tickMs();
+    if (m_rightDown || m_rightWalkPending) {
+        m_rightWalkPending = false;
+        WalkFromMouse(MouseManager::GetMouseDirection(true), -1);
+    }
+    if (m_rightClickState == 1 && now - m_rightPressTime > MouseManager::GetDoubleClickTime())
+        m_rightClickState = 0;
     if (m_leftClickState == 1 && now - m_leftPressTime > MouseManager::GetDoubleClickTime()) {
         m_leftClickState = 0;
         m_pressSerial = 0;
@@ -199,6 +253,52 @@ void CMapGump::HandleMouseTick() {
             m_dragging = true;
             BeginDrag(m_dragAnchorX, m_dragAnchorY);
         }
+    }
+}
+
+void CMapGump::HandleRButtonDown(std::int32_t x, std::int32_t y) {
+    m_rightDown = true;
+    if (m_rightClickState != 0) {
+        m_rightClickState = 2;
+    } else {
+        m_rightClickState = 1;
+        m_rightPressTime = plat::tickMs();
+    }
+    m_rightPressX = x;
+    m_rightPressY = y;
+    m_rightWalkPending = true;
+}
+
+void CMapGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {
+    m_rightDown = false;
+    if (m_rightClickState == 2) {
+        m_rightClickState = 0;
+        PathfindToPoint(x, y);
+    } else if (m_rightWalkPending && m_rightClickState == 0 && WalkingIdle()) {
+        // A click shorter than a frame still makes its one step; outside the play area none.
+        m_rightWalkPending = false;
+        const std::int32_t direction = MouseManager::GetMouseDirection(false);
+        if (direction != -1) WalkFromMouse(direction, -1);
+    }
+    // A carried item keeps the capture until it is dropped.
+    CGump* capture = MouseManager::Capture();
+    if (capture == nullptr || !capture->IsDragGump()) MouseManager::ReleaseCaptureOf(this);
+}
+
+void CMapGump::PathfindToPoint(std::int32_t x, std::int32_t y) {
+    if (!Config().allowPathfind || TheWalkState().pathWalking || !WalkingIdle()) return;
+    CDrawItem* goal = DrawItemAt(x, y, false);
+    if (goal == nullptr) return;
+    CPlayerMobile* player = ThePlayer();
+    switch (PathfindToCell(goal->m_x, goal->m_y, goal->m_z)) {
+        case PathToCell::Busy:
+            return;
+        case PathToCell::NoPath:
+            if (player) Bark(*player, "Can't get there");
+            return;
+        case PathToCell::Walking:
+            if (player) Bark(*player, "Pathfinding!");
+            return;
     }
 }
 
@@ -244,6 +344,19 @@ void CMapGump::SingleClick(std::int32_t x, std::int32_t y) {
     }
     CObj* object = ObjectAt(x, y);
     if (!object) return;
+    const std::uint8_t keys = Modifiers();
+    if ((keys & plat::ModAlt) != 0 && (keys & plat::ModCtrl) == 0) {
+        if (object->IsMobile()) Follow(*static_cast<CMobile*>(object));
+        return;
+    }
+    if ((keys & plat::ModShift) != 0) {
+        if (object->IsMobile()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "vislist %u", static_cast<unsigned>(object->Serial()));
+            Send(BuildTextCommandPacket(kVisListCommand, text));
+        }
+        return;
+    }
     if (!object->IsDynamic()) {
         CObjectManager::ShowStaticName(object);
         return;
@@ -278,11 +391,47 @@ void CMapGump::DoubleClick(CObj* object) {
 void CMapGump::BeginDrag(std::int32_t x, std::int32_t y) {
     m_dragTried = true;
     CObj* object = ObjectAt(x, y);
-    if (object && !object->IsMobile() && CObjectManager::DragGump() == 0 && object->IsMovable()) {
+    const bool member = object && object->IsMobile() && Party().IsMember(object->Serial());
+    const CPlayerMobile* player = ThePlayer();
+    if (player && player->IsGhost() && !member) {
+        m_dragging = false;
+        m_leftClickState = 0;
+        return;
+    }
+    if (object && object->IsMobile()) {
+        PullStatusBar(static_cast<CMobile&>(*object), x, y);
+        return;
+    }
+    if (object && CObjectManager::DragGump() == 0 && object->IsMovable()) {
         CObjectManager::GetObject(object, 0);
         m_dragging = false;
         m_leftClickState = 0;
     }
+}
+
+void CMapGump::PullStatusBar(CMobile& mobile, std::int32_t x, std::int32_t y) {
+    CGump* found = CGumpManager::FindGumpForObject(&mobile, false, false, CGumpManager::firstGump, true);
+    auto* bar = dynamic_cast<CStatusGump*>(found);
+    if (found == nullptr) {
+        bar = CreateGump<CStatusGump>(nullptr, &mobile, true);
+    } else if (bar == nullptr) {
+        return;
+    }
+    const std::int32_t width = bar->m_minimized ? bar->m_minimizedWidth : bar->m_width;
+    const std::int32_t height = bar->m_minimized ? bar->m_minimizedHeight : bar->m_height;
+    // The bar comes away under the pointer, held at its middle, and follows it from here.
+    std::int32_t sx = x, sy = y;
+    GumpToScreenCoords(sx, sy);
+    bar->m_x = sx - width / 2;
+    bar->m_y = sy - height / 2;
+    bar->m_dragAnchorX = width / 2;
+    bar->m_dragAnchorY = height / 2;
+    bar->m_leftDown = true;
+    bar->m_dragStarted = true;
+    MouseManager::SetCapture(bar);
+    Send(BuildStatusRequestPacket(StatusRequestType::Status, mobile.Serial()));
+    m_dragging = false;
+    m_leftClickState = 0;
 }
 
 void ConfirmCriminalTarget(std::uint32_t serial) {

@@ -10,6 +10,7 @@
 
 class CObj;
 class CDrawItem;
+class CMobile;
 class CYesNoGump;
 
 // What the world view asks of the world and of targeting; empty hooks fall back to the object
@@ -21,6 +22,7 @@ struct MapGumpHooks {
     std::function<void(CDrawItem* pick)> targetPick;  // the routine, with the pick (may be null)
     std::function<void()> targetCancel;               // the reply that picks nothing
     std::function<void()> leaveTarget;                // the cursor goes without a reply
+    std::function<std::uint8_t()> modifiers;          // the keys held now (plat::KeyModifier bits)
 };
 MapGumpHooks& TheMapGumpHooks();
 
@@ -32,6 +34,8 @@ public:
     bool HitTest(std::int32_t x, std::int32_t y) override;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseMove(std::int32_t x, std::int32_t y) override;
     void HandleMouseMoveAway() override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
@@ -45,6 +49,10 @@ public:
     void SingleClick(std::int32_t x, std::int32_t y);
     static void DoubleClick(CObj* object);
     void BeginDrag(std::int32_t x, std::int32_t y);
+    // A path walk to the cell shown at (x, y), with "AllowPathfind" and nothing walking.
+    static void PathfindToPoint(std::int32_t x, std::int32_t y);
+    // A mobile's status bar comes away under the pointer (made in its small form if none is open).
+    void PullStatusBar(CMobile& mobile, std::int32_t x, std::int32_t y);
 
     // The highlighted object and mobile, looked up by serial so that one the server deleted is
     // simply gone (null).
@@ -61,6 +69,13 @@ public:
     std::int32_t m_mouseX = 0, m_mouseY = 0;
     std::uint32_t m_onMobile = 0;
     std::uint32_t m_onObj = 0;
+    // The right button: held, its click state (1 first press, 2 second), the press, and a step
+    // asked for that the next tick takes even when the button is already up.
+    bool m_rightDown = false;
+    std::int32_t m_rightClickState = 0;
+    std::uint32_t m_rightPressTime = 0;
+    std::int32_t m_rightPressX = 0, m_rightPressY = 0;
+    bool m_rightWalkPending = false;
 };
 
 // The one world view, made hidden by CreateWorldViewGump and kept for the program's life.

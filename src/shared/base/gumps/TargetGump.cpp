@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "shared/base/gumps/GameAreaEdgeGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/net/ExtendedPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
@@ -205,4 +207,12 @@ std::uint32_t ItemWindowGameWindows::LastTargetSerial() {
 
 void ItemWindowGameWindows::OpenLastTargetGump(std::uint32_t serial) {
     if (CMobile* mobile = MobileOf(serial)) ::OpenLastTargetGump(*mobile);
+}
+
+bool ItemWindowGameWindows::GameAreaEdgesEnabled() {
+    return Config().allowWindowResize;
+}
+
+void ItemWindowGameWindows::RecreateGameAreaEdgeGumps() {
+    ::RecreateGameAreaEdgeGumps();
 }

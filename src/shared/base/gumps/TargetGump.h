@@ -54,4 +54,7 @@ public:
     void OpenCombatantGump(std::uint32_t serial) override;
     std::uint32_t LastTargetSerial() override;
     void OpenLastTargetGump(std::uint32_t serial) override;
+    // The strips around the play area, while the window may be larger than it.
+    bool GameAreaEdgesEnabled() override;
+    void RecreateGameAreaEdgeGumps() override;
 };

@@ -9,6 +9,13 @@ void CGumpManagerService::Update() {
     CGumpManager::Update();
 }
 
+void CGumpManagerService::SetWorldViewVisible(bool visible) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        if (!g->IsMapGump()) continue;
+        g->m_visible = visible ? 1 : 0;
+    }
+}
+
 void CGumpManagerService::CreateDrawDC(std::int32_t width, std::int32_t height) {
     CGumpManager::CreateDrawDC(width, height);
 }

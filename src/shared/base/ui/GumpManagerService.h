@@ -25,11 +25,12 @@ public:
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override;
     void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override;
-    // The modal boxes, the drag gump, the world view and the desktop restore come with their
-    // windows; until then there is nothing to close, show or restore.
+    // The modal boxes, the drag gump and the desktop restore come with their windows; until
+    // then there is nothing to close or restore.
     void CloseModalBox() override {}
     void CloseDragGump() override {}
-    void SetWorldViewVisible(bool) override {}
+    // The world view is the gump that answers IsMapGump, made hidden before the main menu.
+    void SetWorldViewVisible(bool visible) override;
     bool RestoreDesktop() override;
     void PlaceDesktopGumpsBesideGameArea() override {}
 };

@@ -705,6 +705,39 @@ bool WalkPathTo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t lim
     return StartPath(x, y, z, limit);
 }
 
+PathToCell PathfindToCell(std::int32_t x, std::int32_t y, std::int32_t z) {
+    if (g_walk.pathWalking || g_walk.blocked || g_walk.position != g_walk.length) return PathToCell::Busy;
+    // The search starts where the steps still unanswered will have put the player.
+    const MapState& map = MapManager::State();
+    std::int32_t sx = map.centerX, sy = map.centerY, sz = map.centerZ;
+    for (std::int32_t i = 0; i < g_walk.length; ++i) {
+        const WalkEntry& e = g_walk.queue[static_cast<std::size_t>(i)];
+        if (e.acknowledged || !e.IsStep()) continue;
+        sx += kStepX[e.direction];
+        sy += kStepY[e.direction];
+        sz = e.newZ;
+    }
+    PathManager::FreeLists();
+    PathNode* goal = PathManager::FindPath(sx, sy, sz, x, y, z, 500, 0);
+    if (goal == nullptr) goal = PathManager::FindPath(sx, sy, sz, x, y, z, 500, 1);
+    if (goal == nullptr) {
+        StopPathWalking();
+        return PathToCell::NoPath;
+    }
+    g_walk.pathWalking = true;
+    LinkPathNodes(goal);
+    g_walk.pathNode = FirstNode(goal);
+    g_walk.pathTargetX = g_walk.pathNode->x;
+    g_walk.pathTargetY = g_walk.pathNode->y;
+    g_walk.pathTargetZ = g_walk.pathNode->z;
+    if (const CPlayerMobile* player = ThePlayer()) g_walk.pathDirection = player->m_direction & 7;
+    return PathToCell::Walking;
+}
+
+bool WalkingIdle() {
+    return !g_walk.blocked && g_walk.position == g_walk.length;
+}
+
 void StopPathWalking() {
     g_walk.pathWalking = false;
     g_walk.pathNode = nullptr;

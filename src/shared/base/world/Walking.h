@@ -126,6 +126,12 @@ std::int32_t MobileCalcStepZ(CMobile& mobile);
 // Path walking.
 void PathfindTo(std::int32_t x, std::int32_t y, std::int32_t z);
 bool WalkPathTo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t limit);
+// A path to the cell from where the queued steps will leave the player (limit 500, exact, else
+// one off); none while a path walk runs, walking is blocked or a step is under way.
+enum class PathToCell { Busy, NoPath, Walking };
+PathToCell PathfindToCell(std::int32_t x, std::int32_t y, std::int32_t z);
+// No step is under way and walking is not blocked.
+bool WalkingIdle();
 void StopPathWalking();
 void WalkPathStep();
 void LinkPathNodes(PathNode* goal);
