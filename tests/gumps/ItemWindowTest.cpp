@@ -5,21 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/resources/DefManager.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/GumpArt.h"
+#include "support/datagen/RemapFiles.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -31,6 +37,7 @@ constexpr std::uint16_t kShirt = 5399, kShirtAnimation = 100, kPackAnimation = 2
 constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOther = 2;
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
+constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -91,6 +98,8 @@ protected:
         gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
         gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
+        gumps.push_back(datagen::GumpArtItem(2002, Solid(10, 10, kIconColour)));
+        gumps.push_back(datagen::GumpArtItem(4001, Solid(20, 12, kMailbagColour)));
         gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, kShirtColour)));
         datagen::Picture pack = Solid(100, 100, 0);
         for (std::int32_t y = 70; y < 100; ++y)
@@ -675,6 +684,142 @@ TEST_F(PaperdollTest, AGhostLiftsNothingAndUsingBarks) {
         doll->HandleLButtonUp(20, 30);
     }
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x06, kShirtSerial)}));
+}
+
+std::vector<CButtonGump*> Buttons(CGump& parent) {
+    std::vector<CButtonGump*> buttons;
+    for (CGump* g = parent.m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* b = dynamic_cast<CButtonGump*>(g)) buttons.push_back(b);
+    return buttons;
+}
+
+CButtonGump* ButtonAt(CGump& parent, std::int32_t x, std::int32_t y) {
+    for (CButtonGump* b : Buttons(parent))
+        if (b->m_x == x && b->m_y == y) return b;
+    return nullptr;
+}
+
+TEST_F(PaperdollTest, TheOwnPaperdollHasEveryButtonAnotherOnlyStatusAndMinimise) {
+    CPaperdollGump* own = Dress(*m_player);
+    EXPECT_EQ(Buttons(*own).size(), 9u);
+    for (const std::int32_t y : {44, 71, 98, 124, 151, 179, 205, 233})
+        EXPECT_NE(ButtonAt(*own, 185, y), nullptr) << y;
+    EXPECT_EQ(ButtonAt(*own, 185, 205), own->m_warButton);
+    EXPECT_EQ(own->m_warButton->m_artHover, 2023);
+    auto* other = new CMobile(kOther, 400, 0);
+    other->PlaceAt(33, 32, 0);
+    auto* doll = CreateGump<CPaperdollGump>(nullptr, 0, 0, other, std::string(), true);
+    EXPECT_EQ(Buttons(*doll).size(), 2u);
+    EXPECT_NE(ButtonAt(*doll, 185, 233), nullptr);
+    auto* warDoll = CreateGump<CPaperdollGump>(nullptr, 0, 0, m_player, std::string(), true);
+    EXPECT_EQ(warDoll->m_warButton->m_artHover, 2026);
+}
+
+TEST_F(PaperdollTest, SkillsChatAndLogOutButtons) {
+    CPaperdollGump* doll = Dress(*m_player);
+    auto press = [&](std::int32_t y) {
+        CButtonGump* b = ButtonAt(*doll, 185, y);
+        ASSERT_NE(b, nullptr);
+        b->m_callback(*b);
+    };
+    GameWindows().SetSkillGumpRequested(false);
+    press(151);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 0x05, 0, 0, 0, 1}}));
+    m_sent.clear();
+    // Without the chat feature the button does nothing; with it, the empty-name request.
+    SetFeatureFlags(0);
+    press(179);
+    EXPECT_TRUE(m_sent.empty());
+    SetFeatureFlags(1);
+    press(179);
+    Bytes chat(64, 0);
+    chat[0] = 0xB5;
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{chat}));
+    SetFeatureFlags(0);
+    press(98);
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::modalGump);
+    EXPECT_NE(box, nullptr);
+}
+
+TEST_F(PaperdollTest, TheStatusButtonOpensOrRaisesTheStatusWindowAndAsks) {
+    CPaperdollGump* doll = Dress(*m_player);
+    CButtonGump* status = ButtonAt(*doll, 185, 233);
+    ASSERT_NE(status, nullptr);
+    const Bytes ask{0x34, 0xED, 0xED, 0xED, 0xED, 0x04, 0, 0, 0, 1};
+    status->m_callback(*status);
+    CStatusGump* window = FindStatusGump(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsBarForm());
+    status->m_callback(*status);
+    EXPECT_EQ(FindStatusGump(1), window);
+    EXPECT_EQ(StatusGumpCount(), 1u);
+    EXPECT_EQ(CGumpManager::firstGump, window);
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{ask, ask}));
+}
+
+TEST_F(PaperdollTest, IconsLabelOnAClickAndActOnADoubleClick) {
+    auto* other = new CMobile(kOther, 400, 0);
+    other->PlaceAt(33, 32, 0);
+    CPaperdollGump* doll = Dress(*other);
+    const std::uint32_t d = MouseManager::GetDoubleClickTime();
+    doll->HandleLButtonDown(25, 200);
+    doll->HandleLButtonUp(25, 200);
+    m_session.clock().advance(d + 1);
+    doll->HandleMouseTick();
+    CBarkGump* label = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* b = dynamic_cast<CBarkGump*>(g); b != nullptr && b->m_attachedTo == doll) label = b;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->DisplayText(), "Character Profile");
+    EXPECT_EQ(label->m_hue, 995);
+    EXPECT_EQ(label->m_font, 3);
+    EXPECT_TRUE(m_sent.empty());
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(25, 200);
+        doll->HandleLButtonUp(25, 200);
+    }
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0xB8, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x02}}));
+    // Another's paperdoll has no party icon.
+    m_sent.clear();
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(40, 200);
+        doll->HandleLButtonUp(40, 200);
+    }
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {
+    CPaperdollGump* doll = Dress(*m_player);
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
+    doll->HandleLButtonDown(85, 10);
+    EXPECT_EQ(doll->m_wearLayer, kMailbagLayer);
+    doll->HandleMouseDrag(91, 10);
+    CDragGump* drag = dynamic_cast<CDragGump*>(ItemWindowOf(doll->m_mailbagDrag));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->m_mailbag);
+    EXPECT_EQ(drag->m_width, 20);
+    EXPECT_EQ(CurrentDragGump(), nullptr);  // the item drag is another thing
+    doll->HandleLButtonUp(91, 10);
+    EXPECT_FALSE(doll->m_mailbagPressed);
+    drag->m_x = 10;
+    drag->m_y = 400;
+    drag->HandleLButtonUp(0, 0);
+    EXPECT_EQ(ItemWindowOf(doll->m_mailbagDrag), nullptr);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(PaperdollTest, TheBodyIsRemappedWithTheTablesHue) {
+    datagen::WriteEmptyDefs(m_install);
+    datagen::WriteDef(m_install, "body.def", "300 {400} 5\n");
+    ASSERT_TRUE(DefManager::startup());
+    auto* beast = new CMobile(kOther, 300, 0);
+    beast->PlaceAt(33, 32, 0);
+    CPaperdollGump* doll = Dress(*beast, false);
+    std::vector<std::uint16_t> expected(1, 0);
+    SetHueIndex(4);
+    SpanPartialHueNonZero(expected, std::vector<std::uint16_t>{kBodyColour});
+    EXPECT_EQ(FramePixel(*doll, 60, 150), expected[0]);
+    DefManager::shutdown();
 }
 
 class TargetBarTest : public ItemWindowTest {

@@ -9,12 +9,18 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
+#include "shared/base/net/TargetState.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/InputControl.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
 #include "shared/base/world/CParty.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
@@ -69,6 +75,7 @@ protected:
         MouseManager::shutdown();
         TheItemWindowHooks() = ItemWindowHooks{};
         TheStatusGumpHooks() = StatusGumpHooks{};
+        FontManager::shutdown();
         Party().Clear();
         HueManager::shutdown();
         ObjectFixture::TearDown();
@@ -347,6 +354,108 @@ TEST_F(StatusGumpTest, APartyButtonTargetsTheMemberOnlyForItsOwnCursor) {
     cursor = true;
     bar->Redraw();
     EXPECT_EQ(targeted.size(), 1u);
+}
+
+// Pixels of frame `frame` in the rectangle that are neither 0 nor the art's colour.
+std::size_t Inked(const CStatusGump& g, std::int32_t frame, ClipRect r, std::uint16_t art) {
+    std::size_t n = 0;
+    for (std::int32_t y = r.top; y < r.bottom; ++y)
+        for (std::int32_t x = r.left; x < r.right; ++x)
+            if (const std::uint16_t p = Pixel(g, frame, x, y); p != 0 && p != art) ++n;
+    return n;
+}
+
+TEST_F(StatusGumpTest, TheFullWindowShowsTheRecordsTextsAndAnotherBarItsName) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    CStatusGump* window = Open(m_player);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->IsBarForm());
+    const ClipRect hits{173, 62, 262, 76}, name{86, 43, 262, 57};
+    EXPECT_EQ(Inked(*window, 0, hits, kWindowColour), 0u) << "nothing while the name is empty";
+    StatusRecord record;
+    record.name = "Tester";
+    record.hitPoints = 25;
+    record.maxHitPoints = 30;
+    ItemWindowGameWindows windows;
+    windows.UpdateStatusWindows(1, record, false);
+    const std::size_t shown = Inked(*window, 0, hits, kWindowColour);
+    EXPECT_GT(shown, 0u);
+    EXPECT_GT(Inked(*window, 0, name, kWindowColour), 0u);
+    record.hitPoints = 8;
+    windows.UpdateStatusWindows(1, record, false);
+    EXPECT_NE(Inked(*window, 0, hits, kWindowColour), shown);
+
+    CStatusGump* bar = OpenOther(2);
+    ASSERT_NE(bar, nullptr);
+    const ClipRect barName{16, 0, 138, kBarH};
+    EXPECT_EQ(Inked(*bar, 1, barName, kOtherBarColour), 0u);
+    record.name = "orc";
+    windows.UpdateStatusWindows(2, record, false);
+    EXPECT_GT(Inked(*bar, 1, barName, kOtherBarColour), 0u);
+}
+
+TEST_F(StatusGumpTest, RenameIsRefusedForAnUnacceptableNameAndSentOtherwise) {
+    CStatusGump* window = Open(m_player);
+    ASSERT_NE(window, nullptr);
+    StatusRecord record;
+    record.name = "Tester";
+    ItemWindowGameWindows().UpdateStatusWindows(1, record, true);
+    ASSERT_NE(window->m_renameField, nullptr);
+    EXPECT_EQ(window->m_renameField->m_text, "Tester");
+    window->EnableRename();  // once only
+    window->m_renameField->m_text = "9lives";
+    window->HandleEnter();
+    EXPECT_EQ(CountSent(0x75), 0u);
+    ASSERT_NE(CGumpManager::modalGump, nullptr);
+    DeleteGump(CGumpManager::modalGump);
+    window->m_renameField->m_text = "Rex";
+    window->HandleEnter();
+    Bytes rename{0x75, 0, 0, 0, 1, 'R', 'e', 'x'};
+    rename.resize(35, 0);
+    ASSERT_EQ(CountSent(0x75), 1u);
+    EXPECT_EQ(m_sent.back(), rename);
+}
+
+TEST_F(StatusGumpTest, TheMinimiseSpotTurnsTheWindowIntoTheBar) {
+    CStatusGump* window = Open(m_player);
+    ASSERT_NE(window, nullptr);
+    CButtonGump* spot = nullptr;
+    for (CGump* g = window->m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* b = dynamic_cast<CButtonGump*>(g); b != nullptr && b->m_x == 240 && b->m_y == 112) spot = b;
+    ASSERT_NE(spot, nullptr);
+    spot->m_callback(*spot);
+    EXPECT_TRUE(window->IsBarForm());
+}
+
+TEST_F(StatusGumpTest, TheHoveredStatusMobileIsForgottenWithItsGump) {
+    CStatusGump* bar = OpenOther(2);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(HoveredStatusSerial(), 0u);
+    bar->HandleMouseMove(5, 5);
+    EXPECT_EQ(HoveredStatusSerial(), 2u);
+    EXPECT_EQ(ItemWindowWorldServices().SelectedStatusBarSerial(), 2u);
+    DeleteGump(bar);
+    EXPECT_EQ(HoveredStatusSerial(), 0u);
+}
+
+TEST_F(StatusGumpTest, AMobileTheCursorKindRefusesIsAskedAboutFirst) {
+    CStatusGump* bar = OpenOther(2);
+    ASSERT_NE(bar, nullptr);
+    static_cast<CMobile*>(CObjectManager::FindObj(2))->m_notoriety = 1;
+    std::vector<std::uint32_t> targeted;
+    TheStatusGumpHooks().targeting = [] { return true; };
+    TheStatusGumpHooks().targetMobile = [&](std::uint32_t serial) { targeted.push_back(serial); };
+    PendingTarget().cursorFlags = 1;
+    bar->HandleLButtonDown(10, 10);
+    bar->HandleLButtonUp(10, 10);
+    EXPECT_TRUE(targeted.empty());
+    EXPECT_NE(dynamic_cast<CYesNoGump*>(CGumpManager::modalGump), nullptr);
+    DeleteGump(CGumpManager::modalGump);
+    PendingTarget().cursorFlags = 0;
+    bar->HandleLButtonDown(10, 10);
+    bar->HandleLButtonUp(10, 10);
+    EXPECT_EQ(targeted, (std::vector<std::uint32_t>{2}));
+    ResetPendingTarget();
 }
 
 }  // namespace

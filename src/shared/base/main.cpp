@@ -232,6 +232,7 @@ void StartGumpManager() {
         SendTargetResponsePacket(CObjectManager::FindObj(serial));
         LeaveTargetingMode();
     };
+    TheStatusGumpHooks().altDown = [] { return (MainWindow().modifiers & plat::ModAlt) != 0; };
 }
 
 // The login screens behind the login window service, with what they ask of the main window.

@@ -9,6 +9,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/SpanOp.h"
@@ -144,8 +145,15 @@ void CDragGump::Motion(std::int32_t x, std::int32_t y) {
     std::int32_t sx = x, sy = y;
     GumpToScreenCoords(sx, sy);
     Move(x - m_width / 2, y - m_height / 2, true);
+    CGump* under = CGumpManager::GetGumpAt(sx, sy, this, false);
+    if (m_rightHeld && under != nullptr && under->IsMapGump()) {
+        // Walking by the right button goes on under the carried item.
+        std::int32_t mx = sx, my = sy;
+        under->ScreenToGumpCoords(mx, my);
+        under->HandleMouseDrag(mx, my);
+    }
     if (m_mailbag) return;
-    auto* paperdoll = dynamic_cast<CPaperdollGump*>(CGumpManager::GetGumpAt(sx, sy, this, false));
+    auto* paperdoll = dynamic_cast<CPaperdollGump*>(under);
     if (paperdoll == nullptr) {
         SetWearTarget(nullptr, -1);
         return;
@@ -290,14 +298,20 @@ void CDragGump::End() {
     DeleteGump(this);
 }
 
+void CDragGump::DropMailbag(CGump* target, std::int32_t x, std::int32_t y) {
+    // Only a mobile on the world view takes the greeting card; the drag ends either way.
+    if (Config().enableMessenger && target != nullptr && target->IsDropTarget() && target->IsMapGump()) {
+        CObj* object = CObjectManager::GetObjAtScreenLoc(x, y);
+        if (object != nullptr && AsMobile(object) != nullptr)
+            SendItemPacket(BuildMessengerIdPacket(object->Serial()));
+    }
+    End();
+}
+
 void CDragGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
     GumpToScreenCoords(x, y);
     CGump* target = CGumpManager::GetGumpAt(x, y, this, true);
-    if (m_mailbag) {
-        // Only the world view takes the mailbag, and there is none to take it here.
-        End();
-        return;
-    }
+    if (m_mailbag) return DropMailbag(target, x, y);
     if (target == nullptr || !target->IsDropTarget()) return;
     if (target->IsMapGump()) {
         target->ScreenToGumpCoords(x, y);

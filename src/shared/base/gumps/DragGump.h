@@ -50,6 +50,7 @@ private:
     void End();
 
     void DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::int32_t y);
+    void DropMailbag(CGump* target, std::int32_t x, std::int32_t y);
 
     GumpRef m_ref = 0;
     GumpRef m_wearTarget = 0;  // a number, so a closed paperdoll is never reached

@@ -176,3 +176,7 @@ void ItemWindowWorldServices::SendDoubleClick(std::uint32_t serial) {
 void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amount) {
     SendItemPacket(BuildPickUpItemPacket(serial, amount));
 }
+
+std::uint32_t ItemWindowWorldServices::SelectedStatusBarSerial() {
+    return HoveredStatusSerial();
+}

@@ -54,4 +54,5 @@ public:
     GumpRef OpenDragGump(const DraggedItem& item) override;
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
+    std::uint32_t SelectedStatusBarSerial() override;
 };

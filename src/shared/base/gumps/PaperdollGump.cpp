@@ -5,14 +5,26 @@
 #include <array>
 
 #include "platform/Clock.h"
+#include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/LoginScreens.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/SpanOp.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/DefManager.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpService.h"
+#include "shared/base/ui/MacroRunner.h"
+#include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/objects.h"
@@ -57,6 +69,72 @@ void BlendThreeToOne(std::span<std::uint16_t> destination, std::span<const std::
     }
 }
 
+constexpr std::int32_t kIconArt = 2002;
+// A body drawn as the human body under a hued overlay of its own.
+constexpr std::uint16_t kPlainBody = 987, kPlainBodyUnderHue = 1002;
+constexpr std::int32_t kProfileIconX = 23, kPartyIconX = 37, kIconY = 196;
+constexpr std::int32_t kMailbagX = 80, kMailbagY = 4;
+constexpr std::int32_t kMailbagEmptyArt = 4001, kMailbagUnreadArt = 4000;
+constexpr std::uint16_t kLabelHue = 995, kLabelFont = 3;
+constexpr std::array<const char*, 4> kIconLabels = {"", "Character Profile", "Party Manifest", "Mailbag"};
+
+std::uint16_t g_featureFlags = 0;
+
+// The messenger keeps no mail yet: nothing is ever unread.
+std::int32_t CountUnreadMessengerMessages() {
+    return 0;
+}
+
+CPaperdollGump* DollOf(CButtonGump& button) {
+    return dynamic_cast<CPaperdollGump*>(button.m_parent);
+}
+
+void OnHelpButton(CButtonGump&) {
+    RequestHelp();
+}
+
+void OnOptionsButton(CButtonGump&) {
+    CGumpManager::OpenGump(nullptr, static_cast<std::int32_t>(GumpKind::Options), nullptr, false, false);
+}
+
+void OnLogoutButton(CButtonGump&) {
+    Gumps().SaveDesktop();
+    CreateGump<CYesNoGump>(
+        nullptr, "Quit         Velmor Online?",
+        [](CYesNoGump& box) {
+            DeleteGump(&box);
+            LogOutToMainMenu();
+        },
+        [](CYesNoGump& box) { DeleteGump(&box); }, 0);
+}
+
+void OnJournalButton(CButtonGump&) {
+    CGumpManager::OpenGump(nullptr, static_cast<std::int32_t>(GumpKind::Journal), nullptr, false, false);
+}
+
+void OnSkillsButton(CButtonGump&) {
+    const CPlayerMobile* player = ThePlayer();
+    if (player == nullptr) return;
+    SendItemPacket(BuildStatusRequestPacket(StatusRequestType::Skills, player->Serial()));
+    GameWindows().SetSkillGumpRequested(true);
+}
+
+void OnChatButton(CButtonGump&) {
+    // The chat window itself is asked of the server, which opens it with its answer.
+    if (GetFeatureFlags() == 0) return;
+    SendItemPacket(BuildOpenChatPacket(u""));
+}
+
+void OnWarButton(CButtonGump& button) {
+    CPaperdollGump* doll = DollOf(button);
+    const CMobile* mobile = doll != nullptr ? doll->Mobile() : nullptr;
+    if (mobile != nullptr && mobile->IsPlayer()) MacroWorldInUse().ToggleWarMode();
+}
+
+void OnStatusButton(CButtonGump& button) {
+    if (CPaperdollGump* doll = DollOf(button)) doll->OnStatusButton();
+}
+
 bool PlayerIsGhost() {
     const CPlayerMobile* player = ThePlayer();
     return player != nullptr && player->IsGhost();
@@ -64,7 +142,20 @@ bool PlayerIsGhost() {
 
 }  // namespace
 
-CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile, std::string title)
+std::uint16_t GetFeatureFlags() {
+    return g_featureFlags;
+}
+
+void SetFeatureFlags(std::uint16_t flags) {
+    g_featureFlags = flags;
+}
+
+void RequestOwnPaperdoll() {
+    if (const CPlayerMobile* player = ThePlayer())
+        SendItemPacket(BuildDoubleClickPacket(player->Serial() | 0x80000000u));
+}
+
+CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile, std::string title, bool war)
     : CGump(x, y, nullptr, mobile, 2, 0, 0), m_title(std::move(title)) {
     m_debugName = "paperdoll gump";
     m_artId = kPaperdollArt;
@@ -87,6 +178,64 @@ CPaperdollGump::CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile
             std::make_unique<PixelBlock>(static_cast<std::uint16_t>(mw), static_cast<std::uint16_t>(mh));
         DrawGumpArt(SpanCopy, kMinimisedArt, 0, 0, m_frames[1]->Pixels(), mw, mh);
     }
+    m_mailbagArt = kMailbagEmptyArt;
+    AddButtons(war);
+}
+
+void CPaperdollGump::AddButtons(bool war) {
+    struct Row {
+        std::int32_t y, art;
+        void (*action)(CButtonGump&);
+    };
+    const std::array<Row, 6> own = {Row{44, 2031, OnHelpButton},    Row{71, 2006, OnOptionsButton},
+                                    Row{98, 2009, OnLogoutButton},  Row{124, 2012, OnJournalButton},
+                                    Row{151, 2015, OnSkillsButton}, Row{179, 2018, OnChatButton}};
+    auto add = [this](std::int32_t y, std::int32_t art, void (*action)(CButtonGump&)) {
+        auto* button = CreateGump<CButtonGump>(this, 185, y, 0, ButtonKind::Push, 0, action, art, art + 1);
+        button->m_artHover = art + 2;
+        return button;
+    };
+    if (m_isOwn) {
+        for (const Row& row : own) {
+            CButtonGump* button = add(row.y, row.art, row.action);
+            // Without the chat feature the button stays inert, even minimised.
+            if (row.action == OnChatButton && GetFeatureFlags() == 0) button->m_activeWhenMinimised = 1;
+        }
+        m_warButton = add(205, war ? 2024 : 2021, OnWarButton);
+    }
+    add(233, 2027, ::OnStatusButton);
+    CreateGump<CButtonGump>(this, 223, 258, 245, 280, 0, ButtonKind::Push, 0, [](CButtonGump& button) {
+        if (button.m_parent != nullptr) button.m_parent->Minimize();
+    });
+}
+
+bool CPaperdollGump::HasMailbag() const {
+    return m_isOwn && Config().enableMessenger;
+}
+
+std::int32_t CPaperdollGump::IconAt(std::int32_t x, std::int32_t y) const {
+    auto inside = [&](std::int32_t art, std::int32_t left, std::int32_t top) {
+        std::int32_t w = 0, h = 0;
+        GetGumpArtSize(art, w, h);
+        return x >= left && y >= top && x <= left + w && y <= top + h;
+    };
+    if (inside(kIconArt, kProfileIconX, kIconY)) return 1;
+    if (m_isOwn && inside(kIconArt, kPartyIconX, kIconY)) return 2;
+    if (HasMailbag() && inside(m_mailbagArt, kMailbagX, kMailbagY)) return 3;
+    return 0;
+}
+
+void CPaperdollGump::OnStatusButton() {
+    CMobile* mobile = Mobile();
+    if (mobile == nullptr) return;
+    if (CStatusGump* status = FindStatusGump(mobile->Serial())) {
+        if (status->m_minimized != 0 && mobile->IsPlayer()) status->Restore();
+        status->ClampToScreen();
+        status->BringToFront(false);
+    } else {
+        CreateGump<CStatusGump>(nullptr, mobile, !mobile->IsPlayer());
+    }
+    SendItemPacket(BuildStatusRequestPacket(StatusRequestType::Status, mobile->Serial()));
 }
 
 void CPaperdollGump::SetTitle(std::string title) {
@@ -126,19 +275,38 @@ void CPaperdollGump::Rebuild() {
     FontManager::CalcInfo(1, "Aq", w, h, baseline);
     FontManager::DrawString(39, (m_isOwn ? 264 : 263) + baseline, 1, kTitleHue, m_title.c_str(), target,
                             titleClip);
-    DrawGumpArt(SpanCopyNonZero, 2002, 23, 196, frame.Pixels(), m_width, m_height);
-    if (m_isOwn) DrawGumpArt(SpanCopyNonZero, 2002, 37, 196, frame.Pixels(), m_width, m_height);
+    DrawGumpArt(SpanCopyNonZero, kIconArt, kProfileIconX, kIconY, frame.Pixels(), m_width, m_height);
+    if (m_isOwn)
+        DrawGumpArt(SpanCopyNonZero, kIconArt, kPartyIconX, kIconY, frame.Pixels(), m_width, m_height);
+    if (HasMailbag()) {
+        m_mailbagArt = CountUnreadMessengerMessages() != 0 ? kMailbagUnreadArt : kMailbagEmptyArt;
+        DrawGumpArt(SpanCopyNonZero, m_mailbagArt, kMailbagX, kMailbagY, frame.Pixels(), m_width, m_height);
+    }
     CMobile* mobile = Mobile();
     if (mobile == nullptr) return;
     const std::int32_t savedHue = HueIndex();
-    const std::uint16_t body = mobile->m_graphic;
+    // The body as the remap table shows it, with the table's hue when the mobile has none.
+    std::uint16_t body = mobile->m_graphic;
+    std::uint16_t bodyHue = mobile->m_hue;
+    if (const CDefTable* table = DefManager::GetTable(DefManager::kBodyDef)) {
+        if (const CDefEntry* entry = table->Find(body)) {
+            if (bodyHue == 0) bodyHue = static_cast<std::uint16_t>(entry->hue);
+            body = static_cast<std::uint16_t>(table->Remap(body, 0) & 0xFFFF);
+        }
+    }
+    // No female flag reaches the mobile yet: body 987 shows the male body under its overlay.
     const bool female = body == 401 || body == 403;
-    const bool human = body >= 400 && body <= 403;
-    if (human) {
+    const bool human = (body >= 400 && body <= 403) || body == kPlainBody;
+    auto drawBody = [&](std::int32_t art, std::uint16_t hue) {
         SpanOp op = SpanCopyNonZero;
-        SetHueFor(mobile->m_hue, kPartialHue, op, SpanCopyNonZero, SpanHue, SpanPartialHueNonZero);
-        DrawGumpArt(op, female ? 13 : 12, kPaperdollOriginX, kPaperdollOriginY, frame.Pixels(), m_width,
-                    m_height);
+        SetHueFor(hue, kPartialHue, op, SpanCopyNonZero, SpanHue, SpanPartialHueNonZero);
+        DrawGumpArt(op, art, kPaperdollOriginX, kPaperdollOriginY, frame.Pixels(), m_width, m_height);
+    };
+    if (body == kPlainBody) {
+        drawBody(female ? 13 : 12, kPlainBodyUnderHue);
+        drawBody(50000 + kPlainBody, bodyHue);
+    } else if (human) {
+        drawBody(female ? 13 : 12, bodyHue);
     }
     auto worn = [&](std::int32_t layer) -> CObj* {
         return mobile->m_layers[static_cast<std::size_t>(layer)];
@@ -161,7 +329,7 @@ void CPaperdollGump::Rebuild() {
             DrawGumpArt(op, WornArt(item->m_displayGraphic, female), kPaperdollOriginX, kPaperdollOriginY,
                         frame.Pixels(), m_width, m_height);
         }
-        if (layer == m_wearLayer && CurrentDragGump() != nullptr) {
+        if (layer == m_wearLayer && !m_mailbagPressed && CurrentDragGump() != nullptr) {
             // The carried item on the layer it would take, see-through.
             SpanOp op = BlendThreeToOne;
             if (dragged.drawHue != 0) {
@@ -222,10 +390,26 @@ void CPaperdollGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
         m_pressTime = plat::tickMs();
     }
     m_wearLayer = GetLayerAt(x, y, false);
+    if (m_wearLayer == -1 && HasMailbag() && IconAt(x, y) == 3) {
+        m_wearLayer = kMailbagLayer;
+        m_mailbagPressed = true;
+    }
 }
 
 void CPaperdollGump::BeginDrag() {
     if (m_wearLayer < 0) return;
+    if (m_wearLayer == kMailbagLayer) {
+        if (!m_mailbagPressed || !HasMailbag() || CurrentDragGump() != nullptr) return;
+        if (ItemWindowOf(m_mailbagDrag) != nullptr) return;
+        auto* drag = CreateGump<CDragGump>(nullptr, m_mailbagArt);
+        m_mailbagDrag = drag->Ref();
+        ShowSystemMessage(0, 3, kMailbagHint);
+        m_leftDown = false;
+        m_dragStarted = false;
+        m_clickState = 0;
+        return;
+    }
+    m_mailbagPressed = false;
     CMobile* mobile = Mobile();
     CObj* item = mobile != nullptr && m_wearLayer < kLayerCount
                      ? mobile->m_layers[static_cast<std::size_t>(m_wearLayer)]
@@ -272,25 +456,60 @@ void CPaperdollGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
     }
     // The preview of a carried item stays while the drag is over this paperdoll.
     if (CurrentDragGump() == nullptr) m_wearLayer = -1;
+    m_mailbagPressed = false;
     MouseManager::ReleaseCaptureOf(this);
 }
 
 void CPaperdollGump::SingleClick(std::int32_t x, std::int32_t y) {
     CMobile* mobile = Mobile();
     const std::int32_t layer = GetLayerAt(x, y, true);
-    if (mobile == nullptr || layer < 0) return;
-    if (const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)])
-        SendItemPacket(BuildSingleClickPacket(item->Serial()));
+    if (mobile != nullptr && layer >= 0) {
+        if (const CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)]) {
+            const StatusGumpHooks& hooks = TheStatusGumpHooks();
+            if (hooks.targeting && hooks.targeting()) {
+                if (hooks.targetMobile) hooks.targetMobile(item->Serial());
+            } else {
+                SendItemPacket(BuildSingleClickPacket(item->Serial()));
+            }
+        }
+        return;
+    }
+    const std::int32_t icon = IconAt(x, y);
+    if (icon == 0) return;
+    // The label shows where the press was, inside the paperdoll.
+    auto* label =
+        CreateGump<CBarkGump>(nullptr, nullptr, std::string(kIconLabels[static_cast<std::size_t>(icon)]),
+                              kLabelHue, kLabelFont, this, false);
+    label->m_x = std::max(0, m_x + x - label->m_width / 2);
+    label->m_y = std::max(0, m_y + y - label->m_height);
 }
 
 void CPaperdollGump::DoubleClick(std::int32_t x, std::int32_t y) {
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    if (hooks.targeting && hooks.targeting()) return;
     if (m_minimized) {
         Restore();
         return;
     }
     CMobile* mobile = Mobile();
+    if (mobile == nullptr) return;
     const std::int32_t layer = GetLayerAt(x, y, true);
-    if (mobile == nullptr || layer < 0) return;
+    if (layer < 0) {
+        switch (IconAt(x, y)) {
+            case 1:
+                SendItemPacket(BuildProfileRequestPacket(mobile->Serial()));
+                break;
+            case 2:
+                MacroWorldInUse().OpenWindow(MacroWindow::PartyManifest);
+                break;
+            case 3:
+                MacroWorldInUse().OpenWindow(MacroWindow::Mail);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
     CObj* item = mobile->m_layers[static_cast<std::size_t>(layer)];
     if (item == nullptr) return;
     if (PlayerIsGhost() && item->m_graphic != 51) {

@@ -10,11 +10,13 @@
 #include "shared/base/ui/CGump.h"
 #include "shared/base/world/WorldServices.h"
 
+class CButtonGump;
 class CMobile;
 
 class CPaperdollGump : public CGump {
 public:
-    CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile, std::string title);
+    // `war` picks the war or peace art of the war button.
+    CPaperdollGump(std::int32_t x, std::int32_t y, CDrawItem* mobile, std::string title, bool war = false);
     ~CPaperdollGump() override;
 
     // The picture is built again at the next draw.
@@ -50,12 +52,24 @@ public:
     std::uint32_t m_pressTime = 0;
     std::int32_t m_clickState = 0;
     bool m_redrawPending = true;
+    // A press on the mailbag icon: it lifts the mailbag, and no preview is drawn.
+    bool m_mailbagPressed = false;
+    std::int32_t m_mailbagArt = 4001;
+    GumpRef m_mailbagDrag = 0;  // a number, so a finished drag is never reached
+    CButtonGump* m_warButton = nullptr;
     GumpRef Ref() const { return m_ref; }
+
+    // Shows the mobile's status window (raised, or made), then asks for the status.
+    void OnStatusButton();
 
 private:
     void BeginDrag();
     void SingleClick(std::int32_t x, std::int32_t y);
     void DoubleClick(std::int32_t x, std::int32_t y);
+    void AddButtons(bool war);
+    bool HasMailbag() const;
+    // The icon under (x, y): 0 none, 1 the profile scroll, 2 the party icon, 3 the mailbag.
+    std::int32_t IconAt(std::int32_t x, std::int32_t y) const;
 
     std::uint32_t m_serial = 0;
     GumpRef m_ref = 0;
@@ -64,3 +78,12 @@ private:
 inline constexpr std::int32_t kPaperdollArt = 2000;
 inline constexpr std::int32_t kPaperdollOriginX = 8, kPaperdollOriginY = 19;
 inline constexpr std::int32_t kBackpackLayer = 21;
+inline constexpr std::int32_t kMailbagLayer = 0xFFFF;
+inline constexpr const char* kMailbagHint =
+    "Drag the mailbag to another player to give them your greeting card.";
+
+// The server's feature word (bit 0: chat); 0 leaves the chat button inert.
+std::uint16_t GetFeatureFlags();
+void SetFeatureFlags(std::uint16_t flags);
+// Asks the server for the player's own paperdoll.
+void RequestOwnPaperdoll();

@@ -8,18 +8,27 @@
 
 #include "platform/Clock.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/TargetGump.h"
+#include "shared/base/login/NameValidation.h"
 #include "shared/base/net/ExtendedPackets.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
+#include "shared/base/world/DrawManager.h"
 #include "shared/base/world/objects.h"
 
 namespace {
@@ -35,6 +44,9 @@ std::vector<CStatusGump*>& AllBars() {
     return bars;
 }
 std::array<CStatusGump*, CStatusGump::kSlots> g_otherSlots{};
+CStatusGump* g_hovered = nullptr;  // cleared by the gump's destructor
+constexpr std::uint16_t kTextHue = 902, kSelfHue = 1153;
+constexpr std::size_t kRenameLength = 29;
 std::array<CStatusGump*, CStatusGump::kSlots> g_partySlots{};
 
 std::int32_t ArtSize(std::int32_t art, bool width) {
@@ -145,10 +157,19 @@ CStatusGump::CStatusGump(CDrawItem* mobile, bool smallForm)
     m_frames[1] = Block(m_barWidth, m_barHeight);
     m_frames[2] = Block(m_width, m_height);
     AddPartyButtons();
+    // The full window's minimise spot; the bar form has none.
+    CreateGump<CButtonGump>(this, 240, 112, 263, 136, 0, ButtonKind::Push, 0, [](CButtonGump& button) {
+        auto* status = dynamic_cast<CStatusGump*>(button.m_parent);
+        if (status == nullptr || status->IsBarForm()) return;
+        status->Minimize();
+        Clear(status->m_frames[2].get());
+        status->Redraw();
+    });
     Redraw();
 }
 
 CStatusGump::~CStatusGump() {
+    if (g_hovered == this) g_hovered = nullptr;
     if (FindTargetGump(m_serial) == nullptr) SendCloseNotice(m_serial);
     for (CStatusGump*& slot : g_otherSlots)
         if (slot == this) slot = nullptr;
@@ -233,9 +254,106 @@ void CStatusGump::Redraw() {
                     all);
         }
     }
-    if (m_status.name.empty()) return;
+    if (m_status.name.empty() && m_renameField == nullptr) return;
     Clear(m_frames[2].get());
     if (IsBarForm()) DrawBars(*m_frames[2]);
+    DrawTexts();
+}
+
+void CStatusGump::DrawTexts() {
+    std::int32_t w = 0, h = 0, b = 0;
+    FontManager::CalcInfo(1, "Aq", w, h, b);
+    const CMobile* mobile = Mobile();
+    const bool player = mobile != nullptr && mobile->IsPlayer();
+    const StatusRecord& s = m_status;
+    // The drawn name is left out while the entry field holds it.
+    const std::string name = m_renameField != nullptr ? std::string() : s.name;
+    auto text = [](PixelBlock& into, std::int32_t x, std::int32_t y, std::int32_t font, std::uint16_t hue,
+                   const std::string& line, std::int32_t clipWidth) {
+        if (line.empty()) return;
+        const SpanTarget target(plat::Surface16{into.width, into.height, into.width, into.Pixels()});
+        const ClipRect clip{0, 0, std::min<std::int32_t>(clipWidth, into.width), into.height};
+        FontManager::DrawString(x, y, font, hue, line.c_str(), target, clip);
+    };
+    PixelBlock& window = *m_frames[0];
+    const std::int32_t full = window.width;
+    auto pair = [](std::uint32_t a, std::uint32_t m) { return std::to_string(a) + "/" + std::to_string(m); };
+    text(window, 86, b + 43, 1, kTextHue, name, full);
+    text(window, 86, b + 98, 1, kTextHue, s.status != 0 ? "F" : "M", full);
+    text(window, 86, b + 62, 1, kTextHue, std::to_string(s.strength), full);
+    text(window, 86, b + 74, 1, kTextHue, std::to_string(s.dexterity), full);
+    text(window, 86, b + 86, 1, kTextHue, std::to_string(s.intelligence), full);
+    text(window, 173, b + 62, 1, kTextHue, pair(s.hitPoints, s.maxHitPoints), full);
+    text(window, 173, b + 74, 1, kTextHue, pair(s.mana, s.maxMana), full);
+    text(window, 173, b + 86, 1, kTextHue, pair(s.stamina, s.maxStamina), full);
+    text(window, 173, b + 98, 1, kTextHue, std::to_string(s.money), full);
+    text(window, 86, b + 110, 1, kTextHue, std::to_string(s.valueA), full);
+    text(window, 173, b + 110, 1, kTextHue, std::to_string(s.valueB), full);
+    PixelBlock& bar = *m_frames[1];
+    if (IsPartyBar() || (player && Party().count > 0)) {
+        Clear(&bar);
+        if (player) {
+            text(bar, 16, b + 4, 3, kSelfHue, "[* SELF *]", 138);
+        } else {
+            const std::int32_t hue = mobile != nullptr ? NotorietyHue(mobile->GetNotoriety()) : 0;
+            text(bar, 16, b + 4, 3, static_cast<std::uint16_t>(hue), name, 138);
+        }
+    } else if (!player) {
+        text(bar, 16, b + 14, 1, kTextHue, name, 138);
+    }
+}
+
+void CStatusGump::EnableRename() {
+    if (m_renameField != nullptr) return;
+    m_renameField = CreateGump<CInputControlGump>(this, 13, 12, 0, m_barWidth - 32, 16, std::uint8_t{0},
+                                                  static_cast<std::int32_t>(kRenameLength), std::uint16_t{1},
+                                                  std::uint16_t{14}, true, false, false);
+    m_renameField->m_text = m_status.name.substr(0, kRenameLength);
+    m_renameField->m_caret = static_cast<std::int32_t>(m_renameField->m_text.size());
+    m_renameField->Redraw();
+    Redraw();
+}
+
+void CStatusGump::HandleEnter() {
+    if (m_renameField == nullptr) return;
+    const std::string name = m_renameField->m_text;
+    if (IsUnacceptableName(name.c_str())) {
+        CGumpManager::ShowModalMessage("Unacceptable name.", nullptr, false, false, false);
+    } else {
+        SendItemPacket(BuildRenamePacket(m_serial, name));
+    }
+    CGumpManager::KillFocus();
+}
+
+void CStatusGump::HandleMouseMove(std::int32_t, std::int32_t) {
+    MouseManager::SetCursorForTarget(Targeting() ? 19 : 0);
+    if (g_hovered != this) {
+        g_hovered = this;
+        if (const CMobile* mobile = Mobile()) DirtyDrawItem(mobile);
+    }
+}
+
+void CStatusGump::TargetMobile() {
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    if (!hooks.targetMobile) return;
+    // A mobile the cursor's kind does not allow is asked about first.
+    if (const CMobile* mobile = Mobile(); mobile != nullptr && Config().notorietyQuery) {
+        const std::uint8_t kind = PendingTarget().cursorFlags;
+        const bool allowed = kind == 1   ? mobile->AllowsTargetKind1()
+                             : kind == 2 ? mobile->AllowsTargetKind2()
+                                         : true;
+        if (!allowed) {
+            // As on the world view: the cursor goes while the question stands.
+            if (TheMapGumpHooks().leaveTarget) TheMapGumpHooks().leaveTarget();
+            ConfirmCriminalTarget(m_serial);
+            return;
+        }
+    }
+    hooks.targetMobile(m_serial);
+}
+
+std::uint32_t HoveredStatusSerial() {
+    return g_hovered != nullptr ? g_hovered->m_serial : 0;
 }
 
 void CStatusGump::Draw(const ClipRect& clip) {
@@ -266,7 +384,7 @@ void CStatusGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
     m_dragAnchorX = x;
     m_dragAnchorY = y;
     MouseManager::SetCapture(this);
-    if (Targeting() && TheStatusGumpHooks().targetMobile) TheStatusGumpHooks().targetMobile(m_serial);
+    if (Targeting()) TargetMobile();
     for (CStatusGump* bar : Group()) bar->BringToFront(false);
     if (m_clickState == 1) {
         m_clickState = 2;
@@ -465,6 +583,11 @@ void RegisterStatusGumps() {
     };
 }
 
+void ItemWindowGameWindows::SetFeatureFlags(std::uint16_t flags) {
+    NullGameWindowService::SetFeatureFlags(flags);
+    ::SetFeatureFlags(flags);
+}
+
 bool ItemWindowGameWindows::HasStatusBar(std::uint32_t serial) {
     return FindStatusGump(serial) != nullptr;
 }
@@ -499,13 +622,15 @@ void ItemWindowGameWindows::UpdateStatusBarAttributes(std::uint32_t serial, cons
     bar->Redraw();
 }
 
-void ItemWindowGameWindows::UpdateStatusWindows(std::uint32_t serial, const StatusRecord& record, bool) {
+void ItemWindowGameWindows::UpdateStatusWindows(std::uint32_t serial, const StatusRecord& record,
+                                                bool rename) {
     const std::vector<CStatusGump*> bars = AllBars();
     for (CStatusGump* bar : bars)
         if (bar->m_serial == serial) {
             bar->m_status = record;
             // The name lives in a 30-byte field.
             if (bar->m_status.name.size() > 30) bar->m_status.name.resize(30);
+            if (rename && !bar->IsBarForm()) bar->EnableRename();
             bar->Redraw();
         }
 }

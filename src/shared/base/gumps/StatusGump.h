@@ -9,6 +9,7 @@
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/ui/CGump.h"
 
+class CInputControlGump;
 class CMobile;
 
 // What the status bars ask of the target cursor and the keyboard, which live above this layer;
@@ -43,6 +44,8 @@ public:
     // Called when a target cursor ends, answered or cancelled.
     static void TargetCursorEnded();
     void AddPartyButtons();
+    // The name entry field, once: the name moves into it.
+    void EnableRename();
 
     CMobile* Mobile() const;
     bool IsBarForm() const { return m_minimized != 0; }
@@ -56,6 +59,8 @@ public:
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     void HandleMouseTick() override;
     void HandleButtonPress(std::int32_t id) override;
+    void HandleMouseMove(std::int32_t x, std::int32_t y) override;
+    void HandleEnter() override;
 
     bool IsTransparent() const override { return true; }
     bool IsClosable() const override { return true; }
@@ -82,15 +87,20 @@ public:
     std::uint8_t m_snapSide = 0;
     bool m_autoTarget = false;
     std::uint32_t m_autoTargetSince = 0;
+    CInputControlGump* m_renameField = nullptr;  // a child: it goes with this gump
 
 private:
     void Dock();
     void DoubleClick();
     void DrawBars(PixelBlock& overlay);
+    void DrawTexts();
+    void TargetMobile();
 };
 
 // The open status gumps of a mobile, and the count of all of them.
 CStatusGump* FindStatusGump(std::uint32_t serial);
 std::size_t StatusGumpCount();
+// The mobile of the status gump the pointer went over last, while that gump lives; 0 for none.
+std::uint32_t HoveredStatusSerial();
 // Fills the status slot of the factory table and the gump manager's status redraw.
 void RegisterStatusGumps();

@@ -57,4 +57,5 @@ public:
     // The strips around the play area, while the window may be larger than it.
     bool GameAreaEdgesEnabled() override;
     void RecreateGameAreaEdgeGumps() override;
+    void SetFeatureFlags(std::uint16_t flags) override;
 };

@@ -3,6 +3,8 @@
 // map-block report.
 #include "shared/base/net/WorldActionPackets.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::size_t kNameField = 30;
 constexpr std::size_t kHelpText = 256;
@@ -144,4 +146,21 @@ velmor::Result<Packet> BuildSkillLockPacket(std::uint16_t skill, std::uint8_t lo
 
 velmor::Result<Packet> BuildNameRequestPacket(std::uint32_t serial) {
     return SerialPacket(PacketId::NameResponse, serial);
+}
+
+velmor::Result<Packet> BuildProfileRequestPacket(std::uint32_t serial) {
+    PacketWriter w(PacketId::Profile);
+    w.u8(0);
+    w.u32be(serial);
+    return w.finish();
+}
+
+velmor::Result<Packet> BuildOpenChatPacket(std::u16string_view name) {
+    constexpr std::size_t kChatNameUnits = 30;
+    name = name.substr(0, std::min(name.find(u'\0'), kChatNameUnits));
+    PacketWriter w(PacketId::OpenChat);
+    w.u8(0);
+    w.utf16be(name);
+    w.zeros((kChatNameUnits - name.size()) * 2 + 2);
+    return w.finish();
 }
