@@ -54,4 +54,5 @@ public:
     void OpenCombatantGump(std::uint32_t serial) override;
     std::uint32_t LastTargetSerial() override;
     void OpenLastTargetGump(std::uint32_t serial) override;
+    void ShowItemProperties(const ItemProperties& popup) override;
 };
