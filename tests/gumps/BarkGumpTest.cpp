@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/Clock.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/TargetState.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/FontManager.h"
+#include "shared/base/render/SpanOp.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ModalBoxes.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/FontsUnicode.h"
@@ -23,6 +31,7 @@
 namespace {
 
 constexpr std::uint32_t kStone = 0x40000100, kOther = 0x40000101, kBag = 0x40000102, kGem = 0x40000103;
+constexpr std::uint32_t kAda = 0x00000020;
 constexpr std::uint16_t kStoneGraphic = 0x1363;
 
 class BarkGumpTest : public ObjectFixture {
@@ -82,6 +91,57 @@ protected:
     plat::ManualClock m_ticks{1000};
     ItemWindowWorldServices m_windows;
     ConfigSettings m_savedConfig;
+};
+
+// The mouse on barks: what the world view would do with the speaker, and what was sent.
+class BarkMouseTest : public BarkGumpTest {
+protected:
+    using Bytes = std::vector<std::uint8_t>;
+    void SetUp() override {
+        BarkGumpTest::SetUp();
+        Connections::shutdown();
+        m_client = std::make_shared<CClientSock>();
+        Connections::CurrentConnection() = m_client;
+        TheMapGumpHooks().targetUp = [this] { return m_targeting; };
+        TheMapGumpHooks().targetPick = [this](CDrawItem* pick) { m_picks.push_back(pick); };
+        TheMapGumpHooks().leaveTarget = [this] { m_targeting = false; };
+        m_savedLink = SpeechTranslation();
+        MakePlayer();
+    }
+    void TearDown() override {
+        if (CGumpManager::modalGump) DeleteGump(CGumpManager::modalGump);
+        SpeechTranslation() = m_savedLink;
+        ResetPendingTarget();
+        TheMapGumpHooks() = MapGumpHooks{};
+        Connections::shutdown();
+        BarkGumpTest::TearDown();
+    }
+    CMobile* Mobile(std::uint32_t serial, ClipRect box) {
+        auto* mobile = static_cast<CMobile*>(Move(serial, 400));
+        mobile->m_left = box.left + World().viewX;
+        mobile->m_top = box.top + World().viewY;
+        mobile->m_right = box.right + World().viewX;
+        mobile->m_bottom = box.bottom + World().viewY;
+        return mobile;
+    }
+    Bytes Sent() const { return Bytes(m_client->SendBuffer().begin(), m_client->SendBuffer().end()); }
+    void Click(CBarkGump& bark) {
+        bark.HandleLButtonDown(2, 2);
+        bark.HandleLButtonUp(2, 2);
+        m_ticks.advance(MouseManager::GetDoubleClickTime() + 1);
+        bark.HandleMouseTick();
+    }
+    static void DoubleClick(CBarkGump& bark) {
+        for (int i = 0; i < 2; ++i) {
+            bark.HandleLButtonDown(2, 2);
+            bark.HandleLButtonUp(2, 2);
+        }
+    }
+
+    std::shared_ptr<CClientSock> m_client;
+    bool m_targeting = false;
+    std::vector<CDrawItem*> m_picks;
+    SpeechTranslationHooks m_savedLink;
 };
 
 TEST_F(BarkGumpTest, SystemLinesStandAboveTheBottomOfThePlayArea) {
@@ -263,6 +323,182 @@ TEST_F(BarkGumpTest, WideSpeechIsDrawnInTheUnicodeFontWithItsSpeakerInTheJournal
     EXPECT_EQ(wide->m_width, UnicodeStringWidth(u"Ada: \u4E2D\u6587"));
     EXPECT_EQ(wide->m_y, 304 - 18);
     EXPECT_EQ(stone->m_barks.size(), 1u);
+}
+
+TEST_F(BarkMouseTest, HoveringASolidBarkShowsItInHueFiftyThreeAndASystemLineStaysAsItIs) {
+    CMobile* ada = Mobile(kAda, {300, 200, 340, 260});
+    CBarkGump* bark = Bark(Say(ada, "hello"));
+    ASSERT_NE(bark, nullptr);
+    const auto own = bark->m_frames[0]->pixels;
+    bark->HandleMouseMove(1, 1);
+    EXPECT_NE(bark->m_frames[0]->pixels, own);
+    bark->HandleMouseMoveAway();
+    EXPECT_EQ(bark->m_frames[0]->pixels, own);
+
+    auto* line = static_cast<CBarkGump*>(ShowSystemMessage(33, 3, "system"));
+    ASSERT_NE(line, nullptr);
+    const auto plain = line->m_frames[0]->pixels;
+    bark->BringToFront(true);
+    line->HandleMouseMove(1, 1);
+    EXPECT_EQ(line->m_frames[0]->pixels, plain);
+    EXPECT_EQ(CGumpManager::firstGump, line);  // raised all the same
+}
+
+TEST_F(BarkMouseTest, ADoubleClickOnAMobilesBarkUsesTheMobileAndOnAnItemsNothing) {
+    CMobile* ada = Mobile(kAda, {300, 200, 340, 260});
+    CObj* stone = Speaker(kStone, {100, 100, 140, 140});
+    CBarkGump* over = Bark(Say(stone, "rock"));
+    ASSERT_NE(over, nullptr);
+    DoubleClick(*over);
+    EXPECT_TRUE(Sent().empty());
+    CBarkGump* bark = Bark(Say(ada, "hello"));
+    ASSERT_NE(bark, nullptr);
+    DoubleClick(*bark);
+    EXPECT_EQ(Sent(), (Bytes{0x06, 0x00, 0x00, 0x00, 0x20}));
+    EXPECT_EQ(bark->ClickState(), 0);
+    // A press held past the double-click time is neither a click nor a double click.
+    bark->HandleLButtonDown(2, 2);
+    m_ticks.advance(MouseManager::GetDoubleClickTime() + 1);
+    bark->HandleMouseTick();
+    bark->HandleLButtonUp(2, 2);
+    EXPECT_EQ(Sent().size(), 5u);
+    EXPECT_EQ(bark->ClickState(), 0);
+    // The right button takes the bark away.
+    bark->HandleRButtonUp(2, 2);
+    const auto left = Barks();
+    EXPECT_EQ(std::count(left.begin(), left.end(), bark), 0);
+    EXPECT_TRUE(ada->m_barks.empty());
+}
+
+TEST_F(BarkMouseTest, AClickWithATargetCursorUpAnswersTheSpeakerOrAsksAboutACriminalAct) {
+    CMobile* ada = Mobile(kAda, {300, 200, 340, 260});
+    CBarkGump* bark = Bark(Say(ada, "hello"));
+    ASSERT_NE(bark, nullptr);
+    m_targeting = true;
+    PendingTarget().cursorFlags = 1;
+    Click(*bark);
+    ASSERT_EQ(m_picks.size(), 1u);
+    EXPECT_EQ(m_picks[0], ada);
+    EXPECT_EQ(CGumpManager::modalGump, nullptr);
+
+    ada->m_notoriety = 1;  // kind 1 refuses it
+    Click(*bark);
+    EXPECT_EQ(m_picks.size(), 1u);
+    EXPECT_FALSE(m_targeting);
+    EXPECT_NE(dynamic_cast<CYesNoGump*>(CGumpManager::modalGump), nullptr);
+    DeleteGump(CGumpManager::modalGump);
+
+    // Without "NotorietyQuery" no question is asked.
+    Config().notorietyQuery = false;
+    m_targeting = true;
+    Click(*bark);
+    EXPECT_EQ(m_picks.size(), 2u);
+    EXPECT_EQ(CGumpManager::modalGump, nullptr);
+}
+
+TEST_F(BarkMouseTest, AClickAsksForATranslationWhoseReplyShowsInHueFiftyThreeWhileTheSpeakerIsThere) {
+    std::vector<std::pair<std::u16string, std::uint32_t>> asked;
+    std::string language;
+    SpeechTranslation().setSourceLanguage = [&](const std::string& code) {
+        language = code;
+        return true;
+    };
+    SpeechTranslation().request = [&](const std::u16string& text, std::uint32_t serial) {
+        asked.emplace_back(text, serial);
+        return 7;
+    };
+    CMobile* ada = Mobile(kAda, {300, 200, 340, 260});
+    SetBarkSpeaker("Ada", 2);
+    WorldSide().OpenUnicodeBark(ada, u"hallo", 33, 0, "deu");
+    ASSERT_EQ(Barks().size(), 1u);
+    CBarkGump* bark = Barks().front();
+    // The click counts only when translating is manual.
+    Click(*bark);
+    EXPECT_TRUE(asked.empty());
+    Config().translationServerAutomatic = false;
+    Click(*bark);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, u"hallo");  // without the speaker's name
+    EXPECT_EQ(asked[0].second, kAda);
+    EXPECT_EQ(language, "deu");
+
+    ShowTranslatedSpeech(nullptr, static_cast<std::int32_t>(kAda), nullptr, u"hello");
+    auto* reply = dynamic_cast<CUnicodeBarkGump*>(Barks().front());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->TextWide(), u"hello");
+    EXPECT_EQ(reply->m_hue, 53);
+    EXPECT_EQ(reply->m_speaker, ada);
+    // A reply for a speaker that went, or for a line without one, shows nothing.
+    const std::size_t count = Barks().size();
+    ShowTranslatedSpeech(nullptr, 0x777, nullptr, u"gone");
+    ShowTranslatedSpeech(nullptr, 0, nullptr, u"none");
+    EXPECT_EQ(Barks().size(), count);
+    // A language the link refuses asks nothing.
+    SpeechTranslation().setSourceLanguage = [](const std::string&) { return false; };
+    Click(*reply);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(BarkMouseTest, ACoveredBarkIsBlendedAtHalfAndAnUncoveredOneCopied) {
+    CObj* stone = Speaker(kStone, {300, 200, 340, 240});
+    CObj* other = Speaker(kOther, {305, 200, 345, 240});
+    CBarkGump* under = Bark(Say(stone, "MMMM"));
+    CBarkGump* over = Bark(Say(other, "MMMM"));
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(IsCovered(*under));
+    EXPECT_FALSE(IsCovered(*over));
+    // A lit pixel of the lower bark, drawn over a white back buffer.
+    const auto& px = under->m_frames[0]->pixels;
+    const auto lit = std::find_if(px.begin(), px.end(), [](std::uint16_t p) { return p != 0; });
+    ASSERT_NE(lit, px.end());
+    const auto at = static_cast<std::int32_t>(lit - px.begin());
+    std::int32_t x = at % under->m_pitch, y = at / under->m_pitch;
+    under->GumpToScreenCoords(x, y);
+    const ClipRect clip{0, 0, 640, 480};
+    auto row = CGumpManager::BackRow(y, x, x + 1);
+    ASSERT_EQ(row.size(), 1u);
+    row[0] = 0x7FFF;
+    under->Draw(clip);
+    EXPECT_EQ(CGumpManager::BackRow(y, x, x + 1)[0], BlendHalf(*lit, 0x7FFF));
+    over->m_visible = 0;
+    EXPECT_FALSE(IsCovered(*under));
+    CGumpManager::BackRow(y, x, x + 1)[0] = 0x7FFF;
+    under->Draw(clip);
+    EXPECT_EQ(CGumpManager::BackRow(y, x, x + 1)[0], *lit);
+}
+
+TEST_F(BarkMouseTest, AMobilesBarkStandsOverItsBodyNotOverWhatRaisedItsRectangle) {
+    CMobile* ada = Mobile(kAda, {300, 170, 340, 260});
+    ada->m_effectMarginY = 30;  // the rectangle reaches 30 pixels higher for an effect
+    CBarkGump* bark = Bark(Say(ada, "hello"));
+    ASSERT_NE(bark, nullptr);
+    EXPECT_EQ(bark->m_y, 170 + 4 + 30 - bark->m_height);
+    World().viewY += 10;
+    CGumpManager::RepositionBarks();
+    EXPECT_EQ(bark->m_y, 170 + 4 + 30 - 10 - bark->m_height);
+    EXPECT_TRUE(bark->IsInGameView());
+}
+
+TEST_F(BarkMouseTest, ABarkInAnOpenContainerStandsInTheWindowOutsideTheGameView) {
+    auto* bag = dynamic_cast<CContainerObj*>(Move(kBag, datagen::sample::kBackpack));
+    ASSERT_NE(bag, nullptr);
+    CObj* gem = AddTo(kGem, kStoneGraphic, kBag);
+    ASSERT_NE(gem, nullptr);
+    // The bag's window: a plain gump the bag knows by its number.
+    CGump* gump = std::make_unique<CGump>(100, 80, nullptr, nullptr, 1, 200, 150).release();
+    gump->AddTo(nullptr);
+    bag->m_containerGump = RegisterItemWindow(*gump);
+    gump->m_dragAnchorX = 20;
+    gump->m_dragAnchorY = 30;
+    CBarkGump* bark = Bark(Say(gem, "sparkle"));
+    ASSERT_NE(bark, nullptr);
+    EXPECT_FALSE(bark->IsInGameView());
+    EXPECT_EQ(bark->m_x, 120 - bark->m_width / 2);
+    EXPECT_EQ(bark->m_y, 110 - bark->m_height);
+    ForgetItemWindow(bag->m_containerGump);
+    bag->m_containerGump = 0;
+    DeleteGump(gump);
 }
 
 }  // namespace

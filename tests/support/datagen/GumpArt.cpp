@@ -135,6 +135,30 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items) {
     return WriteIndexed(install, kFileGumpIdx, items);
 }
 
+std::uint16_t PointerArrowColour(std::int32_t k) {
+    return Rgb555(static_cast<std::uint16_t>(8 + 3 * k), 31, static_cast<std::uint16_t>(24 - 3 * k));
+}
+
+std::vector<Item> PointerArrowItems() {
+    // Art 4500 + k points k * 45 degrees clockwise from north-west (k 1 north, 3 east): a shaft
+    // from the middle to the edge, every arrow in its own colour.
+    constexpr std::int32_t kSize = 24, kMid = kSize / 2;
+    constexpr std::int32_t kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+    constexpr std::int32_t kDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    std::vector<Item> items;
+    for (std::int32_t k = 0; k < 8; ++k) {
+        Picture arrow = Blank(kSize, kSize);
+        for (std::int32_t step = 0; step < kMid; ++step) {
+            const std::int32_t x = kMid + kDx[k] * step, y = kMid + kDy[k] * step;
+            for (std::int32_t w = 0; w < 2; ++w)
+                arrow.pixels[static_cast<std::size_t>(std::min(y + w, kSize - 1) * kSize + x)] =
+                    PointerArrowColour(k);
+        }
+        items.push_back(GumpArtItem(4500 + k, arrow));
+    }
+    return items;
+}
+
 std::vector<Item> SampleGumpArtItems() {
     std::vector<Item> items;
     Append(items, FrameArtItems(2600, 16, 20, true));
@@ -162,6 +186,7 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(2701, PanelShape(6, 48, Rgb555(14, 12, 6))));
     Append(items, LoginScreenArtItems());
     Append(items, NewCharacterArtItems());
+    Append(items, PointerArrowItems());
     return items;
 }
 

@@ -47,13 +47,18 @@ std::vector<Item> FrameArtItems(std::int32_t first, std::int32_t corner, std::in
 // A three-piece bar: ends end x height, the middle piece middle x height.
 std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t middle, std::int32_t height);
 
+// The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
+std::vector<Item> PointerArrowItems();
+std::uint16_t PointerArrowColour(std::int32_t k);
+
 // Writes "gumpidx.mul" and "gumpart.mul" with these items (replacing what was there).
 IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items);
 
 // The sample gump art: frames at 2600 (with ornaments), 3000 and 3500, buttons 1150-1155 and
 // 2070-2076, the bar 250-252 and small pieces 253-257, panels 202-249, the options window's
 // 5000/5001, the entry frames 2435-2446, and the panels 5009, 5031 and 5109 (5031 is 16 high:
-// edit-list rows move by its height and one, the 17 pixels they are placed apart).
+// edit-list rows move by its height and one, the 17 pixels they are placed apart), and the
+// pointer arrows 4500-4507.
 std::vector<Item> SampleGumpArtItems();
 void WriteSampleGumpArt(const Install& install);
 

@@ -6,14 +6,19 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/SpanOp.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/PixelBlock.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/TextOutline.h"
@@ -26,12 +31,14 @@ constexpr std::int32_t kSystemWrap = 320, kSpeakerWrap = 200;
 constexpr std::int32_t kLineHeight = 15;
 constexpr std::int32_t kBarkBottomGap = 45, kWideBarkBottomGap = 48;
 constexpr std::uint32_t kTicksPerModifier = 40;
+constexpr std::uint16_t kHoverHue = 53;
 
 // Set while ArrangeStack prunes a chain: the pruned bark does not re-arrange what is left.
 bool g_pruning = false;
 
-std::string TakePrefix() {
+std::string TakePrefix(bool& youSee) {
     std::string prefix;
+    youSee = TextManager::NextBarkKind() == BarkKind::YouSee;
     switch (TextManager::NextBarkKind()) {
         case BarkKind::Speaker:
             prefix = TextManager::SpeakerName() + ": ";
@@ -90,7 +97,7 @@ CBarkGump::CBarkGump(CObj* speaker, const std::string& text, std::uint16_t hue, 
                      CGump* attached, bool keep)
     : CBarkGump(Deferred{}, speaker, hue, font, attached, keep) {
     m_text = text;
-    m_display = TakePrefix() + text;
+    m_display = TakePrefix(m_youSee) + text;
     TextManager::AddText(m_display.c_str(), hue);
     m_language = "enu";
     // An item in a closed container shows nothing: the bark joins no chain.
@@ -107,7 +114,7 @@ CUnicodeBarkGump::CUnicodeBarkGump(CObj* speaker, const std::u16string& text, st
     : CBarkGump(Deferred{}, speaker, hue, font, attached, false) {
     m_debugName = "unicode bark gump";
     m_wideText = text;
-    m_wideDisplay = Widen(TakePrefix()) + text;
+    m_wideDisplay = Widen(TakePrefix(m_youSee)) + text;
     TextManager::AddTextUnicode(m_wideDisplay.c_str(), hue);
     m_language = language != nullptr && language[0] != '\0' ? std::string(language).substr(0, 3) : "enu";
     // An item in a closed container shows nothing: the bark joins no chain.
@@ -145,12 +152,21 @@ void CBarkGump::Link() {
     }
 }
 
+bool CBarkGump::InContainer() const {
+    return m_speakerObj != nullptr && m_speakerObj->IsDynamic() && m_speakerObj->Parent() != nullptr;
+}
+
+bool CBarkGump::IsInGameView() const {
+    return !InContainer();
+}
+
+// A bark over an item in a container stands in the window, any other in the play area.
 std::int32_t CBarkGump::AreaWidth() const {
-    return GraphicManager::GetGamePlayWidth();
+    return InContainer() ? CGumpManager::WindowWidth() : GraphicManager::GetGamePlayWidth();
 }
 
 std::int32_t CBarkGump::AreaHeight() const {
-    return GraphicManager::GetGamePlayHeight();
+    return InContainer() ? CGumpManager::WindowHeight() : GraphicManager::GetGamePlayHeight();
 }
 
 bool CBarkGump::PlaceAnchor(std::int32_t bottomGap) {
@@ -173,10 +189,25 @@ bool CBarkGump::PlaceAnchor(std::int32_t bottomGap) {
         m_anchorY = gump->m_y + gump->m_dragAnchorY;
         return true;
     }
-    const DrawWorld& world = World();
-    m_anchorX = (m_speakerObj->m_left + m_speakerObj->m_right) / 2 - world.viewX;
-    m_anchorY = m_speakerObj->m_top + 4 - world.viewY;
+    // A clicked static's name stands where it was clicked.
+    if (m_youSee && !m_speakerObj->IsCorpse()) {
+        if (const CMapGump* view = TheMapGump()) {
+            m_anchorX = view->m_dragAnchorX;
+            m_anchorY = view->m_dragAnchorY;
+            return true;
+        }
+    }
+    SpeakerAnchor(m_anchorX, m_anchorY);
     return true;
+}
+
+void CBarkGump::SpeakerAnchor(std::int32_t& x, std::int32_t& y) const {
+    const DrawWorld& world = World();
+    x = (m_speakerObj->m_left + m_speakerObj->m_right) / 2 - world.viewX;
+    y = m_speakerObj->m_top + 4 - world.viewY;
+    // A mobile's rectangle grows upwards for what it wears or carries above its head; the text
+    // stays over the mobile itself.
+    if (m_speakerObj->IsMobile()) y += static_cast<const CMobile*>(m_speakerObj)->m_effectMarginY;
 }
 
 void CBarkGump::ClampToArea() {
@@ -220,6 +251,10 @@ void CBarkGump::Render(std::uint16_t hue) {
                                false);
 }
 
+std::u16string CUnicodeBarkGump::SourceText() const {
+    return m_wideText;
+}
+
 void CUnicodeBarkGump::Render(std::uint16_t hue) {
     ClearFrame();
     if (m_width <= 0 || m_height <= 0) return;
@@ -234,10 +269,9 @@ void CUnicodeBarkGump::Render(std::uint16_t hue) {
 
 void CBarkGump::Replace() {
     if (m_speakerObj == nullptr || m_speakerObj->IsPlayer()) return;
-    if (m_speakerObj->IsDynamic() && m_speakerObj->Parent() != nullptr) return;
-    const DrawWorld& world = World();
-    const std::int32_t x = (m_speakerObj->m_left + m_speakerObj->m_right) / 2 - world.viewX;
-    const std::int32_t y = m_speakerObj->m_top + 4 - world.viewY;
+    if (InContainer()) return;
+    std::int32_t x = 0, y = 0;
+    SpeakerAnchor(x, y);
     m_wantedX += x - m_anchorX;
     m_wantedTop += y - m_anchorY;
     m_anchorX = x;
@@ -275,6 +309,106 @@ void CBarkGump::ArrangeStack() {
             o->m_y = b->m_y - o->m_height;
         }
     }
+}
+
+void CBarkGump::Draw(const ClipRect& clip) {
+    if (!m_visible) return;
+    // Older text under a newer bark shows through it.
+    BlitFrame(clip, IsCovered(*this) ? SpanBlendHalf : SpanCopyNonZero);
+}
+
+bool IsCovered(const CGump& bark) {
+    const ClipRect mine = bark.ScreenRect();
+    for (const CGump* g = bark.m_prev; g != nullptr; g = g->m_prev) {
+        if (!g->IsBarkGump() || !g->m_visible) continue;
+        const ClipRect r = g->ScreenRect();
+        if (r.left < mine.right && mine.left < r.right && r.top < mine.bottom && mine.top < r.bottom)
+            return true;
+    }
+    return false;
+}
+
+bool CBarkGump::SpeakerClickable() const {
+    return m_speakerObj != nullptr && (m_speakerObj->IsMobile() || m_speakerObj->IsCorpse());
+}
+
+void CBarkGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    m_dragAnchorX = x;
+    m_dragAnchorY = y;
+    m_leftDown = true;
+    if (m_clickState == 1) {
+        m_clickState = 2;
+        return;
+    }
+    m_clickState = 1;
+    m_pressTime = plat::tickMs();
+}
+
+void CBarkGump::HandleLButtonUp(std::int32_t, std::int32_t) {
+    m_leftDown = false;
+    if (m_heldTooLong) {
+        m_heldTooLong = false;
+        m_clickState = 0;
+    }
+    if (m_clickState == 2) {
+        m_clickState = 0;
+        if (SpeakerClickable()) CMapGump::DoubleClick(m_speakerObj);
+    }
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CBarkGump::HandleRButtonUp(std::int32_t, std::int32_t) {
+    DeleteGumpOnRightClick(*this);
+}
+
+void CBarkGump::HandleMouseMove(std::int32_t, std::int32_t) {
+    if (m_prev != nullptr) BringToFront(true);
+    if (!m_hot && IsBarkSolid(*this) && !IsItemPropGump()) {
+        m_hot = true;
+        Render(kHoverHue);
+    }
+}
+
+void CBarkGump::HandleMouseMoveAway() {
+    if (m_hot && IsBarkSolid(*this)) Render(m_hue);
+    m_hot = false;
+}
+
+void CBarkGump::HandleMouseTick() {
+    if (m_clickState != 1 || plat::tickMs() - m_pressTime <= MouseManager::GetDoubleClickTime()) return;
+    m_clickState = 0;
+    if (m_leftDown) {
+        m_heldTooLong = true;
+    } else {
+        SingleClick();
+    }
+}
+
+std::u16string CBarkGump::SourceText() const {
+    return Widen(m_text);
+}
+
+void CBarkGump::SingleClick() {
+    MapGumpHooks& target = TheMapGumpHooks();
+    if (SpeakerClickable() && target.targetUp && target.targetPick && target.targetUp()) {
+        const std::uint8_t kind = PendingTarget().cursorFlags;
+        if (Config().notorietyQuery && m_speakerObj->IsMobile() && (kind == 1 || kind == 2)) {
+            const auto* mobile = static_cast<const CMobile*>(m_speakerObj);
+            const bool allowed = kind == 1 ? mobile->AllowsTargetKind1() : mobile->AllowsTargetKind2();
+            if (!allowed) {
+                if (target.leaveTarget) target.leaveTarget();
+                ConfirmCriminalTarget(m_speakerObj->Serial());
+                return;
+            }
+        }
+        target.targetPick(m_speakerObj);
+    }
+    if (Config().translationServerAutomatic) return;
+    SpeechTranslationHooks& link = SpeechTranslation();
+    if (!link.setSourceLanguage || !link.request || !link.setSourceLanguage(m_language)) return;
+    const std::uint32_t serial =
+        m_speakerObj != nullptr && m_speakerObj->IsDynamic() ? m_speakerObj->Serial() : 0;
+    link.request(SourceText(), serial);
 }
 
 namespace {

@@ -18,7 +18,21 @@ public:
     ~CBarkGump() override;
 
     bool IsTransparent() const override { return true; }
+    bool IsInGameView() const override;
     bool IsPersistent() const { return m_persistent; }
+
+    void Draw(const ClipRect& clip) override;
+    void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
+    void HandleMouseMove(std::int32_t x, std::int32_t y) override;
+    void HandleMouseMoveAway() override;
+    void HandleMouseTick() override;
+    // The click of a press that stayed single: the speaker to a waiting target cursor, then a
+    // translation asked for when translating is manual.
+    void SingleClick();
+    CObj* Speaker() const { return m_speakerObj; }
+    std::int32_t ClickState() const { return m_clickState; }
     // False when the bark could not be placed (an item in a closed container): it is deleted
     // at once and nothing shows.
     bool IsPlaced() const { return m_placed; }
@@ -45,6 +59,12 @@ protected:
     // Steps 2-10 of the construction after the text is measured.
     void Finish(std::int32_t width, std::int32_t height, std::int32_t bottomGap);
     void Link();
+    bool InContainer() const;
+    bool SpeakerClickable() const;
+    // The middle of the speaker's top, 4 pixels down, relative to the view.
+    void SpeakerAnchor(std::int32_t& x, std::int32_t& y) const;
+    // The text to translate, without its prefix.
+    virtual std::u16string SourceText() const;
     bool PlaceAnchor(std::int32_t bottomGap);
     void ClampToArea();
     std::int32_t AreaWidth() const;
@@ -58,14 +78,27 @@ protected:
     std::int32_t m_lines = 1;
     bool m_persistent = false;
     bool m_placed = true;
+    bool m_youSee = false;
+    bool m_hot = false;  // shown in the hover hue
+    // The mouse: a press held past the double-click time, the button down, the first press's
+    // tick and 0 idle / 1 first press / 2 second press.
+    bool m_heldTooLong = false;
+    bool m_leftDown = false;
+    std::uint32_t m_pressTime = 0;
+    std::int32_t m_clickState = 0;
 };
+
+// Whether a bark in front of `bark` overlaps it.
+bool IsCovered(const CGump& bark);
 
 class CUnicodeBarkGump final : public CBarkGump {
 public:
     CUnicodeBarkGump(CObj* speaker, const std::u16string& text, std::uint16_t hue, std::uint16_t font,
                      const char* language, CGump* attached);
     void Render(std::uint16_t hue) override;
+    std::u16string SourceText() const override;
     const std::u16string& DisplayTextWide() const { return m_wideDisplay; }
+    const std::u16string& TextWide() const { return m_wideText; }
 
 private:
     std::u16string m_wideText;

@@ -2,6 +2,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 
 #include "shared/base/gumps/BarkGumps.h"
+#include "shared/base/gumps/PointerGump.h"
 
 #include <map>
 
@@ -80,6 +81,7 @@ GumpRef ItemWindowRef(const CGump& gump) {
 
 void RegisterItemWindows() {
     RegisterBarkGumps();
+    RegisterPointerGump();
     GumpFactories& table = GumpFactoryTable();
     table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {

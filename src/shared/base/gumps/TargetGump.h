@@ -58,4 +58,5 @@ public:
     bool GameAreaEdgesEnabled() override;
     void RecreateGameAreaEdgeGumps() override;
     void SetFeatureFlags(std::uint16_t flags) override;
+    void ShowItemProperties(const ItemProperties& popup) override;
 };

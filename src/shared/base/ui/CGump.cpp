@@ -65,6 +65,10 @@ void DeleteGump(CGump* gump) {
     std::unique_ptr<CGump> owned(gump);
 }
 
+void DeleteGumpOnRightClick(CGump& gump) {
+    DeleteGump(&gump);
+}
+
 CGump::CGump() = default;
 
 CGump::CGump(std::int32_t x, std::int32_t y, CGump* /*parent*/, CDrawItem* object, std::int32_t frameCount,
@@ -198,23 +202,7 @@ CGump* CGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
 
 void CGump::Draw(const ClipRect& clip) {
     if (!m_visible) return;
-    const ClipRect mine = ScreenRect();
-    if (mine.left < clip.right && clip.left < mine.right && mine.top < clip.bottom &&
-        clip.top < mine.bottom) {
-        if (const PixelBlock* frame = CurrentFrame()) {
-            const ClipRect r = ClipGumpRect(clip, mine);
-            const SpanOp op = IsTransparent() ? SpanCopyNonZero : SpanCopy;
-            const auto count = static_cast<std::size_t>(std::max(r.right - r.left, 0));
-            for (std::int32_t y = r.top; y < r.bottom && count > 0; ++y) {
-                const std::size_t from =
-                    static_cast<std::size_t>(y - mine.top) * static_cast<std::size_t>(m_pitch) +
-                    static_cast<std::size_t>(r.left - mine.left);
-                if (from + count > frame->pixels.size()) break;
-                std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
-                if (out.size() == count) op(out, std::span(frame->pixels).subspan(from, count));
-            }
-        }
-    }
+    BlitFrame(clip, IsTransparent() ? SpanCopyNonZero : SpanCopy);
     for (CGump* child = m_lastChild; child != nullptr; child = child->m_prev) {
         if (!VELMOR_GUMP_VALID(child)) {
             QZReport::error(
@@ -223,6 +211,24 @@ void CGump::Draw(const ClipRect& clip) {
             break;
         }
         child->Draw(clip);
+    }
+}
+
+void CGump::BlitFrame(const ClipRect& clip, SpanOp op) {
+    const ClipRect mine = ScreenRect();
+    if (!(mine.left < clip.right && clip.left < mine.right && mine.top < clip.bottom &&
+          clip.top < mine.bottom))
+        return;
+    const PixelBlock* frame = CurrentFrame();
+    if (frame == nullptr) return;
+    const ClipRect r = ClipGumpRect(clip, mine);
+    const auto count = static_cast<std::size_t>(std::max(r.right - r.left, 0));
+    for (std::int32_t y = r.top; y < r.bottom && count > 0; ++y) {
+        const std::size_t from = static_cast<std::size_t>(y - mine.top) * static_cast<std::size_t>(m_pitch) +
+                                 static_cast<std::size_t>(r.left - mine.left);
+        if (from + count > frame->pixels.size()) break;
+        std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
+        if (out.size() == count) op(out, std::span(frame->pixels).subspan(from, count));
     }
 }
 

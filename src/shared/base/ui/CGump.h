@@ -18,11 +18,12 @@ class CDrawItem;
     X(IsDropTarget)                                                                                          \
     X(IsInGameView)                                                                                          \
     X(IsGenericGump)                                                                                         \
-    X(IsMapGump) X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump) X(IsTransparent)         \
-        X(IsClosable) X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump) X(IsGMChatPart)              \
-            X(IsHTMLGump) X(IsMessengerList) X(IsControlGump) X(IsContainerGump) X(IsTextGump)               \
-                X(IsThumbGump) X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) X(IsStatusGump)    \
-                    X(IsTargetGump) X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsOptionsGump)    \
+    X(IsMapGump)                                                                                             \
+    X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump) X(IsTransparent) X(IsClosable)        \
+        X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump) X(IsGMChatPart) X(IsHTMLGump)              \
+            X(IsMessengerList) X(IsControlGump) X(IsContainerGump) X(IsTextGump) X(IsThumbGump)              \
+                X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) X(IsStatusGump) X(IsTargetGump)   \
+                    X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsOptionsGump)                    \
                         X(IsToggleControlGump) X(IsInputControlGump) X(IsUnicodeInputControlGump)            \
                             X(IsBookGump) X(IsSpellbookGump) X(IsMacroCmdGump) X(IsBBGump) X(IsBBLineGump)   \
                                 X(IsBBMsgGump) X(IsFightingGump) X(IsMissileGump) X(IsSignGump) X(IsHueGump) \
@@ -104,6 +105,8 @@ public:
     void Minimize();
     void Restore();
 
+    // The current frame onto the back buffer through `op`, cut to `clip` (children not drawn).
+    void BlitFrame(const ClipRect& clip, SpanOp op);
     // The current frame's pixel block, or null.
     PixelBlock* CurrentFrame() const;
     // The gump's rectangle in window coordinates.
@@ -150,6 +153,9 @@ T* CreateGump(CGump* parent, Args&&... args) {
     return raw;
 }
 void DeleteGump(CGump* gump);
+// The right-button release of barks, item-property popups and tooltips: the gump goes. Its
+// caller returns at once, the gump being gone.
+void DeleteGumpOnRightClick(CGump& gump);
 
 // True when `gump` may be used (not null, not freed, its marker set); otherwise warns.
 bool IsValidGump(const CGump* gump, const char* file, int line);
