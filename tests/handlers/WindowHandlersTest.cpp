@@ -11,6 +11,7 @@
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
@@ -587,42 +588,45 @@ TEST_F(WindowHandlers, ASecondBookPacketRefreshesTheOpenBook) {
     Receive(Book(kItem, "Tales"));
     Receive(Book(kItem, "More Tales"));
     Receive(Book(0x12345, "Nobody's"));
-    EXPECT_EQ(Windows(),
-              (std::vector<std::string>{"open book 0x40000010 at 0,0 art 510 'Tales' 'Al' pages 3 flags 1 0",
-                                        "fill book 0x40000010 'More Tales' 'Al'"}));
-    EXPECT_EQ(WindowRegistry::Find(WindowKind::Book, kItem)->title, "More Tales");
+    CBookGump* book = CBookGump::Find(kItem);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Title(), "More Tales");
+    EXPECT_EQ(book->Author(), "Al");
+    EXPECT_EQ(book->PageCount(), 3);
+    EXPECT_TRUE(book->Writable());
+    EXPECT_FALSE(book->Editing());
+    std::size_t books = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) books += g->IsBookGump() ? 1 : 0;
+    EXPECT_EQ(books, 1u);
+    EXPECT_EQ(CBookGump::Find(0x12345), nullptr);
 }
 
 TEST_F(WindowHandlers, BookPagesKeepTwentyLinesOfSeventyNineAndSkipPagesOutsideTheBook) {
     Receive(Book(kItem, "Tales", 2));
+    warnings.clear();
     Wire pages(0x66, true);
     pages.u32(kItem).u16(4);
     pages.u16(1).u16(25);  // 25 lines, the first one too long
     pages.text(std::string(100, 'a'), 101);
     for (int i = 1; i < 25; ++i) pages.text("l" + std::to_string(i), std::to_string(i).size() + 2);
-    pages.u16(0).u16(1).text("again", 6);  // page 0 keeps the slot before it
-    pages.u16(3).u16(1).text("past", 5);   // the book has two pages
+    pages.u16(0).u16(1).text("zero", 5);  // no page 0
+    pages.u16(3).u16(1).text("past", 5);  // the book has two pages
     pages.u16(2).u16(1).text("two", 4);
     Receive(pages.done());
-    const GameWindow* book = WindowRegistry::Find(WindowKind::Book, kItem);
+    CBookGump* book = CBookGump::Find(kItem);
     ASSERT_NE(book, nullptr);
-    ASSERT_EQ(book->pages.size(), 2u);
-    const BookPage& first = book->pages.at(0);
-    EXPECT_EQ(first.lineCount, 1);
-    EXPECT_EQ(first.lines[0], "again");
-    EXPECT_EQ(first.lines[1], "");
-    EXPECT_EQ(book->pages.at(1).lines[0], "two");
-    EXPECT_TRUE(warnings.empty());
-
-    Wire longPage(0x66, true);
-    longPage.u32(kItem).u16(1).u16(1).u16(25);
-    longPage.text(std::string(100, 'a'), 101);
-    for (int i = 1; i < 25; ++i) longPage.text("l" + std::to_string(i), std::to_string(i).size() + 2);
-    Receive(longPage.done());
-    const BookPage& full = book->pages.at(0);
-    EXPECT_EQ(full.lineCount, 20);
-    EXPECT_EQ(full.lines[0], std::string(79, 'a'));
-    EXPECT_EQ(full.lines[19], "l19");
+    const BookPage* first = book->Text().FindPage(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->lineCount(), 20);
+    EXPECT_EQ(first->lines[0], std::string(79, 'a'));
+    EXPECT_EQ(first->lines[19], "l19");
+    EXPECT_FALSE(first->dirty);
+    ASSERT_NE(book->Text().FindPage(2), nullptr);
+    EXPECT_EQ(book->Text().FindPage(2)->lines, (std::vector<std::string>{"two"}));
+    EXPECT_EQ(book->Text().FindPage(3), nullptr);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Book page 1 has 25 lines: the first 20 are kept\n",
+                                                  "Book page 0 is outside the book's 2 pages\n",
+                                                  "Book page 3 is outside the book's 2 pages\n"}));
 }
 
 TEST_F(WindowHandlers, AShortBuyListLeavesTheLaterGoodsWithoutPrice) {

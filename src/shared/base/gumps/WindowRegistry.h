@@ -36,27 +36,11 @@ enum class WindowKind : std::uint8_t {
     Pointer,
 };
 
-// One page slot of a book window: up to 20 lines of up to 79 characters.
-struct BookPage {
-    static constexpr std::size_t kLines = 20;
-    static constexpr std::size_t kLineLength = 79;
-    std::uint16_t lineCount = 0;
-    std::array<std::string, kLines> lines;
-};
-
 struct GameWindow {
     std::uint32_t id = 0;
     WindowKind kind = WindowKind::Container;
     std::uint32_t serial = 0;  // the object it shows; 0 for none
     std::string title, author;
-    // Books: the pages kept, whether they are the whole book or start at a later page, and
-    // the two pages on show.
-    // Slots are made as pages arrive, so a page count from the server allocates nothing.
-    std::map<std::uint16_t, BookPage> pages;
-    std::uint16_t pageCount = 0;
-    bool wholeBook = true;
-    std::uint16_t firstPage = 1;
-    std::array<std::uint16_t, 2> shownPages{1, 2};
     // Course maps: the editing mode. Trades: the trade container and the two check boxes.
     bool editing = false;
     std::uint32_t container = 0;

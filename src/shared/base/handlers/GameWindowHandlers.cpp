@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "shared/base/chat/SpeechDisplay.h"
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -55,15 +57,6 @@ GameWindow* TradeWindowOf(std::uint32_t container) {
     return nullptr;
 }
 
-// Stores one page of lines in its slot: at most 20 of at most 79 characters; the rest of the
-// slot's places become empty.
-void FillPage(BookPage& page, const std::vector<std::string>& lines) {
-    const std::size_t kept = std::min(lines.size(), BookPage::kLines);
-    for (std::size_t i = 0; i < BookPage::kLines; ++i)
-        page.lines[i] = i < kept ? lines[i].substr(0, BookPage::kLineLength) : std::string();
-    page.lineCount = static_cast<std::uint16_t>(kept);
-}
-
 struct MessageHeader {
     std::uint32_t message = 0;
     std::string poster, subject, time;
@@ -83,25 +76,19 @@ velmor::Result<MessageHeader> ReadMessageHeader(velmor::ByteReader& body, bool w
 
 velmor::Status HandleOpenBookPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
-    const std::uint8_t flag1 = TRY(body.readU8());
-    const std::uint8_t flag2 = TRY(body.readU8());
+    const std::uint8_t writable = TRY(body.readU8());
+    const std::uint8_t editable = TRY(body.readU8());
     const std::uint16_t pageCount = TRY(body.readU16BE());
     const std::string title = TRY(handlertext::Field(body, 60));
     const std::string author = TRY(handlertext::Field(body, 30));
-    if (CObjectManager::FindObj(serial) == nullptr) return {};
-    if (GameWindow* open = WindowRegistry::Find(WindowKind::Book, serial)) {
-        open->title = title;
-        open->author = author;
-        WindowRegistry::Note(*open, "fill", Hex(serial) + " '" + title + "' '" + author + "'");
+    CObj* item = CObjectManager::FindObj(serial);
+    if (item == nullptr) return {};
+    if (CBookGump* open = CBookGump::Find(serial)) {
+        open->SetHeader(title, author);
         return {};
     }
-    GameWindow& book = WindowRegistry::Open(
-        WindowKind::Book, serial,
-        Hex(serial) + " at 0,0 art " + std::to_string(kBookArt) + " '" + title + "' '" + author + "' pages " +
-            std::to_string(pageCount) + " flags " + std::to_string(flag1) + " " + std::to_string(flag2));
-    book.title = title;
-    book.author = author;
-    book.pageCount = pageCount;
+    CreateGump<CBookGump>(nullptr, 0, 0, kBookArt, item, title, author, pageCount, writable != 0,
+                          editable != 0);
     return {};
 }
 
@@ -111,9 +98,8 @@ velmor::Status HandleBookPagesPacket(PacketContext&, velmor::ByteReader body) {
     if (body.remaining() < count * std::size_t{4})
         return velmor::MakeError(std::to_string(count) + " pages do not fit in the packet");
     if (CObjectManager::FindObj(serial) == nullptr) return {};
-    GameWindow* book = WindowRegistry::Find(WindowKind::Book, serial);
+    CBookGump* book = CBookGump::Find(serial);
     if (book == nullptr) return {};
-    std::int32_t slot = -1;
     for (std::uint16_t p = 0; p < count; ++p) {
         const std::uint16_t page = TRY(body.readU16BE());
         const std::uint16_t lineCount = TRY(body.readU16BE());
@@ -122,17 +108,17 @@ velmor::Status HandleBookPagesPacket(PacketContext&, velmor::ByteReader body) {
         lines.reserve(std::min<std::size_t>(lineCount, BookPage::kLines));
         for (std::uint16_t l = 0; l < lineCount; ++l) {
             std::string line = ReadLine(body);
-            if (lines.size() < BookPage::kLines) lines.push_back(std::move(line));
+            if (lines.size() < BookPage::kLines) lines.push_back(line.substr(0, BookPage::kLineLength));
         }
-        // A page number the window does not place keeps the slot before it.
-        const std::uint16_t first = book->wholeBook ? 1 : book->firstPage;
-        if (page >= first && page != 0) slot = page - first;
-        if (slot < 0 || slot >= book->pageCount) continue;
-        FillPage(book->pages[static_cast<std::uint16_t>(slot)], lines);
-        if (book->wholeBook || page == book->shownPages[0] || page == book->shownPages[1])
-            WindowRegistry::Note(*book, "redraw",
-                                 "page " + std::to_string(page) + " slot " + std::to_string(slot) +
-                                     " lines " + std::to_string(lines.size()));
+        if (page == 0 || page > book->PageCount()) {
+            QZReport::warning("Book page %u is outside the book's %u pages\n", static_cast<unsigned>(page),
+                              static_cast<unsigned>(book->PageCount()));
+            continue;
+        }
+        if (lineCount > BookPage::kLines)
+            QZReport::warning("Book page %u has %u lines: the first 20 are kept\n",
+                              static_cast<unsigned>(page), static_cast<unsigned>(lineCount));
+        book->ReceivePage(page, lines);
     }
     return {};
 }
