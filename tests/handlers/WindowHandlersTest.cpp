@@ -11,6 +11,7 @@
 #include "app/ServiceFakes.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/ItemWindows.h"
@@ -729,15 +730,21 @@ TEST_F(WindowHandlers, BoardsKeepTheirWindowAndAMessageShowsItsFirstEightyLines)
     message.u8(1).u16(7).u16(8).u8(100);
     for (int i = 0; i < 100; ++i) message.u8(3).text(std::to_string(100 + i), 3);
     Receive(message.done());
+    CBBGump* board = FindBoardGump(kBox);
+    ASSERT_NE(board, nullptr);
+    int boards = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) boards += g->IsBBGump();
+    EXPECT_EQ(boards, 1);
+    ASSERT_EQ(board->Lines().size(), 1u);
+    EXPECT_EQ(board->Lines()[0]->m_message, kItem);
+    EXPECT_EQ(board->Lines()[0]->m_author, "Al");
+    EXPECT_EQ(board->Lines()[0]->m_time, "day");
     const std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 3u + 1u + 80u + 1u);
-    EXPECT_EQ(log[0], "open board 0x40000020 'Town board'");
-    EXPECT_EQ(log[1], "front board 0x40000020");
-    EXPECT_EQ(log[2], "add line board 0x40000010 0x0 'Al' 'Hi' 'day'");
-    EXPECT_EQ(log[3], "open message 0x40000010 board 0x0 'Al' 'Hi' 'day' 1 2 pairs 1 7/8");
-    EXPECT_EQ(log[4], "append message '100'");
-    EXPECT_EQ(log[83], "append message '179'");
-    EXPECT_EQ(log[84], "redraw body message 80 lines");
+    ASSERT_EQ(log.size(), 1u + 80u + 1u);
+    EXPECT_EQ(log[0], "open message 0x40000010 board 0x0 'Al' 'Hi' 'day' 1 2 pairs 1 7/8");
+    EXPECT_EQ(log[1], "append message '100'");
+    EXPECT_EQ(log[80], "append message '179'");
+    EXPECT_EQ(log[81], "redraw body message 80 lines");
 }
 
 TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {

@@ -7,6 +7,7 @@
 
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
@@ -57,6 +58,18 @@ GameWindow* TradeWindowOf(std::uint32_t container) {
     return nullptr;
 }
 
+// What a board message's fields hold; longer texts from the server are cut with a log line.
+constexpr std::size_t kBoardAuthorMax = 29, kBoardSubjectMax = 79, kBoardTimeMax = 41, kBoardBodyLineMax = 79;
+
+std::string CutBoardText(std::string text, std::size_t most, const char* field) {
+    if (text.size() > most) {
+        QZReport::warning("HandleBulletinBoardPacket: a message's %s of %zu characters is cut to %zu.\n",
+                          field, text.size(), most);
+        text.resize(most);
+    }
+    return text;
+}
+
 struct MessageHeader {
     std::uint32_t message = 0;
     std::string poster, subject, time;
@@ -67,9 +80,9 @@ velmor::Result<MessageHeader> ReadMessageHeader(velmor::ByteReader& body, bool w
     MessageHeader h;
     h.message = TRY(body.readU32BE());
     if (withParent) *parent = TRY(body.readU32BE());
-    h.poster = TRY(handlertext::Sized8(body));
-    h.subject = TRY(handlertext::Sized8(body));
-    h.time = TRY(handlertext::Sized8(body));
+    h.poster = CutBoardText(TRY(handlertext::Sized8(body)), kBoardAuthorMax, "author");
+    h.subject = CutBoardText(TRY(handlertext::Sized8(body)), kBoardSubjectMax, "subject");
+    h.time = CutBoardText(TRY(handlertext::Sized8(body)), kBoardTimeMax, "time");
     return h;
 }
 }  // namespace
@@ -250,11 +263,12 @@ velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body
     if (command == 0) {
         const std::string name = ReadLine(body);
         if (CObjectManager::FindObj(board) == nullptr) return {};
-        if (GameWindow* open = WindowRegistry::Find(WindowKind::Board, board)) {
-            WindowRegistry::Note(*open, "front", Hex(board));
+        if (CBBGump* open = FindBoardGump(board)) {
+            open->BringToFront(false);
+            open->ClampToScreen();
             return {};
         }
-        WindowRegistry::Open(WindowKind::Board, board, Hex(board) + " '" + name + "'");
+        CreateGump<CBBGump>(nullptr, board, name);
         return {};
     }
     if (command == 1) {
@@ -263,12 +277,10 @@ velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body
         if (AsContainer(CObjectManager::FindObj(board)) == nullptr ||
             CObjectManager::FindObj(h.message) == nullptr)
             return {};
-        GameWindow* window = WindowRegistry::Find(WindowKind::Board, board);
+        CBBGump* window = FindBoardGump(board);
         if (window == nullptr) return {};
         const std::uint32_t shownParent = CObjectManager::FindObj(parent) != nullptr ? parent : 0;
-        WindowRegistry::Note(*window, "add line",
-                             Hex(h.message) + " " + Hex(shownParent) + " '" + h.poster + "' '" + h.subject +
-                                 "' '" + h.time + "'");
+        window->AddMessageLine(h.message, shownParent, h.poster, h.subject, h.time);
         return {};
     }
     if (command != 2) return {};
@@ -285,16 +297,16 @@ velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body
     const std::uint8_t lineCount = TRY(body.readU8());
     std::vector<std::string> lines;
     for (std::uint8_t i = 0; i < lineCount; ++i) {
-        std::string line = TRY(handlertext::Sized8(body));
+        std::string line = CutBoardText(TRY(handlertext::Sized8(body)), kBoardBodyLineMax, "body line");
         if (lines.size() < kMaxMessageBodyLines) lines.push_back(std::move(line));
     }
     if (CObjectManager::FindObj(h.message) == nullptr) return {};
-    GameWindow& message = WindowRegistry::Open(
-        WindowKind::BoardMessage, h.message,
-        Hex(h.message) + " board " + Hex(WindowRegistry::RequestedBoard()) + " '" + h.poster + "' '" +
-            h.subject + "' '" + h.time + "' " + std::to_string(first) + " " + std::to_string(second) +
-            " pairs " + std::to_string(pairCount) + pairs);
-    WindowRegistry::MessageRequestPending() = false;
+    GameWindow& message =
+        WindowRegistry::Open(WindowKind::BoardMessage, h.message,
+                             Hex(h.message) + " board " + Hex(PendingBoardRequest().board) + " '" + h.poster +
+                                 "' '" + h.subject + "' '" + h.time + "' " + std::to_string(first) + " " +
+                                 std::to_string(second) + " pairs " + std::to_string(pairCount) + pairs);
+    PendingBoardRequest().pending = false;
     for (const std::string& line : lines) WindowRegistry::Note(message, "append", "'" + line + "'");
     WindowRegistry::Note(message, "redraw body", std::to_string(lines.size()) + " lines");
     return {};

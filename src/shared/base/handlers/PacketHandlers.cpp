@@ -9,6 +9,7 @@
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/LoginHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
+#include "shared/base/handlers/ProfileHandlers.h"
 #include "shared/base/handlers/PromptHandlers.h"
 #include "shared/base/handlers/ServerRelay.h"
 #include "shared/base/handlers/SpeechHandlers.h"
@@ -141,6 +142,7 @@ constexpr Entry kHandlers[] = {
     {PacketId::EditMulti, HandleEditMultiPacket},
     {PacketId::EditSkill, HandleEditSkillPacket},
     {PacketId::Region, HandleRegionPacket},
+    {PacketId::Profile, HandleProfilePacket},
 };
 }  // namespace
 

@@ -272,3 +272,20 @@ velmor::Result<Packet> BuildGenericGumpReplyPacket(std::uint32_t serial, std::ui
     }
     return w.finish();
 }
+
+velmor::Result<Packet> BuildProfileRequestPacket(std::uint32_t serial) {
+    PacketWriter w(PacketId::Profile);
+    w.u8(0);
+    w.u32be(serial);
+    return w.finish();
+}
+
+velmor::Result<Packet> BuildProfileUpdatePacket(std::uint32_t serial, std::u16string_view profile) {
+    PacketWriter w(PacketId::Profile);
+    w.u8(1);
+    w.u32be(serial);
+    w.u16be(1);
+    w.u16be(static_cast<std::uint16_t>(profile.size()));
+    w.utf16be(profile);
+    return w.finish();
+}

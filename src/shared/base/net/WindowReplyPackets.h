@@ -94,3 +94,7 @@ velmor::Result<Packet> BuildGenericGumpReplyPacket(std::uint32_t serial, std::ui
                                                    std::uint32_t button,
                                                    std::span<const std::uint32_t> switches,
                                                    std::span<const GumpEntryReply> entries);
+// 0xB8  length u16 | 0 u8 | serial u32: ask for a character's profile
+velmor::Result<Packet> BuildProfileRequestPacket(std::uint32_t serial);
+// 0xB8  length u16 | 1 u8 | serial u32 | 1 u16 | n u16 | n UTF-16 characters, no terminator
+velmor::Result<Packet> BuildProfileUpdatePacket(std::uint32_t serial, std::u16string_view profile);

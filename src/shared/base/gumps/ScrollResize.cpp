@@ -1,0 +1,29 @@
+#include "shared/base/gumps/ScrollResize.h"
+
+#include <algorithm>
+
+#include "shared/base/ui/CGump.h"
+#include "shared/base/ui/CGumpManager.h"
+
+std::optional<ResizeRequest>& LastResizeRequest() {
+    static std::optional<ResizeRequest> request;
+    return request;
+}
+
+void ForgetResizeRequest(const CGump* owner) {
+    if (LastResizeRequest() && LastResizeRequest()->owner == owner) LastResizeRequest().reset();
+}
+
+void OpenScrollResizeGump(CGump& window, std::int32_t minHeight) {
+    ResizeRequest r;
+    r.owner = &window;
+    r.x = window.m_x;
+    r.y = window.m_y;
+    r.width = std::max(window.m_width, 1);
+    r.height = std::max(window.m_height, 1);
+    r.minWidth = r.width;
+    r.minHeight = std::max(minHeight, 1);
+    r.maxWidth = r.width;
+    r.maxHeight = std::max(CGumpManager::WindowHeight() - window.m_y - 20, r.minHeight);
+    LastResizeRequest() = r;
+}
