@@ -148,13 +148,6 @@ velmor::Result<Packet> BuildNameRequestPacket(std::uint32_t serial) {
     return SerialPacket(PacketId::NameResponse, serial);
 }
 
-velmor::Result<Packet> BuildProfileRequestPacket(std::uint32_t serial) {
-    PacketWriter w(PacketId::Profile);
-    w.u8(0);
-    w.u32be(serial);
-    return w.finish();
-}
-
 velmor::Result<Packet> BuildOpenChatPacket(std::u16string_view name) {
     constexpr std::size_t kChatNameUnits = 30;
     name = name.substr(0, std::min(name.find(u'\0'), kChatNameUnits));
