@@ -8,6 +8,7 @@
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/resources/SecretStore.h"
 #include "shared/base/ui/GumpArt.h"
+#include "support/testshard/ShardListServer.h"
 
 namespace {
 ServerListEntry Server(std::uint16_t id, const char* name, std::uint8_t full = 0, std::int8_t zone = 0) {
@@ -413,6 +414,53 @@ TEST_F(LoginScreens_, TheListedShardsEachGetAConnection) {
     EXPECT_EQ(ConnectToListedShards(), 2);
     ASSERT_EQ(Connections::List().size(), before + 2);
     EXPECT_EQ(Connections::List().back()->name, "Second Shard");
+}
+
+TEST(ShardNames, TheListServersReplyIsItsBodyAfterStatus200) {
+    EXPECT_EQ(ReadShardListReply("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nOne\nTwo\n").value(),
+              "One\nTwo\n");
+    EXPECT_EQ(ReadShardListReply("HTTP/1.1 200\r\n\r\n").value(), "");
+    for (const char* refused : {"HTTP/1.0 404 Not Found\r\n\r\nOne\n", "HTTP/1.0 2000 OK\r\n\r\nOne",
+                                "One\nTwo\n", "HTTP/1.0 200 OK\r\nX: y\r\n", ""})
+        EXPECT_FALSE(ReadShardListReply(refused).ok()) << refused;
+}
+
+// Without "servers.txt" the list comes from the shard-list server, when its address is set:
+// HTTP/1.0 with a Host header and the account name; at most 32 names, each one usable.
+TEST_F(LoginScreens_, TheShardListIsFetchedWhenNoFileNamesTheShards) {
+    LoginServerEntry closed;
+    closed.address = 0x7F000001;
+    closed.port = 1;  // nothing listens: each connect fails at once
+    LoginState().loginServers = {closed};
+    GetLoginLink().accountName = "te st&";
+    EXPECT_EQ(ConnectToListedShards(), 0);  // no file and no address: nothing is fetched
+
+    std::string body = "Velmor Test\n# a comment\n../escape\nSecond Shard\r\n";
+    for (int i = 0; i < 40; ++i) body += "Shard " + std::to_string(i) + "\n";
+    testshard::ShardListServer server("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n" + body);
+    ASSERT_TRUE(server.ready());
+    Config().shardListAddress = "http://127.0.0.1:" + std::to_string(server.port()) + "/shards";
+    const std::size_t before = Connections::List().size();
+    EXPECT_EQ(ConnectToListedShards(), 32);
+    EXPECT_EQ(server.Request(), "GET /shards?acctname=te%20st%26 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_EQ(Connections::List().size(), before + 32);
+    EXPECT_EQ((*std::next(Connections::List().begin(), static_cast<std::ptrdiff_t>(before)))->name, "Velmor Test");
+    EXPECT_EQ(Connections::List().back()->name, "Shard 29");
+    for (const auto& record : Connections::List()) EXPECT_NE(record->name, "../escape");
+    Config().shardListAddress.clear();
+}
+
+TEST_F(LoginScreens_, ARefusedShardListJoinsNothing) {
+    testshard::ShardListServer server("HTTP/1.0 404 Not Found\r\n\r\nVelmor Test\n");
+    ASSERT_TRUE(server.ready());
+    Config().shardListAddress = "127.0.0.1:" + std::to_string(server.port()) + "/shards";
+    const std::size_t before = Connections::List().size();
+    EXPECT_EQ(ConnectToListedShards(), 0);
+    EXPECT_EQ(Connections::List().size(), before);
+    EXPECT_TRUE(install.readFile("servers.tmp").empty());
+    Config().shardListAddress = "127.0.0.1:99999/shards";  // a port past 65535 fetches nothing
+    EXPECT_EQ(ConnectToListedShards(), 0);
+    Config().shardListAddress.clear();
 }
 
 // Screens that go from their own button or row, through the mouse manager as the player's

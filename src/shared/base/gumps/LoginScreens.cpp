@@ -2,11 +2,15 @@
 #include "shared/base/gumps/LoginScreens.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "platform/Net.h"
 #include "platform/Process.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
@@ -34,6 +38,7 @@
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/MapManager.h"
@@ -1276,17 +1281,178 @@ std::vector<std::string> ReadShardNames(std::string_view text) {
     return names;
 }
 
-int ConnectToListedShards() {
-    std::ifstream in(FileManager::getHDPath() + "servers.txt", std::ios::binary);
+velmor::Result<std::string> ReadShardListReply(std::string_view reply) {
+    const std::size_t lineEnd = reply.find("\r\n");
+    if (lineEnd == std::string_view::npos) return velmor::MakeError("no status line");
+    const std::string_view status = reply.substr(0, lineEnd);
+    // "HTTP/1.x 200", a reason phrase after it or not.
+    const bool ok = status.starts_with("HTTP/1.") && status.size() >= 12 && status.substr(8, 4) == " 200" &&
+                    (status.size() == 12 || status[12] == ' ');
+    if (!ok) return velmor::MakeError("status '" + std::string(status.substr(0, 40)) + "'");
+    const std::size_t headersEnd = reply.find("\r\n\r\n");
+    if (headersEnd == std::string_view::npos) return velmor::MakeError("the headers do not end");
+    return std::string(reply.substr(headersEnd + 4));
+}
+
+namespace {
+
+constexpr std::size_t kMaxDownloadedShards = 32;
+constexpr std::size_t kMaxShardListReply = std::size_t{1} << 20;
+constexpr int kShardListTimeoutMs = 10000;
+
+void ShardListLine(const std::string& text) {
+    ShowSystemMessage(33, 3, text.c_str());
+}
+
+std::string PercentEncoded(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The reply of the shard-list server at `address` ("host[:port]/path", "http://" allowed) to
+// a GET of its page with the account name; empty when it cannot be had (logged).
+std::string FetchShardList(std::string_view address, std::string_view account) {
+    if (address.starts_with("http://")) address.remove_prefix(7);
+    const std::size_t slash = address.find('/');
+    const std::string_view hostPort = address.substr(0, slash);
+    const std::string path = slash == std::string_view::npos ? "/" : std::string(address.substr(slash));
+    const std::size_t colon = hostPort.find(':');
+    const std::string host(hostPort.substr(0, colon));
+    std::uint16_t port = 80;
+    if (colon != std::string_view::npos) {
+        const std::string digits(hostPort.substr(colon + 1));
+        char* end = nullptr;
+        const long value = std::strtol(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0' || value < 1 || value > 65535) {
+            QZReport::warning("ConnectToListedShards: bad port in \"ShardListAddress\".\n");
+            return {};
+        }
+        port = static_cast<std::uint16_t>(value);
+    }
+    const std::vector<std::uint32_t> addresses = host.empty() ? std::vector<std::uint32_t>{}
+                                                              : plat::resolveIPv4(host);
+    if (addresses.empty()) {
+        ShardListLine("Unable to resolve host " + host);
+        return {};
+    }
+    auto created = plat::TcpSocket::create();
+    if (!created) return {};
+    plat::TcpSocket socket = std::move(*created);
+    const auto wait = [&](bool write) {
+        plat::PollEntry entry{socket.handle(), !write, write};
+        return plat::poll(std::span(&entry, 1), kShardListTimeoutMs) > 0;
+    };
+    plat::ConnectStatus connected = socket.connect(addresses.front(), port);
+    if (connected == plat::ConnectStatus::InProgress)
+        connected = wait(true) && socket.finishConnect() == 0 ? plat::ConnectStatus::Connected
+                                                               : plat::ConnectStatus::Failed;
+    if (connected != plat::ConnectStatus::Connected) {
+        QZReport::warning("ConnectToListedShards: the shard-list server did not answer.\n");
+        return {};
+    }
+    const std::string request = "GET " + path + (path.find('?') == std::string::npos ? "?" : "&") +
+                                "acctname=" + PercentEncoded(account) + " HTTP/1.0\r\nHost: " + host +
+                                "\r\n\r\n";
+    std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+    while (!rest.empty()) {
+        const plat::IoResult sent = socket.send(rest);
+        if (sent.status == plat::IoStatus::Ok) {
+            rest = rest.subspan(sent.bytes);
+        } else if (sent.status != plat::IoStatus::WouldBlock || !wait(true)) {
+            return {};
+        }
+    }
+    std::string reply;
+    for (;;) {
+        std::array<std::uint8_t, 256> piece{};
+        const plat::IoResult got = socket.recv(piece);
+        if (got.status == plat::IoStatus::Ok) {
+            reply.append(reinterpret_cast<const char*>(piece.data()), got.bytes);
+            if (reply.size() > kMaxShardListReply) {
+                QZReport::warning("ConnectToListedShards: the shard list is over %zu bytes; it is not used.\n",
+                                  kMaxShardListReply);
+                return {};
+            }
+        } else if (got.status != plat::IoStatus::WouldBlock || !wait(false)) {
+            break;  // closed, an error, or silence past the time-out
+        }
+    }
+    auto body = ReadShardListReply(reply);
+    if (!body) {
+        QZReport::warning("ConnectToListedShards: the shard list was refused (%s).\n", body.error().message.c_str());
+        return {};
+    }
+    return std::move(*body);
+}
+
+// Without "servers.txt", the list from the shard-list server through "servers.tmp"; false when
+// there is none to read (said as a system line or logged).
+bool DownloadShardList(std::string& text) {
+    const std::string& address = Config().shardListAddress;
+    if (address.empty()) {
+        QZReport::message("ConnectToListedShards: no servers.txt and no shard-list address; no shard is joined.\n");
+        return false;
+    }
+    const std::string tmp = FileManager::getHDPath() + "servers.tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            ShardListLine("Unable to create servers.tmp!");
+            return false;
+        }
+        out << FetchShardList(address, GetLoginLink().accountName);
+    }
+    std::ifstream in(tmp, std::ios::binary);
     if (!in) {
-        // The shard list's download needs a shard-list address, and none is built in.
-        QZReport::message("ConnectToListedShards: no servers.txt; no shard is joined.\n");
+        ShardListLine("Unable to open servers.tmp!");
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+}  // namespace
+
+int ConnectToListedShards() {
+    std::string text;
+    bool downloaded = false;
+    if (std::ifstream in(FileManager::getHDPath() + "servers.txt", std::ios::binary); in) {
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } else if (DownloadShardList(text)) {
+        downloaded = true;
+    } else {
         return 0;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> names = ReadShardNames(text);
+    if (downloaded) {
+        // A downloaded list only names shards: each becomes a connection that logs in with the
+        // account, and may become a folder name.
+        std::erase_if(names, [](const std::string& name) {
+            if (IsSafeFolderComponent(name)) return false;
+            QZReport::warning("ConnectToListedShards: the downloaded shard name '%.40s' is not used.\n",
+                              name.c_str());
+            return true;
+        });
+        if (names.size() > kMaxDownloadedShards) {
+            QZReport::warning("ConnectToListedShards: the downloaded list names %zu shards; the first %zu are "
+                              "joined.\n",
+                              names.size(), kMaxDownloadedShards);
+            names.resize(kMaxDownloadedShards);
+        }
+    }
     ChooseServer(false);
     int started = 0;
-    for (const std::string& name : ReadShardNames(text)) {
+    for (const std::string& name : names) {
         ConnectToShard(name);
         ++started;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Result.h"
 #include "shared/base/login/LoginWindowService.h"
 #include "shared/base/ui/CGump.h"
 
@@ -236,6 +237,9 @@ void ReturnToShardList(CGump* caller);
 std::vector<std::string> ReadShardNames(std::string_view text);
 // One shard connection for each name of "servers.txt" in the client's folder; the number
 // started. Without the file none starts (there is no shard-list download).
+// The body of the shard-list server's reply: an HTTP/1.x status line of 200, the headers up to
+// the first empty line dropped; an error for anything else.
+velmor::Result<std::string> ReadShardListReply(std::string_view reply);
 int ConnectToListedShards();
 
 // The login window service of the real screens, installed in the hub at start-up.

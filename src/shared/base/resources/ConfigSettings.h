@@ -54,6 +54,9 @@ struct ConfigSettings {
     // Texts.
     std::string fullScreenRes = "640x480", gamePlayWindowSize = "640x480", language = "English";
     std::string journalSaveFile, userCentral;
+    // "ShardListAddress": where the shard list is fetched when there is no "servers.txt",
+    // "host[:port]/path" (an "http://" before it is allowed); empty: never fetched.
+    std::string shardListAddress;
     std::string translatorName, translationNfwMarker, translationGlossaries, translationDocumentType;
 
     // The player and the account: the per-character copies are found by these names.

@@ -337,6 +337,7 @@ const DirectiveRow kDirectives[] = {
     Kept("UserLanguageCodeString"),  // the language manager reads it from the file itself
     Custom("EditServer", ReadEditServer),
     Text("UserCentral", &S::userCentral),
+    Text("ShardListAddress", &S::shardListAddress),
     Flag("ShowIntroAnim", &S::showIntroAnim),
     Flag("use565", &S::use565),
     Flag("EnableMessenger", &S::enableMessenger, K::TFlag),
