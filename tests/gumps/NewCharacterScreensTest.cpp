@@ -6,6 +6,7 @@
 #include "LoginScreensFixture.h"
 #include "platform/Clock.h"
 #include "shared/base/gumps/NewCharacterScreens.h"
+#include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/HueControl.h"
 #include "shared/base/ui/ListBox.h"
 #include "support/harness/Png.h"
@@ -16,6 +17,9 @@ class NewCharacterScreensTest : public LoginScreensFixture {
 protected:
     void SetUp() override {
         LoginScreensFixture::SetUp();
+        // Sections loaded by earlier tests are forgotten: each test reads its own install.
+        LanguageManager::startup();
+        LanguageManager::shutdown();
         HueControlRandom().seed(7);
         advancedCreation = false;
         NewCharacter() = NewCharacterChoices{};
@@ -141,6 +145,40 @@ TEST_F(NewCharacterScreensTest, NoProfessionFileLeavesOnlyTheAdvancedButton) {
     EXPECT_TRUE(screen.m_records.empty());
     ASSERT_EQ(screen.m_buttons.size(), 1u);
     EXPECT_EQ(screen.m_buttons[0]->m_record, -1);
+}
+
+TEST_F(NewCharacterScreensTest, AMissingChildStopsTheLevelWithABox) {
+    install.writeText("prof.txt",
+                      "Begin\nName Guild\nTopLevel true\nType Category\nChildren Smith, Ghost, Tailor\nEnd\n"
+                      "Begin\nName Smith\nEnd\nBegin\nName Tailor\nEnd\n");
+    CProfessionGump& screen = Profession();
+    Press(*screen.m_buttons[0]);
+    EXPECT_EQ(
+        BoxText(),
+        "Couldn't find Profession Ghost in profession.txt.  Please insure that QZ is fully installed on "
+        "your computer.");
+    // The button built before the missing name stays.
+    ASSERT_EQ(screen.m_buttons.size(), 1u);
+    EXPECT_EQ(screen.m_records[static_cast<std::size_t>(screen.m_buttons[0]->m_record)].name, "Smith");
+}
+
+TEST_F(NewCharacterScreensTest, HostileSectionsLeaveTheTextsOut) {
+    const std::vector<std::uint8_t> garbage{'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 'D', 'A'};
+    install.writeFile("language/professn.enu", garbage);
+    install.writeFile("language/citytext.enu", garbage);
+    CProfessionGump& screen = Profession();
+    EXPECT_TRUE(screen.m_texts.empty());
+    EXPECT_EQ(screen.m_description, nullptr);
+    Press(*screen.m_buttons[0]);
+    Press(*screen.m_buttons[0]);
+    EXPECT_TRUE(screen.m_detailsShown);
+    AcceptProfession();
+    CCharCreationGump& creation = *NewCharacterScreens().creation;
+    creation.m_name->m_text = "Kara";
+    AcceptCharacterAppearance();
+    ASSERT_NE(NewCharacterScreens().cityMap, nullptr);
+    EXPECT_EQ(NewCharacterScreens().cityMap->m_description, nullptr);
+    EXPECT_EQ(NewCharacterScreens().cityMap->GetCityText(2), std::nullopt);
 }
 
 TEST_F(NewCharacterScreensTest, EscapeOnTheProfessionScreenWithNoCharactersLeavesIt) {

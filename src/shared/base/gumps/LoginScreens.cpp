@@ -328,7 +328,16 @@ public:
         m_pending.reset();
         if (LoginScreens().selection != nullptr) DeleteGump(LoginScreens().selection);
     }
-    void StartNewCharacter() override { StartNewCharacterFromSelection(); }
+    void StartNewCharacter() override {
+        // An empty list opens the creation at once: the selection joins the tree hidden, so
+        // that the screens' teardown deletes it once.
+        if (m_pending) {
+            CLoginGump* raw = m_pending.release();
+            raw->m_visible = 0;
+            raw->AddTo(nullptr);
+        }
+        StartNewCharacterFromSelection();
+    }
     void PlaySelectedCharacter() override { ::PlaySelectedCharacter(); }
     void SetTitle(const std::string& title) override { ::SetTitle(title); }
 
