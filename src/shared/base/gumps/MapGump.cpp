@@ -148,6 +148,14 @@ MapGumpHooks& TheMapGumpHooks() {
     return g_hooks;
 }
 
+CObj* WorldObjectAt(std::int32_t x, std::int32_t y) {
+    return ObjectAt(x, y);
+}
+
+CDrawItem* WorldDrawItemAt(std::int32_t x, std::int32_t y, bool skipLand) {
+    return DrawItemAt(x, y, skipLand);
+}
+
 CMapGump* TheMapGump() {
     return g_mapGump;
 }
