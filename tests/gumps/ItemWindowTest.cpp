@@ -412,7 +412,7 @@ TEST_F(ItemWindowTest, DropOnAStackOfTheSameKindMergesAndAnotherHueDoesNot) {
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 49, 69, 0, kBag)}));
 }
 
-TEST_F(ItemWindowTest, OnTheWorldAMobileTakesTheItemAndNothingOrFarGroundKeepsIt) {
+TEST_F(ItemWindowTest, OnTheWorldTheObjectUnderTheItemDecidesWhereItGoes) {
     CContainerGump* bag = OpenBag();
     ASSERT_NE(bag, nullptr);
     AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
@@ -442,6 +442,24 @@ TEST_F(ItemWindowTest, OnTheWorldAMobileTakesTheItemAndNothingOrFarGroundKeepsIt
     EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
     EXPECT_EQ(CurrentDragGump(), drag);
 
+    // A bag on the ground with room in its window's item area takes it; a pile of the same kind
+    // takes it at its own place, where the server merges the two.
+    under = Move(0x40000041, 3701, 33, 32);
+    release();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, 0x40000041)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    const auto liftAgain = [&] {
+        CObjectManager::GetObject(AddTo(kApple, datagen::sample::kApple, kBag, 60, 80), 0);
+        drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+    };
+    liftAgain();
+    under = Move(0x40000042, datagen::sample::kApple, 32, 33, 0, 0, 3);
+    release();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 32, 33, 0, 0x40000042)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+
+    liftAgain();
     under = Move(0x00000050, 400, 33, 33);
     release();
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, 0x50)}));
