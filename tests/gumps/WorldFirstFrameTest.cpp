@@ -1,6 +1,6 @@
-// The sample world as the test shard sends it, drawn headless on the generated scene: the first
-// frame is left as world_first_frame.png, the world view covers the whole play area once shown,
-// and a click on the pile of leaves drawn there asks the server for its name (0x09).
+// The sample world as the test shard sends it, drawn headless on the generated scene with the
+// sample's animations: the first frame is left as world_first_frame.png, the world view covers the whole play
+// area once shown, and a click on the pile of leaves drawn there asks the server for its name (0x09).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/MouseManager.h"
+#include "support/datagen/Animations.h"
 #include "support/harness/Png.h"
 #include "support/testshard/WorldScript.h"
 #include "world/MapFixture.h"
@@ -23,12 +24,17 @@ class WorldFirstFrame : public MapFixture {
 protected:
     void SetUp() override {
         MapFixture::SetUp();
+        datagen::WriteSampleAnimations(m_install);
+        RestartCache();
         CGumpManager::startup();
         // The sample world's objects on the ground, as its world packets place them.
         const testshard::WorldStep world = testshard::SampleWorld("Tester");
         PlacePlayer(world.playerX, world.playerY);
         for (const testshard::ExpectedObject& o : world.objects)
-            if (o.wearer == 0) Move(o.serial, o.graphic, o.x, o.y, static_cast<std::int8_t>(o.z));
+            if (o.wearer == 0) {
+                CObj* placed = Move(o.serial, o.graphic, o.x, o.y, static_cast<std::int8_t>(o.z));
+                if (placed && placed->IsMobile()) static_cast<CMobile*>(placed)->m_atRest = 1;
+            }
     }
     void TearDown() override {
         if (view) DeleteGump(view);
