@@ -12,6 +12,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
@@ -94,6 +95,12 @@ TEST_F(GameAreaEdgeTest, TheWorldViewMakesFourStripsAroundThePlayArea) {
         const std::size_t at = static_cast<std::size_t>(2 * top.width + column);
         EXPECT_EQ(top.Pixels()[at], GetGumpArtPixel(kEdgeArtAcross, column % aw, 2)) << column;
     }
+    // Hidden and shown with the world view.
+    CGumpManagerService gumps;
+    gumps.SetWorldViewVisible(false);
+    for (std::int32_t which = 0; which < 4; ++which) EXPECT_EQ(TheGameAreaEdge(which)->m_visible, 0) << which;
+    gumps.SetWorldViewVisible(true);
+    for (std::int32_t which = 0; which < 4; ++which) EXPECT_EQ(TheGameAreaEdge(which)->m_visible, 1) << which;
     // Made again, the strips are four, not eight.
     RecreateGameAreaEdgeGumps();
     int strips = 0;

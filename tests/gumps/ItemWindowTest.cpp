@@ -10,6 +10,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
@@ -418,6 +419,62 @@ TEST_F(ItemWindowTest, DropOnAStackOfTheSameKindMergesAndAnotherHueDoesNot) {
     m_sent.clear();
     EXPECT_TRUE(bag->DropItem(53, 73));
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 49, 69, 0, kBag)}));
+}
+
+TEST_F(ItemWindowTest, OnTheWorldTheObjectUnderTheItemDecidesWhereItGoes) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    CMapGump* view = CreateGump<CMapGump>(nullptr);
+    CObj* under = nullptr;
+    CDrawItem* spot = nullptr;
+    TheMapGumpHooks().objectAt = [&](std::int32_t, std::int32_t) { return under; };
+    TheMapGumpHooks().drawItemAt = [&](std::int32_t, std::int32_t, bool) { return spot; };
+    const auto release = [&] {
+        m_sent.clear();
+        m_sounds.clear();
+        drag->m_x = 400;  // over the world view, away from the bag's window
+        drag->m_y = 300;
+        drag->HandleLButtonUp(5, 5);
+    };
+    release();  // nothing drawn there: the item stays on the pointer, silently
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(m_sounds.empty());
+    EXPECT_EQ(CurrentDragGump(), drag);
+
+    spot = Move(0x40000040, datagen::sample::kApple, 36, 32);  // ground 4 cells from the player
+    release();
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_EQ(CurrentDragGump(), drag);
+
+    // A bag on the ground with room in its window's item area takes it; a pile of the same kind
+    // takes it at its own place, where the server merges the two.
+    under = Move(0x40000041, 3701, 33, 32);
+    release();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, 0x40000041)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    const auto liftAgain = [&] {
+        CObjectManager::GetObject(AddTo(kApple, datagen::sample::kApple, kBag, 60, 80), 0);
+        drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+    };
+    liftAgain();
+    under = Move(0x40000042, datagen::sample::kApple, 32, 33, 0, 0, 3);
+    release();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 32, 33, 0, 0x40000042)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+
+    liftAgain();
+    under = Move(0x00000050, 400, 33, 33);
+    release();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 0xFFFF, 0xFFFF, 0, 0x50)}));
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    TheMapGumpHooks() = MapGumpHooks{};
+    DeleteGump(view);
 }
 
 TEST_F(ItemWindowTest, ClosingABagReleasesItsContentsAndACorpseKeepsThem) {

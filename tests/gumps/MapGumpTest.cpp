@@ -193,6 +193,31 @@ TEST_F(MapGumpTest, AWarModeDoubleClickOnHue89AsksFirstUnlessTheOptionIsOff) {
     EXPECT_EQ(Box(), nullptr);
 }
 
+TEST_F(MapGumpTest, EachAttackQuestionAttacksItsOwnMobile) {
+    CPlayerMobile* player = MakePlayer();
+    player->m_warMode = 1;
+    constexpr std::uint32_t kOther = 0x00000021;
+    static_cast<CMobile*>(Move(kMobile, 400))->m_notoriety = 1;
+    static_cast<CMobile*>(Move(kOther, 400, 34, 34))->m_notoriety = 1;
+    under = kMobile;
+    DoubleClickAt();
+    CYesNoGump* first = Box();
+    ASSERT_NE(first, nullptr);
+    under = kOther;
+    DoubleClickAt();
+    std::vector<CYesNoGump*> boxes;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* box = dynamic_cast<CYesNoGump*>(g)) boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(Sent().empty());
+    first->m_first(*first);
+    EXPECT_EQ(Sent(), Serial(0x05, kMobile));
+    CYesNoGump* second = boxes[0] == first ? boxes[1] : boxes[0];
+    mark = client->SendBuffer().size();
+    second->m_first(*second);
+    EXPECT_EQ(Sent(), Serial(0x05, kOther));
+}
+
 TEST_F(MapGumpTest, YesOnATargetThatVanishedSendsTheCancel) {
     MakePlayer();
     static_cast<CMobile*>(Move(kMobile, 400))->m_notoriety = 1;  // kind 1 refuses it

@@ -187,10 +187,10 @@ WorldStep SampleWorld(const std::string& name) {
         return Place{static_cast<std::uint16_t>(kSampleWorldX + dx),
                      static_cast<std::uint16_t>(kSampleWorldY + dy), 0, 0};
     };
-    constexpr std::uint16_t kGoldCoin = 3821, kCorpseGraphic = 8198;
-    Append(enter.packets, WorldItemPacket({.serial = kSampleCoins,
-                                           .graphic = kGoldCoin,
-                                           .amount = 100,
+    constexpr std::uint16_t kLeaves = 2, kCorpseGraphic = 8198;  // leaves: art, stackable, light
+    Append(enter.packets, WorldItemPacket({.serial = kSampleLeaves,
+                                           .graphic = kLeaves,
+                                           .amount = 5,
                                            .place = at(2, -1),
                                            .withAmount = true}));
     // Two bodies on one spot: a double click opens both.
@@ -215,7 +215,7 @@ WorldStep SampleWorld(const std::string& name) {
                                               .intelligence = 25}));
     enter.packets.insert(enter.packets.end(), {0x5B, 12, 0, 0});  // game time
     enter.objects = {
-        {kSampleCoins, kGoldCoin, kSampleWorldX + 2, kSampleWorldY - 1, 0, 0},
+        {kSampleLeaves, kLeaves, kSampleWorldX + 2, kSampleWorldY - 1, 0, 0},
         {kSampleCorpseA, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
         {kSampleCorpseB, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
         {kSampleGuard, 401, kSampleWorldX + 4, kSampleWorldY, 0, 0, 0, 0, 1},

@@ -47,10 +47,10 @@ struct WorldScriptOptions {
 std::vector<WorldStep> WorldScript(const WorldScriptOptions& options);
 
 // The world a person (or `velmor --auto-login`) logs in to: the player, named `name`, at the
-// crossing of the sample install's generated scene, with a movable pile of coins, a stack of
+// crossing of the sample install's generated scene, with a movable pile of leaves, a stack of
 // two corpses on one spot and two mobiles near by. One step; its answers are not checked.
 constexpr std::uint16_t kSampleWorldX = 120, kSampleWorldY = 120;
-constexpr std::uint32_t kSampleCoins = 0x40000100;
+constexpr std::uint32_t kSampleLeaves = 0x40000100;
 constexpr std::uint32_t kSampleCorpseA = 0x40000101, kSampleCorpseB = 0x40000102;
 constexpr std::uint32_t kSampleGuard = 0x00000300, kSampleWanderer = 0x00000301;
 WorldStep SampleWorld(const std::string& name);

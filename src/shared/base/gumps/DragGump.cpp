@@ -8,6 +8,7 @@
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -18,7 +19,6 @@
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CObjectManager.h"
-#include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapManager.h"
 #include "shared/base/world/TileData.h"
 #include "shared/base/world/objects.h"
@@ -191,7 +191,7 @@ void CDragGump::DropOnPaperdoll(CPaperdollGump& paperdoll, std::int32_t x, std::
 
 void CDragGump::DropOnWorld(std::int32_t x, std::int32_t y) {
     const DraggedItem& d = CObjectManager::Dragged();
-    CObj* object = CObjectManager::GetObjAtScreenLoc(x, y);
+    CObj* object = WorldObjectAt(x, y);
     if (object == nullptr) return DropOnGround(x, y);
     if (!object->IsInReach()) return Refuse();
     if (object->IsMobile()) {
@@ -223,7 +223,7 @@ void CDragGump::DropOnWorld(std::int32_t x, std::int32_t y) {
 void CDragGump::DropOnGround(std::int32_t x, std::int32_t y) {
     const DraggedItem& d = CObjectManager::Dragged();
     // The spot under the picture's centre, half a tile up.
-    CDrawItem* spot = GetDrawItemAtScreenLoc(x + m_width / 2 - 22, y + m_height / 2 - 22, false);
+    CDrawItem* spot = WorldDrawItemAt(x + m_width / 2 - 22, y + m_height / 2 - 22, false);
     if (spot == nullptr) return;
     const std::int32_t cellX = spot->m_x, cellY = spot->m_y;
     const CPlayerMobile* player = ThePlayer();

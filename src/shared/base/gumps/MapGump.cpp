@@ -58,39 +58,19 @@ std::uint32_t SerialOf(const CObj* object) {
     return object ? object->Serial() : 0;
 }
 
-// The serial each question asks about; a later box of the same kind asks about its own.
-std::uint32_t g_attackSerial = 0;
-std::uint32_t g_targetSerial = 0;
-
 constexpr std::int32_t kQueryHue = 89;
 constexpr std::uint8_t kNoCriminalCheck = 0;
 
-void OnConfirmAttackYes(CYesNoGump& box) {
-    Send(BuildAttackRequestPacket(g_attackSerial));
-    DeleteGump(&box);
-}
-
-void OnConfirmTargetYes(CYesNoGump& box) {
-    // The target may have gone while the question stood: the server then hears the cancel.
-    CObj* target = CObjectManager::FindObj(g_targetSerial);
-    if (target && g_hooks.targetPick) {
-        g_hooks.targetPick(target);
-    } else if (g_hooks.targetCancel) {
-        g_hooks.targetCancel();
-    }
-    DeleteGump(&box);
-}
-
-void OnConfirmTargetNo(CYesNoGump& box) {
-    if (g_hooks.targetCancel) g_hooks.targetCancel();
-    DeleteGump(&box);
-}
-
+// Each question box holds the serial it asks about in its own callbacks: a later box of the
+// same kind asks about its own.
 void ConfirmAttack(std::uint32_t serial) {
-    g_attackSerial = serial;
     CreateGump<CYesNoGump>(
         nullptr, NotorietyValidByte() != 0 ? "This may flag you criminal!" : "This will lower notoriety !",
-        OnConfirmAttackYes, CloseGumpCallback, 0);
+        [serial](CYesNoGump& box) {
+            Send(BuildAttackRequestPacket(serial));
+            DeleteGump(&box);
+        },
+        CloseGumpCallback, 0);
 }
 
 // The corpses of one cell that lie at exactly the same place are used together: a stack of
@@ -146,6 +126,14 @@ void ChangeHighlight(std::uint32_t& held, CObj* now) {
 
 MapGumpHooks& TheMapGumpHooks() {
     return g_hooks;
+}
+
+CObj* WorldObjectAt(std::int32_t x, std::int32_t y) {
+    return ObjectAt(x, y);
+}
+
+CDrawItem* WorldDrawItemAt(std::int32_t x, std::int32_t y, bool skipLand) {
+    return DrawItemAt(x, y, skipLand);
 }
 
 CMapGump* TheMapGump() {
@@ -435,8 +423,23 @@ void CMapGump::PullStatusBar(CMobile& mobile, std::int32_t x, std::int32_t y) {
 }
 
 void ConfirmCriminalTarget(std::uint32_t serial) {
-    g_targetSerial = serial;
-    CreateGump<CYesNoGump>(nullptr, "This may flag you criminal!", OnConfirmTargetYes, OnConfirmTargetNo, 0);
+    CreateGump<CYesNoGump>(
+        nullptr, "This may flag you criminal!",
+        [serial](CYesNoGump& box) {
+            // The target may have gone while the question stood: the server then hears the cancel.
+            CObj* target = CObjectManager::FindObj(serial);
+            if (target && g_hooks.targetPick) {
+                g_hooks.targetPick(target);
+            } else if (g_hooks.targetCancel) {
+                g_hooks.targetCancel();
+            }
+            DeleteGump(&box);
+        },
+        [](CYesNoGump& box) {
+            if (g_hooks.targetCancel) g_hooks.targetCancel();
+            DeleteGump(&box);
+        },
+        0);
 }
 
 void CloseGumpCallback(CYesNoGump& box) {

@@ -25,6 +25,9 @@ struct MapGumpHooks {
     std::function<std::uint8_t()> modifiers;          // the keys held now (plat::KeyModifier bits)
 };
 MapGumpHooks& TheMapGumpHooks();
+// The object and the draw item at a point of the world view, through the hooks when set.
+CObj* WorldObjectAt(std::int32_t x, std::int32_t y);
+CDrawItem* WorldDrawItemAt(std::int32_t x, std::int32_t y, bool skipLand);
 
 class CMapGump final : public CGump {
 public:

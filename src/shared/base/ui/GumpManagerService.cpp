@@ -11,7 +11,8 @@ void CGumpManagerService::Update() {
 
 void CGumpManagerService::SetWorldViewVisible(bool visible) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
-        if (!g->IsMapGump()) continue;
+        // The strips around the play area go and come with it.
+        if (!g->IsMapGump() && !g->IsGameAreaEdge()) continue;
         g->m_visible = visible ? 1 : 0;
     }
 }

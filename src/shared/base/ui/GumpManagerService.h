@@ -29,7 +29,8 @@ public:
     // then there is nothing to close or restore.
     void CloseModalBox() override {}
     void CloseDragGump() override {}
-    // The world view is the gump that answers IsMapGump, made hidden before the main menu.
+    // The world view is the gump that answers IsMapGump, made hidden before the main menu; the
+    // game area's edge strips are hidden and shown with it.
     void SetWorldViewVisible(bool visible) override;
     bool RestoreDesktop() override;
     void PlaceDesktopGumpsBesideGameArea() override {}
