@@ -134,6 +134,19 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items) {
     return WriteIndexed(install, kFileGumpIdx, items);
 }
 
+std::vector<Item> ChatArtItems() {
+    std::vector<Item> items;
+    // The minimised chat picture and its private-message form.
+    items.push_back(GumpArtItem(2642, RingShape(40, 30, Rgb555(6, 14, 24))));
+    items.push_back(GumpArtItem(2643, RingShape(40, 30, Rgb555(28, 8, 8))));
+    // Border pieces across and down, then the grips and the window buttons.
+    items.push_back(GumpArtItem(2700, MarkedPiece(16, 4, Rgb555(14, 12, 6))));
+    items.push_back(GumpArtItem(2701, MarkedPiece(4, 16, Rgb555(14, 12, 6))));
+    for (std::int32_t n = 2702; n <= 2715; ++n)
+        items.push_back(GumpArtItem(n, ButtonShape(10, 10, Rgb555(10 + (n - 2702), 16, 10))));
+    return items;
+}
+
 std::vector<Item> SampleGumpArtItems() {
     std::vector<Item> items;
     Append(items, FrameArtItems(2600, 16, 20, true));
@@ -157,6 +170,7 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
     Append(items, LoginScreenArtItems());
+    Append(items, ChatArtItems());
     return items;
 }
 

@@ -1,6 +1,7 @@
 // The start-up step that installs every packet handler of this folder in the dispatcher.
 #include "shared/base/handlers/PacketHandlers.h"
 
+#include "shared/base/handlers/ChatHandlers.h"
 #include "shared/base/handlers/ContainerHandlers.h"
 #include "shared/base/handlers/DragHandlers.h"
 #include "shared/base/handlers/EditHandlers.h"
@@ -141,6 +142,9 @@ constexpr Entry kHandlers[] = {
     {PacketId::EditMulti, HandleEditMultiPacket},
     {PacketId::EditSkill, HandleEditSkillPacket},
     {PacketId::Region, HandleRegionPacket},
+    {PacketId::ChatMessage, HandleChatMessagePacket},
+    {PacketId::ChatText, HandleChatTextPacket},
+    {PacketId::OpenChat, HandleOpenChatPacket},
 };
 }  // namespace
 
