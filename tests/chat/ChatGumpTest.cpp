@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/ChatText.h"
 #include "shared/base/handlers/ChatHandlers.h"
+#include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
 #include "support/ClientFixture.h"
 #include "support/PacketRecorder.h"
@@ -241,6 +244,74 @@ TEST_F(ChatGumpTest, TheInputLineKeysAndItsLimits) {
     header.AddLine(u"two", 1, 1, -1, -1, {});
     ASSERT_EQ(header.m_lines.size(), 1u);
     EXPECT_EQ(header.GetText(), u"two");
+}
+
+// The dialogs as they open: the name prompt at the top level, the window's as its children.
+class ChatDialogTest : public ChatGumpTest {
+protected:
+    void SetUp() override {
+        ChatGumpTest::SetUp();
+        InstallChatDialogs();
+    }
+    static ChatDialog* DialogIn(CGump* first) {
+        for (CGump* g = first; g != nullptr; g = g->m_next)
+            if (auto* dialog = dynamic_cast<ChatDialog*>(g)) return dialog;
+        return nullptr;
+    }
+    void Keys(ChatDialog& dialog, std::u16string_view keys) {
+        for (char16_t k : keys) dialog.HandleKey(k);
+    }
+};
+
+TEST_F(ChatDialogTest, TheNamePromptSendsOpenChatEvenWithAnEmptyName) {
+    Receive(1003, u"");
+    ChatDialog* prompt = DialogIn(CGumpManager::firstGump);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->m_x, 320 - ChatDialog::kWidth / 2);
+    prompt->HandleKey(27);  // Escape only takes the focus away
+    EXPECT_EQ(DialogIn(CGumpManager::firstGump), prompt);
+    EXPECT_EQ(prompt->ActiveEntry(), nullptr);
+    prompt->HandleLButtonUp(5, 5);
+    prompt->HandleKey(13);
+    EXPECT_EQ(DialogIn(CGumpManager::firstGump), nullptr);
+    EXPECT_EQ(Sent(), HexBytes(BuildOpenChatPacket(u"")->bytes()));
+    // A right click cancels: nothing is sent.
+    Receive(1003, u"");
+    ASSERT_NE(DialogIn(CGumpManager::firstGump), nullptr);
+    DialogIn(CGumpManager::firstGump)->HandleRButtonUp(1, 1);
+    EXPECT_EQ(DialogIn(CGumpManager::firstGump), nullptr);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ChatDialogTest, TheWindowsDialogsAnswerItOrEndCancelledWithIt) {
+    Receive(1005, u"Ann");
+    Window().ChooseConference(u"New conference");
+    ChatDialog* dialog = DialogIn(Window().m_firstChild);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Id(), -1);
+    Keys(*dialog, u"Room");
+    dialog->HandleLButtonUp(5, dialog->m_height - 5);  // below the first entry: the second one
+    Keys(*dialog, u"pw\r");
+    EXPECT_EQ(DialogIn(Window().m_firstChild), nullptr);
+    EXPECT_EQ(Sent(), Request(u"cRoom{pw}"));
+    // A one-field dialog is lower; its answer goes into the input line.
+    Window().ChooseConference(u"New conference");
+    const std::int32_t twoFields = DialogIn(Window().m_firstChild)->m_height;
+    DialogIn(Window().m_firstChild)->HandleButtonPress(0);
+    Window().ChooseCommand(0);
+    dialog = DialogIn(Window().m_firstChild);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LT(dialog->m_height, twoFields);
+    Keys(*dialog, u"Bob");
+    dialog->HandleButtonPress(1);
+    EXPECT_EQ(Window().Input().GetText(), u"/msg Bob ");
+    EXPECT_EQ(Sent(), "");
+    // The window's deletion ends an open dialog as cancelled: only the "X" goes out.
+    Window().ChooseCommand(3);
+    ASSERT_NE(DialogIn(Window().m_firstChild), nullptr);
+    Keys(*DialogIn(Window().m_firstChild), u"Eve");
+    DeleteGump(&Window());
+    EXPECT_EQ(Sent(), Request(u"X"));
 }
 
 }  // namespace

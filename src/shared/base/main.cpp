@@ -22,6 +22,7 @@
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
 #include "shared/base/chat/StaffChat.h"
@@ -187,6 +188,7 @@ bool FillServiceHub() {
     GMSLink::SetLineHandler(HandleGMSLine);
     InstallStaffChatWindows();
     InstallChatWindow();
+    InstallChatDialogs();
     hub.loginWindows = &g_loginWindows;
     hub.app = &g_appLink;
     InstallHtmlBoxAppHooks();

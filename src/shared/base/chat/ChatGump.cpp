@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatText.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
@@ -100,6 +101,12 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
 }
 
 ChatGump::~ChatGump() {
+    // Its dialogs go first, as cancelled, while the window can still hear from them.
+    for (CGump* child = m_firstChild; child != nullptr;) {
+        CGump* next = child->m_next;
+        if (dynamic_cast<ChatDialog*>(child) != nullptr) DeleteGump(child);
+        child = next;
+    }
     if (CurrentChatWindow() == this) SetCurrentChatWindow(nullptr);
     // Tells the server the user left; outside the game there is no chat to leave.
     if (GetLoginLink().inGame && Connections::CurrentConnection()) SendChatText(u"X");

@@ -91,6 +91,7 @@ int CGMSSock::Connect(std::uint16_t port) {
     m_receiveLength = 0;
     m_sendLength = 0;
     m_skipping = false;
+    m_scannedUnits = 0;
     const std::string& setting = Config().staffChatServer;
     const auto endpoint = ParseStaffChatServer(setting, port);
     if (!endpoint) {
@@ -226,7 +227,9 @@ void CGMSSock::SplitLines() {
     // Scans whole 16-bit units, so a line always starts on a unit boundary; the trailing
     // odd byte, if any, waits for its partner.
     std::size_t start = 0;
-    std::size_t unit = 0;
+    // The units of the waiting line were looked at by the last call: a line that arrives a
+    // byte at a time costs one look per unit, not one per unit and call.
+    std::size_t unit = std::min(m_scannedUnits, m_receiveLength / 2);
     const std::size_t units = m_receiveLength / 2;
     auto unitAt = [this](std::size_t index) {
         char16_t value;
@@ -264,4 +267,5 @@ void CGMSSock::SplitLines() {
     }
     std::memmove(m_receiveBuffer.data(), m_receiveBuffer.data() + drop, m_receiveLength - drop);
     m_receiveLength -= drop;
+    m_scannedUnits = m_receiveLength / 2;
 }

@@ -48,6 +48,8 @@ private:
     std::uint32_t m_localAddress = 0;
     // Set while the rest of an over-long line is thrown away up to its terminator.
     bool m_skipping = false;
+    // Units at the front of the receive buffer already known to hold no terminator.
+    std::size_t m_scannedUnits = 0;
 };
 
 // The endpoint of a "StaffChatServer" value: "HOST" or "HOST,PORT"; none when empty or bad.
