@@ -173,9 +173,9 @@ void CollectLine(std::span<const char16_t> line) {
 }
 }  // namespace
 
-TEST(CGMSSock, OpensNothingAndQueuesLinesUntilFull) {
+TEST(CGMSSock, WithoutAServerOpensNothingAndQueuesLinesUntilFull) {
     CGMSSock chat;
-    EXPECT_EQ(chat.Connect(CGMSSock::kPort), 1);
+    EXPECT_EQ(chat.Connect(CGMSSock::kPort), 0);  // no "StaffChatServer" set
     EXPECT_FALSE(chat.IsOpen());
     const std::u16string line(99, u'x');  // 200 bytes with the terminator
     std::size_t queued = 0;

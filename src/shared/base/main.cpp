@@ -23,6 +23,10 @@
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/ChatDialog.h"
+#include "shared/base/chat/ChatGump.h"
+#include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/StaffChat.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/chat/SpeechFilter.h"
 #include "shared/base/foundation/ExitList.h"
@@ -132,7 +136,7 @@ AppWorldServices g_worldServices;
 WeatherManagerService g_weather;
 ClientSendService g_sends;
 ItemWindowGameWindows g_gameWindows;
-NullMessengerService g_messenger;
+StaffChatMessenger g_messenger;
 NullLoginWindowService g_loginWindows;
 HandlerAppLink g_appLink;
 
@@ -186,6 +190,10 @@ bool FillServiceHub() {
     hub.maps = &TheMapManagerService();
     hub.gameWindows = &g_gameWindows;
     hub.messenger = &g_messenger;
+    GMSLink::SetLineHandler(HandleGMSLine);
+    InstallStaffChatWindows();
+    InstallChatWindow();
+    InstallChatDialogs();
     hub.loginWindows = &g_loginWindows;
     hub.app = &g_appLink;
     InstallHtmlBoxAppHooks();

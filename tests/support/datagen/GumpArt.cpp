@@ -159,6 +159,19 @@ std::vector<Item> PointerArrowItems() {
     return items;
 }
 
+std::vector<Item> ChatArtItems() {
+    std::vector<Item> items;
+    // The minimised chat picture and its private-message form.
+    items.push_back(GumpArtItem(2642, RingShape(40, 30, Rgb555(6, 14, 24))));
+    items.push_back(GumpArtItem(2643, RingShape(40, 30, Rgb555(28, 8, 8))));
+    // Border pieces across and down, then the grips and the window buttons.
+    items.push_back(GumpArtItem(2700, MarkedPiece(16, 4, Rgb555(14, 12, 6))));
+    items.push_back(GumpArtItem(2701, MarkedPiece(4, 16, Rgb555(14, 12, 6))));
+    for (std::int32_t n = 2702; n <= 2715; ++n)
+        items.push_back(GumpArtItem(n, ButtonShape(10, 10, Rgb555(10 + (n - 2702), 16, 10))));
+    return items;
+}
+
 std::vector<Item> SampleGumpArtItems() {
     std::vector<Item> items;
     Append(items, FrameArtItems(2600, 16, 20, true));
@@ -181,12 +194,11 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5009, PanelShape(200, 150, Rgb555(20, 16, 8))));
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
-    // The strips around the play area: across (top, bottom) and down (left, right).
-    items.push_back(GumpArtItem(2700, PanelShape(48, 6, Rgb555(14, 12, 6))));
-    items.push_back(GumpArtItem(2701, PanelShape(6, 48, Rgb555(14, 12, 6))));
+    // The strips around the play area (2700 across, 2701 down) are the chat's border pieces.
     Append(items, LoginScreenArtItems());
     Append(items, NewCharacterArtItems());
     Append(items, PointerArrowItems());
+    Append(items, ChatArtItems());
     return items;
 }
 

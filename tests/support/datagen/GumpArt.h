@@ -46,6 +46,8 @@ std::uint16_t FramePieceColour(std::int32_t first, std::int32_t k);
 std::vector<Item> FrameArtItems(std::int32_t first, std::int32_t corner, std::int32_t edge, bool ornaments);
 // A three-piece bar: ends end x height, the middle piece middle x height.
 std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t middle, std::int32_t height);
+// The chat windows' art: 2642 and 2643 (the minimised picture), 2700-2715 (borders, grips, buttons).
+std::vector<Item> ChatArtItems();
 
 // The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
 std::vector<Item> PointerArrowItems();

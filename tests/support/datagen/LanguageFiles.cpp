@@ -156,7 +156,7 @@ void WriteLanguageSection(const Install& install, const LanguageSectionDescripti
 void WriteSampleLanguage(const Install& install) {
     WriteLanguageCodes(install, SampleLanguageCodes());
     for (const char* name : {"intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000",
-                             "gt_5400", "skilname", "chat", "options", "tooltips"}) {
+                             "gt_5400", "skilname", "options", "tooltips"}) {
         LanguageSectionDescription section;
         section.name = name;
         // The strings name their section and index, so a screenshot shows where a text came from.
@@ -168,6 +168,10 @@ void WriteSampleLanguage(const Install& install) {
         }
         WriteLanguageSection(install, section);
     }
+    LanguageSectionDescription chat;
+    chat.name = "chat";
+    chat.strings = SampleChatTexts();
+    WriteLanguageSection(install, chat);
     LanguageSectionDescription low;
     low.name = "textloc-1";
     low.strings = {u"Welcome to Velmor.", u"You see: ~1_NAME~", u"~1_AMOUNT~ gold coins"};
@@ -176,6 +180,40 @@ void WriteSampleLanguage(const Install& install) {
     high.name = "textloc00";
     high.strings = {u"You cannot do that.", u"~1_ITEM~ has been placed in ~2_CONTAINER~."};
     WriteLanguageSection(install, high);
+}
+
+std::vector<std::u16string> SampleChatTexts() {
+    std::vector<std::u16string> texts;
+    auto wide = [](std::string_view text) { return std::u16string(text.begin(), text.end()); };
+    // Every number names itself, so a screenshot or a failure shows which text it was.
+    for (int i = 0; i < 100; ++i) texts.push_back(wide("chat " + std::to_string(i)));
+    texts[0] = u"New conference";
+    texts[1] = u"Conferences";
+    texts[2] = u"Commands";
+    texts[16] = u"Your chat name?";
+    texts[17] = u"Type a name";
+    texts[18] = u"New conference";
+    texts[19] = u"Name";
+    texts[20] = u"Password";
+    for (int n = 21; n <= 61; ++n)
+        texts[static_cast<std::size_t>(n)] = wide("[" + std::to_string(n) + "] %1 %2");
+    texts[57] = u"%1: %2";
+    texts[58] = u"%1 (emote) %2";
+    texts[59] = u"%1 (private) %2";
+    texts[94] = u"Welcome to the chat";
+    texts[95] = u"You are in %1.";
+    // Command words: "$" marks a word that needs no argument. "/w " (73) comes before
+    // "/who " (82), so it shadows it.
+    const char* words[] = {"/join ",    "/conf ",  "/mem$",    "/msg ",   "/nick ",  "/pw ",   "/m ",
+                           "/ignore ",  "/w ",     "/kick ",   "/ban ",   "/op ",    "/deop ", "/voice ",
+                           "/unvoice ", "/quiet$", "/loud$",   "/who ",   "/whois ", "/list$", "/leave$",
+                           "/rename ",  "/priv$",  "/public$", "/emote ", "/e "};
+    for (int n = 65; n <= 90; ++n) texts[static_cast<std::size_t>(n)] = wide(words[n - 65]);
+    texts[92] = u"/action ";
+    texts[93] = u"/me ";
+    for (int n = 96; n < 100; ++n)
+        texts[static_cast<std::size_t>(n)] = wide("Argument " + std::to_string(n) + "?");
+    return texts;
 }
 
 std::string LanguageSectionFileName(const LanguageSectionDescription& section) {

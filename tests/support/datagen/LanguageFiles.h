@@ -66,5 +66,7 @@ void WriteLanguageSection(const Install& install, const LanguageSectionDescripti
 // "langcode.iff" with the sample languages, the sections the client preloads, and a few
 // localised messages ("textloc-1" and "textloc00"), all in English.
 void WriteSampleLanguage(const Install& install);
+// The sample "chat" section: texts 0-99 (patterns, command words, prompts from 96).
+std::vector<std::u16string> SampleChatTexts();
 
 }  // namespace datagen

@@ -1,6 +1,7 @@
 // The list of resets, from the highest layer down, so that nothing reset early is filled
 // again by a later reset.
 #include "shared/base/app/StateReset.h"
+#include "shared/base/chat/GMChatSession.h"
 #include "shared/base/chat/Speech.h"
 
 #include "shared/base/foundation/ExitingFlag.h"
@@ -42,6 +43,7 @@ const StateReset kStateResets[] = {
     {"party", ResetParty},
     {"connections", Connections::shutdown},
     {"target request", ResetPendingTarget},
+    {"staff chat protocol", ResetStaffChatState},
     {"staff chat", GMSLink::shutdown},
     {"login link", ResetLoginLink},
     {"login state", ResetLoginState},

@@ -609,6 +609,7 @@ void LogOutToMainMenu() {
     SetTitle("");
     LoginState().shardName.clear();
     // A staff-chat link starts afresh; none is made where the gates never allowed one.
+    GMSLink::LeaveWorld();
     if (auto& staffChat = GMSLink::Connection()) staffChat = std::make_unique<CGMSSock>();
     Call(g_hooks.sizeWindowForLogin);
     GraphicManager::ClearBackBuffer();

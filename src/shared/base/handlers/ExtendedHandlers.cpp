@@ -204,8 +204,8 @@ velmor::Status HandleHelpMail(velmor::ByteReader& body) {
     if (!allTerminated)
         QZReport::warning(
             "HandleExtendedPacket: help mail texts without their terminator, cut at their field.\n");
-    // No window flag: the mail is sent without a window. The staff-chat connection opens
-    // nothing, so this leaves the client only once a real one exists.
+    // No window flag: the mail goes out on the staff-chat connection without a window, and
+    // only while that connection is up.
     MessengerMail mail;
     mail.address = Widen(texts[0]);
     mail.name = Widen(texts[1]);

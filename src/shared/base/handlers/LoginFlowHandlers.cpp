@@ -7,6 +7,7 @@
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/handlers/AppService.h"
 #include "shared/base/login/LoginWindowService.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -137,4 +138,6 @@ void EnterWorld() {
         app.SetMainWindowSize(0, 0, area.right, area.bottom - kWorkAreaMargin);
         Gumps().PlaceDesktopGumpsBesideGameArea();
     }
+    // The staff chat follows the player into the world.
+    GMSLink::EnterWorld();
 }

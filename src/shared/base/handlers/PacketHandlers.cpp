@@ -1,6 +1,7 @@
 // The start-up step that installs every packet handler of this folder in the dispatcher.
 #include "shared/base/handlers/PacketHandlers.h"
 
+#include "shared/base/handlers/ChatHandlers.h"
 #include "shared/base/handlers/ContainerHandlers.h"
 #include "shared/base/handlers/DragHandlers.h"
 #include "shared/base/handlers/EditHandlers.h"
@@ -143,6 +144,9 @@ constexpr Entry kHandlers[] = {
     {PacketId::EditSkill, HandleEditSkillPacket},
     {PacketId::Region, HandleRegionPacket},
     {PacketId::Profile, HandleProfilePacket},
+    {PacketId::ChatMessage, HandleChatMessagePacket},
+    {PacketId::ChatText, HandleChatTextPacket},
+    {PacketId::OpenChat, HandleOpenChatPacket},
 };
 }  // namespace
 

@@ -66,6 +66,10 @@ struct ConfigSettings {
     std::string password, filterPassword, accountPassword;
     std::string cdromDataPath;
     std::string loginServerFile;  // "LoginServerFile"; empty means "login.cfg"
+    // "StaffChatServer=HOST,PORT" (port 5300 when left out): empty opens no staff chat;
+    // "MessengerId": the player's messenger id, -1 for none.
+    std::string staffChatServer;
+    std::int32_t messengerId = -1;
 
     // Addresses.
     std::uint32_t editServerAddress = 0;

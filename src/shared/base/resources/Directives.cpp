@@ -400,6 +400,8 @@ const DirectiveRow kDirectives[] = {
     Color("ChatColorInputBackground", &S::chatColorInputBackground),
     Color("ChatColorDialogBackground", &S::chatColorDialogBackground),
     Number("ChatFontNumber", &S::chatFontNumber),
+    Text("StaffChatServer", &S::staffChatServer),
+    Number("MessengerId", &S::messengerId),
     Number("ChatSpaceWidth", &S::chatSpaceWidth),
     Flag("ChatAntiAlias", &S::chatAntiAlias),
     Number("BarkFontNumber", &S::barkFontNumber),

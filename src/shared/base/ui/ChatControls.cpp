@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "shared/base/render/UnicodeFont.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 
 namespace {
@@ -54,7 +55,144 @@ void ChatTextBox::SetGeometry(std::int32_t x, std::int32_t y, std::int32_t width
 }
 
 void ChatTextBox::AddText(std::u16string_view text, std::uint16_t colour) {
-    m_lines.push_back(Line{std::u16string(text), colour});
+    AddLine(text, colour, colour, -1, -1, {});
+}
+
+void ChatTextBox::Configure(std::int32_t maxLines, std::int32_t id) {
+    m_maxLines = std::max(maxLines, 1);
+    m_id = id;
+}
+
+void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
+                          std::int32_t nameStart, std::int32_t nameEnd, std::string_view tag) {
+    const bool atBottom = m_scroll >= ScrollRange();
+    while (!m_lines.empty() && static_cast<std::int32_t>(m_lines.size()) >= m_maxLines)
+        m_lines.erase(m_lines.begin());
+    m_lines.push_back(Line{std::u16string(text), textColour, nameColour, nameStart, nameEnd,
+                           std::string(tag.substr(0, 3))});
+    // The view follows new lines only while it shows the bottom.
+    if (atBottom) m_scroll = ScrollRange();
+    m_scroll = std::clamp(m_scroll, 0, ScrollRange());
+    Redraw();
+}
+
+void ChatTextBox::UpdateLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
+                             std::int32_t nameStart, std::int32_t nameEnd) {
+    for (Line& line : m_lines) {
+        if (line.text != text) continue;
+        line.colour = textColour;
+        line.nameColour = nameColour;
+        line.nameStart = nameStart;
+        line.nameEnd = nameEnd;
+        Redraw();
+        return;
+    }
+    AddLine(text, textColour, nameColour, nameStart, nameEnd, {});
+}
+
+void ChatTextBox::RemoveLine(std::u16string_view text) {
+    const auto found =
+        std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; });
+    if (found == m_lines.end()) return;
+    const bool atBottom = m_scroll >= ScrollRange();
+    m_lines.erase(found);
+    m_scroll = atBottom ? ScrollRange() : std::clamp(m_scroll, 0, ScrollRange());
+    Redraw();
+}
+
+void ChatTextBox::Clear() {
+    m_lines.clear();
+    m_scroll = 0;
+    Redraw();
+}
+
+void ChatTextBox::SetText(std::u16string_view text) {
+    if (m_lines.empty()) AddLine({}, 0, 0, -1, -1, {});
+    m_lines.back().text.clear();
+    AppendText(text);
+}
+
+void ChatTextBox::AppendText(std::u16string_view text) {
+    const bool enter = !text.empty() && text.back() == u'$';
+    if (enter) text.remove_suffix(1);
+    AppendPlainText(text);
+    if (enter) Enter();
+}
+
+void ChatTextBox::AppendPlainText(std::u16string_view text) {
+    if (m_lines.empty()) AddLine({}, 0, 0, -1, -1, {});
+    std::u16string& edited = m_lines.back().text;
+    edited.append(text.substr(0, kMaxEditUnits - std::min(edited.size(), kMaxEditUnits)));
+    if (m_caret >= 0) m_caret = static_cast<std::int32_t>(edited.size());
+    Redraw();
+}
+
+std::u16string ChatTextBox::GetText() const {
+    return m_lines.empty() ? std::u16string() : m_lines.back().text;
+}
+
+void ChatTextBox::ShowCaret() {
+    m_caret = static_cast<std::int32_t>(GetText().size());
+    Redraw();
+}
+
+void ChatTextBox::OnLoseFocus() {
+    m_caret = -1;
+    Redraw();
+}
+
+void ChatTextBox::Enter() {
+    CControlGump* owner = AsControlGump(m_parent);
+    const std::u16string text = GetText();
+    if (owner != nullptr && !owner->HandleTextEntered(text.c_str(), this)) return;
+    const Line last = m_lines.empty() ? Line{} : m_lines.back();
+    const bool caret = m_caret >= 0;
+    AddLine({}, last.colour, last.nameColour, last.nameStart, last.nameEnd, {});
+    m_caret = caret ? 0 : -1;
+    Redraw();
+}
+
+void ChatTextBox::HandleKey(std::int32_t key) {
+    if (m_lines.empty()) AddLine({}, 0, 0, -1, -1, {});
+    std::u16string& text = m_lines.back().text;
+    const auto size = static_cast<std::int32_t>(text.size());
+    std::int32_t caret = std::clamp(m_caret, 0, size);
+    switch (key) {
+        case 8:
+            if (caret > 0) text.erase(static_cast<std::size_t>(--caret), 1);
+            break;
+        case 9:
+            return;
+        case 13:
+            Enter();
+            return;
+        case 27:
+            CGumpManager::KillFocus();
+            return;
+        case 0xE023:
+        case 0xE028:
+            caret = size;
+            break;
+        case 0xE024:
+        case 0xE026:
+            caret = 0;
+            break;
+        case 0xE025:
+            caret = std::max(caret - 1, 0);
+            break;
+        case 0xE027:
+            caret = std::min(caret + 1, size);
+            break;
+        case 0xE02E:
+            if (caret < size) text.erase(static_cast<std::size_t>(caret), 1);
+            break;
+        default:
+            if (key < 0x20 || key >= 0xE000 || key > 0xFFFF || text.size() >= kMaxEditUnits) return;
+            text.insert(static_cast<std::size_t>(caret), 1, static_cast<char16_t>(key));
+            ++caret;
+            break;
+    }
+    m_caret = caret;
     Redraw();
 }
 

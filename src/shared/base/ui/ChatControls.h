@@ -28,6 +28,33 @@ public:
     void SetGeometry(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // One more line, wrapped to the box's width.
     void AddText(std::u16string_view text, std::uint16_t colour);
+
+    // The chat windows' boxes: how many lines are kept, and the number the owner knows the box
+    // by in its scroll-bar reports.
+    void Configure(std::int32_t maxLines, std::int32_t id);
+    // A line with its colours, its name range and the language tag of its source. A full box
+    // reuses its oldest line.
+    void AddLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
+                 std::int32_t nameStart, std::int32_t nameEnd, std::string_view tag);
+    // The first line showing `text` takes the new values; without one the line is added.
+    void UpdateLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
+                    std::int32_t nameStart, std::int32_t nameEnd);
+    void RemoveLine(std::u16string_view text);
+    void Clear();
+    // The last line is the one being edited. A text ending in "$" is entered at once.
+    void SetText(std::u16string_view text);
+    void AppendText(std::u16string_view text);
+    // The same without the "$" test: a user's name is text, not a command.
+    void AppendPlainText(std::u16string_view text);
+    std::u16string GetText() const;
+    void ShowCaret();
+    void OnLoseFocus() override;
+    // The editing keys; Enter hands the line to the owner's HandleTextEntered.
+    void HandleKey(std::int32_t key) override;
+    std::int32_t Caret() const { return m_caret; }
+    std::int32_t Id() const { return m_id; }
+
+    static constexpr std::size_t kMaxEditUnits = 1023;
     // The top of the text at position of range (a range of 0 or less goes to the top).
     void ScrollTo(std::int32_t position, std::int32_t range);
     void ScrollLine(bool down);
@@ -44,7 +71,16 @@ public:
     struct Line {
         std::u16string text;
         std::uint16_t colour = 0;
+        std::uint16_t nameColour = 0;
+        std::int32_t nameStart = -1, nameEnd = -1;
+        std::string tag;
     };
     std::vector<Line> m_lines;
     std::int32_t m_scroll = 0;
+
+private:
+    void Enter();
+    std::int32_t m_maxLines = 0x7FFFFFFF;
+    std::int32_t m_id = 0;
+    std::int32_t m_caret = -1;
 };

@@ -1,0 +1,312 @@
+// The conference chat window.
+#include "shared/base/chat/ChatGump.h"
+
+#include <algorithm>
+
+#include "shared/base/chat/ChatDialog.h"
+#include "shared/base/chat/ChatText.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
+#include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ChatControls.h"
+#include "shared/base/ui/GumpArt.h"
+
+namespace {
+constexpr std::int32_t kMinSplitWidth = 34, kMinSplitHeight = 90;
+constexpr std::int32_t kHorizontalArt = 2700, kVerticalArt = 2701, kArrowArt = 252, kTrackArt = 256;
+constexpr std::int32_t kMinimisedArt = 2642, kMessageArt = 2643;
+
+// The ten command-menu entries: label and command word.
+constexpr std::pair<std::int32_t, std::int32_t> kCommandTexts[ChatGump::kCommandCount] = {
+    {3, 68}, {4, 71}, {5, 84}, {6, 83}, {7, 80}, {9, 72}, {10, 73}, {11, 75}, {12, 76}, {14, 85}};
+
+struct ArtSize {
+    std::int32_t w = 0, h = 0;
+};
+ArtSize SizeOf(std::int32_t art) {
+    ArtSize size;
+    GetGumpArtSize(art, size.w, size.h);
+    return size;
+}
+
+std::uint16_t Colour(std::int32_t setting) {
+    return ChatColour(setting);
+}
+
+std::u16string JoinLine(std::u16string_view name, bool password) {
+    std::u16string line = GetChatText(ChatTexts::kJoinWord);
+    line += u'"';
+    line += name;
+    line += u'"';
+    line += password ? u' ' : u'$';
+    return line;
+}
+
+void OnTranslated(void* userData, std::int32_t, const char16_t* speaker, const char16_t* translated) {
+    // The window may have closed while the request was out: only the registered one is used.
+    auto* window = static_cast<ChatGump*>(userData);
+    if (window == nullptr || CurrentChatWindow() != window || translated == nullptr) return;
+    std::u16string line = speaker != nullptr ? std::u16string(speaker) : std::u16string();
+    line += u": ";
+    line += translated;
+    window->AddMainLine(line, Colour(Config().chatColorText));
+}
+}  // namespace
+
+ChatDialogHooks& GetChatDialogHooks() {
+    static ChatDialogHooks hooks;
+    return hooks;
+}
+
+ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   std::u16string_view chatName)
+    : CControlGump(x, y, nullptr, nullptr, 2, 0, 0), m_chatName(chatName) {
+    m_debugName = "ChatGump";
+    SetCurrentChatWindow(this);
+    const ArtSize picture = SizeOf(kMinimisedArt);
+    m_minimizedWidth = picture.w;
+    m_minimizedHeight = picture.h;
+    m_frames[1] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(std::max(picture.w, 0)),
+                                               static_cast<std::uint16_t>(std::max(picture.h, 0)));
+    TileGumpArt(kMinimisedArt, *m_frames[1]);
+
+    auto box = [this](std::int32_t maxLines, std::int32_t id) {
+        auto* made = std::make_unique<ChatTextBox>(this).release();
+        made->Configure(maxLines, id);
+        return made;
+    };
+    m_conferenceHeader = box(1, 0);
+    m_commandHeader = box(1, 1);
+    m_input = box(12, 3);
+    m_userList = box(3000, 4);
+    m_mainText = box(256, 2);
+
+    m_conferences.emplace_back(GetChatText(ChatTexts::kNewConference), std::u16string());
+    for (const auto& [label, word] : kCommandTexts)
+        m_commands.emplace_back(GetChatText(label), GetChatText(word));
+
+    const auto& c = Config();
+    m_mainText->AddLine(GetChatText(ChatTexts::kWelcome), Colour(c.chatColorSystemMessage),
+                        Colour(c.chatColorSystemMessage), -1, -1, {});
+    m_input->AddLine({}, Colour(c.chatColorInput), Colour(c.chatColorInput), -1, -1, {});
+    m_conferenceHeader->AddLine(GetChatText(ChatTexts::kConferenceHeader), Colour(c.chatColorMenuOption),
+                                Colour(c.chatColorMenuOption), -1, -1, {});
+    m_commandHeader->AddLine(GetChatText(ChatTexts::kCommandHeader), Colour(c.chatColorMenuOption),
+                             Colour(c.chatColorMenuOption), -1, -1, {});
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    Layout();
+}
+
+ChatGump::~ChatGump() {
+    // Its dialogs go first, as cancelled, while the window can still hear from them.
+    for (CGump* child = m_firstChild; child != nullptr;) {
+        CGump* next = child->m_next;
+        if (dynamic_cast<ChatDialog*>(child) != nullptr) DeleteGump(child);
+        child = next;
+    }
+    if (CurrentChatWindow() == this) SetCurrentChatWindow(nullptr);
+    // Tells the server the user left; outside the game there is no chat to leave.
+    if (GetLoginLink().inGame && Connections::CurrentConnection()) SendChatText(u"X");
+}
+
+std::int32_t ChatGump::GetSplitWidth() const {
+    return std::max(m_width - m_rightWidth, kMinSplitWidth);
+}
+
+std::int32_t ChatGump::GetSplitHeight() const {
+    return std::max(m_height - m_lowerHeight, kMinSplitHeight);
+}
+
+void ChatGump::Layout() {
+    for (ChatBorder* border : m_borders) DeleteGump(border);
+    m_borders.clear();
+    const std::int32_t H = SizeOf(kHorizontalArt).h, V = SizeOf(kVerticalArt).w;
+    const ArtSize arrow = SizeOf(kArrowArt);
+    const std::int32_t A = arrow.h, AW = arrow.w;
+    const std::int32_t W = m_width, Ht = m_height, SX = GetSplitWidth(), SY = GetSplitHeight();
+    auto border = [this](std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
+                         std::int32_t length) {
+        m_borders.push_back(std::make_unique<ChatBorder>(this, art, horizontal, x, y, length).release());
+    };
+    border(kHorizontalArt, true, 0, 0, W);
+    border(kHorizontalArt, true, 0, Ht - H, W);
+    border(kHorizontalArt, true, V, H + A, W - 2 * V);
+    border(kHorizontalArt, true, V, SY, SX - V);
+    border(kVerticalArt, false, 0, H, Ht - 2 * H);
+    border(kVerticalArt, false, W - V, H, Ht - 2 * H);
+    border(kVerticalArt, false, SX, H, Ht - 2 * H);
+    border(kTrackArt, false, V, H, A);
+    border(kTrackArt, false, SX + V, H, A);
+    m_conferenceHeader->SetGeometry(V + AW, H, SX - AW - V, A);
+    m_commandHeader->SetGeometry(SX + AW + V, H, W - SX - 2 * V - AW, A);
+    m_mainText->SetGeometry(V + AW, 2 * H + A, SX - V - AW, SY - 2 * H - A);
+    m_input->SetGeometry(V, SY + H, SX - V, Ht - 2 * H - SY);
+    m_userList->SetGeometry(SX + V + AW, 2 * H + A, W - SX - 2 * V - AW, Ht - 3 * H - A);
+    m_userList->ScrollTo(0, 1);
+}
+
+void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
+    if (splitter == 0) {
+        m_width = std::max(a, 1);
+        m_height = std::max(b, 1);
+    } else {
+        m_rightWidth = m_width - a;
+        m_lowerHeight = m_height - b;
+    }
+    Layout();
+}
+
+void ChatGump::AddMainLine(std::u16string_view text, std::uint16_t colour) {
+    m_mainText->AddLine(text, colour, colour, -1, -1, {});
+}
+
+void ChatGump::AddChatLine(std::u16string_view text, std::int32_t type, std::int32_t nameStart,
+                           std::int32_t nameEnd, std::string_view tag) {
+    const ChatLineColours colours = ColoursOfLineType(type);
+    m_mainText->AddLine(text, colours.text, colours.name, nameStart, nameEnd, tag);
+}
+
+bool ChatGump::TranslateLine(std::u16string_view name, std::u16string_view text) {
+    const std::u16string speaker(name), line(text);
+    return LanguageTranslationServer::requestTranslation(speaker.c_str(), line.c_str(), OnTranslated, this,
+                                                         0) != -1;
+}
+
+void ChatGump::UpdateUser(std::u16string_view name, std::uint16_t colour) {
+    m_userList->UpdateLine(name, colour, 0, -1, -1);
+}
+
+void ChatGump::RemoveUser(std::u16string_view name) {
+    m_userList->RemoveLine(name);
+}
+
+void ChatGump::ClearUsers() {
+    m_userList->Clear();
+}
+
+void ChatGump::SetConferenceHeader(std::u16string_view text, std::uint16_t colour) {
+    m_conferenceHeader->AddLine(text, colour, colour, -1, -1, {});
+}
+
+void ChatGump::AddConference(std::u16string_view name, bool password) {
+    for (std::size_t i = 1; i < m_conferences.size(); ++i) {
+        if (m_conferences[i].first != name) continue;
+        std::u16string& join = m_conferences[i].second;
+        if (!join.empty()) join.back() = password ? u' ' : u'$';
+        return;
+    }
+    m_conferences.emplace_back(std::u16string(name), JoinLine(name, password));
+}
+
+void ChatGump::RemoveConference(std::u16string_view name) {
+    for (std::size_t i = 1; i < m_conferences.size(); ++i) {
+        if (m_conferences[i].first != name) continue;
+        m_conferences.erase(m_conferences.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void ChatGump::MarkNewMessage() {
+    m_newMessageMark = true;
+    if (m_frames[1]) TileGumpArt(kMessageArt, *m_frames[1]);
+}
+
+void ChatGump::Close() {
+    DeleteGump(this);
+}
+
+void ChatGump::FocusInput() {
+    CGumpManager::KillFocus();
+    CGumpManager::SetFocus(this);
+    m_input->ShowCaret();
+}
+
+void ChatGump::ChooseConference(std::u16string_view name) {
+    const auto found = std::find_if(m_conferences.begin(), m_conferences.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (found == m_conferences.end()) return;
+    if (found == m_conferences.begin()) {
+        if (GetChatDialogHooks().open)
+            GetChatDialogHooks().open(this, -1, GetChatText(ChatTexts::kConferenceDialog),
+                                      GetChatText(ChatTexts::kConferenceDialogSecond),
+                                      GetChatText(ChatTexts::kConferenceDialogThird));
+        return;
+    }
+    const std::u16string join = found->second;
+    m_input->SetText(join);
+    FocusInput();
+}
+
+void ChatGump::ChooseCommand(std::size_t entry) {
+    if (entry >= m_commands.size()) return;
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < entry; ++i)
+        if (m_commands[i].second.empty() || m_commands[i].second.back() != u'$') ++k;
+    const std::u16string& word = m_commands[entry].second;
+    if (!word.empty() && word.back() == u'$') {
+        const std::u16string command = word;
+        m_input->SetText(command);
+        FocusInput();
+        return;
+    }
+    if (GetChatDialogHooks().open)
+        GetChatDialogHooks().open(this, static_cast<std::int32_t>(2 * entry + 1),
+                                  GetChatText(ChatTexts::kFirstPrompt + k), u"", u"");
+}
+
+void ChatGump::ClickUser(std::u16string_view name) {
+    if (m_input->GetText().empty()) {
+        std::u16string text = GetChatText(ChatTexts::kPrivateWord);
+        text += name;
+        text += u' ';
+        m_input->AppendPlainText(text);
+    } else {
+        m_input->AppendPlainText(name);
+    }
+    FocusInput();
+}
+
+void ChatGump::AnswerDialog(std::int32_t id, std::u16string_view first, std::u16string_view second) {
+    if (id == -1) {
+        std::u16string text = u"c";
+        text += first;
+        if (!second.empty()) {
+            text += u'{';
+            text += second;
+            text += u'}';
+        }
+        SendChatText(text);
+    } else if (id > 0 && (id - 1) / 2 < static_cast<std::int32_t>(m_commands.size())) {
+        m_input->SetText(m_commands[static_cast<std::size_t>((id - 1) / 2)].second);
+        m_input->AppendText(first);
+        m_input->AppendText(id == 1 ? u" " : u"$");
+    }
+    FocusInput();
+}
+
+bool ChatGump::HandleTextEntered(const char16_t* text, CGump* source) {
+    const std::u16string_view line = text != nullptr ? std::u16string_view(text) : std::u16string_view();
+    ChatCommand command{kChatDefaultCode, std::u16string(line)};
+    if (source == m_input) command = MatchChatCommand(line);
+    std::u16string request(1, command.code);
+    request += command.argument;
+    SendChatText(request);
+    return true;
+}
+
+void ChatGump::HandleKey(std::int32_t key) {
+    m_input->HandleKey(key);
+}
+
+void ChatGump::OnLoseFocus() {
+    m_input->OnLoseFocus();
+}
+
+void InstallChatWindow() {
+    GetChatWindowHooks().openWindow = [](std::u16string_view chatName) {
+        CreateGump<ChatGump>(nullptr, 0, 0, 640, 480, chatName);
+    };
+}
