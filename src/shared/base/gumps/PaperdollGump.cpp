@@ -11,6 +11,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/gumps/StatusGump.h"
+#include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/FontManager.h"

@@ -147,13 +147,3 @@ velmor::Result<Packet> BuildSkillLockPacket(std::uint16_t skill, std::uint8_t lo
 velmor::Result<Packet> BuildNameRequestPacket(std::uint32_t serial) {
     return SerialPacket(PacketId::NameResponse, serial);
 }
-
-velmor::Result<Packet> BuildOpenChatPacket(std::u16string_view name) {
-    constexpr std::size_t kChatNameUnits = 30;
-    name = name.substr(0, std::min(name.find(u'\0'), kChatNameUnits));
-    PacketWriter w(PacketId::OpenChat);
-    w.u8(0);
-    w.utf16be(name);
-    w.zeros((kChatNameUnits - name.size()) * 2 + 2);
-    return w.finish();
-}

@@ -54,8 +54,6 @@ velmor::Result<Packet> BuildObjectHelpRequestPacket(std::uint32_t serial, std::u
 // 0xC5  block u32 | 0 u16 | the block's 196 bytes
 velmor::Result<Packet> BuildMapBlockReportPacket(std::uint32_t block,
                                                  std::span<const std::uint8_t> blockData);
-// 0xB5  0 u8 | name: 30 UTF-16 units big-endian, zero-filled (a longer name is cut) | 0 u16
-velmor::Result<Packet> BuildOpenChatPacket(std::u16string_view name);
 // 0x12  length u16 | type u8 | text, zero-terminated (cut to fit the packet)
 velmor::Result<Packet> BuildTextCommandPacket(std::uint8_t type, std::string_view text);
 // 0x3A  length u16 | skill u16 | lock u8
