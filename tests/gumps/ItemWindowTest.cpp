@@ -37,7 +37,7 @@ constexpr std::uint16_t kShirt = 5399, kShirtAnimation = 100, kPackAnimation = 2
 constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOther = 2;
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
-constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313;
+constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313, kMinimisedColour = 0x1414;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -94,6 +94,7 @@ protected:
         std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
         gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(80, Solid(30, 20, kMinimisedColour)));
         gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
@@ -384,6 +385,55 @@ TEST_F(ItemWindowTest, DropOnAContainerOutOfReachIsRefusedWithTheItemKept) {
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
     EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, TheBackpackWindowMinimisesByItsSpotAndADoubleClickRestoresIt) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    CButtonGump* spot = nullptr;
+    for (CGump* g = bag->m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* b = dynamic_cast<CButtonGump*>(g); b != nullptr && b->m_x == 103 && b->m_y == 161) spot = b;
+    ASSERT_NE(spot, nullptr);
+    spot->m_callback(*spot);
+    EXPECT_NE(bag->m_minimized, 0);
+    EXPECT_EQ(bag->m_minimizedWidth, 30);
+    EXPECT_TRUE(bag->HitTest(29, 19));
+    EXPECT_FALSE(bag->HitTest(31, 19)) << "the minimised picture is hit, not the window";
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(5, 5);
+        bag->HandleLButtonUp(5, 5);
+    }
+    EXPECT_EQ(bag->m_minimized, 0);
+    EXPECT_TRUE(bag->HitTest(150, 150));
+}
+
+struct PlainTradeWindow : CGump {
+    PlainTradeWindow() : CGump(50, 50, nullptr, nullptr, 1, 300, 300) {}
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override { rightUps.push_back({x, y}); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> rightUps;
+};
+
+TEST_F(ItemWindowTest, ATradeSidePassesRightClicksUpAndAForeignSideTakesAndGivesNothing) {
+    auto* trade = CreateGump<PlainTradeWindow>(nullptr);
+    CObj* box = Move(kBag, 3701, 33, 33);
+    auto* side = CreateGump<CContainerGump>(trade, 10, 20, trade, box, 1, 200, 180, 60);
+    side->m_tradeOwner = trade;
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    side->HandleRButtonUp(5, 6);
+    EXPECT_EQ(trade->rightUps, (std::vector<std::pair<std::int32_t, std::int32_t>>{{15, 26}}));
+    side->m_foreignSide = true;
+    LiftAt(*side, 65, 85);
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_TRUE(m_sent.empty());
+    side->m_foreignSide = false;
+    side->HandleLButtonUp(70, 85);
+    LiftAt(*side, 65, 85);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    side->m_foreignSide = true;
+    m_sent.clear();
+    EXPECT_FALSE(side->DropItem(100, 100));
+    EXPECT_TRUE(m_sent.empty());
+    DeleteGump(CurrentDragGump());
 }
 
 TEST_F(ItemWindowTest, DropOnAContainedContainerNeedsRoomInItsArea) {

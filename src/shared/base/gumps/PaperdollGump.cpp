@@ -365,17 +365,17 @@ std::int32_t CPaperdollGump::GetLayerAt(std::int32_t x, std::int32_t y, bool inc
 
 void CPaperdollGump::Draw(const ClipRect& clip) {
     if (m_redrawPending) Rebuild();
+    if (m_minimized != 0 && m_frames.size() > 1 && m_frames[1]) {
+        if (m_visible) BlitItemWindowFrame(*this, *m_frames[1], clip);
+        return;
+    }
     CGump::Draw(clip);
 }
 
 bool CPaperdollGump::HitTest(std::int32_t x, std::int32_t y) {
-    const PixelBlock* frame = CurrentFrame();
-    const std::int32_t w = m_minimized ? m_minimizedWidth : m_width;
-    const std::int32_t h = m_minimized ? m_minimizedHeight : m_height;
-    if (frame == nullptr || x < 0 || y < 0 || x >= w || y >= h) return false;
     if (m_redrawPending) Rebuild();
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
-    return at < frame->pixels.size() && frame->pixels[at] != 0;
+    const bool small = m_minimized != 0 && m_frames.size() > 1 && m_frames[1];
+    return FramePixelSet(m_frames.empty() ? nullptr : m_frames[small ? 1 : 0].get(), x, y);
 }
 
 void CPaperdollGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {

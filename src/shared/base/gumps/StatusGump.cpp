@@ -195,8 +195,20 @@ std::int32_t CStatusGump::BarFill(std::int32_t value, std::int32_t maximum) {
 }
 
 void CStatusGump::AddPartyButtons() {
-    // The two buttons are made with the party window's controls; until then the member's bar
-    // answers HandleButtonPress the same way.
+    if (!IsPartyBar() || m_partyButtons[0] != nullptr) return;
+    struct Row {
+        std::int32_t y, art, id;
+    };
+    for (const Row row : {Row{20, 2360, 0}, Row{33, 2361, 1}}) {
+        auto* button = CreateGump<CButtonGump>(
+            this, 16, row.y, 0, ButtonKind::Push, 0,
+            [id = row.id](CButtonGump& pressed) {
+                if (pressed.m_parent != nullptr) pressed.m_parent->HandleButtonPress(id);
+            },
+            row.art, 2362, 1);
+        m_partyButtons[static_cast<std::size_t>(row.id)] = button;
+    }
+    Redraw();
 }
 
 void CStatusGump::DrawBars(PixelBlock& overlay) {
@@ -586,6 +598,10 @@ void RegisterStatusGumps() {
 void ItemWindowGameWindows::SetFeatureFlags(std::uint16_t flags) {
     NullGameWindowService::SetFeatureFlags(flags);
     ::SetFeatureFlags(flags);
+}
+
+void ItemWindowGameWindows::AddPartyButtons(std::uint32_t serial) {
+    if (CStatusGump* bar = FindStatusGump(serial)) bar->AddPartyButtons();
 }
 
 bool ItemWindowGameWindows::HasStatusBar(std::uint32_t serial) {
