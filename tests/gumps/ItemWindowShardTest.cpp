@@ -1,7 +1,8 @@
 // Over the test shard: the server opens the backpack and a pouch in it, the pointer lifts an
 // item out of the backpack window and drops it into the pouch's window, the paperdoll opened
-// by 0x88 wears a shirt lifted from the backpack, the combatant's bar opens on 0xAA and goes
-// with its mobile; the shard checks the client's bytes exactly.
+// by 0x88 wears a shirt lifted from the backpack, four coins are typed into the amount chooser,
+// the paperdoll's status button opens the status window that 0x11 fills, the combatant's bar
+// opens on 0xAA and goes with its mobile; the shard checks the client's bytes exactly.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ClientSendService.h"
@@ -45,7 +48,7 @@ constexpr int kTimeoutMs = 5000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kPack = 0x40000020, kPouch = 0x40000021, kApple = 0x40000022;
 constexpr std::uint32_t kMobile = 0x200;
-constexpr std::uint32_t kShirt = 0x40000023;
+constexpr std::uint32_t kShirt = 0x40000023, kCoins = 0x40000024;
 constexpr std::uint16_t kPouchGraphic = 3702, kShirtGraphic = 5399, kShirtAnimation = 100;
 
 datagen::Picture Solid(std::int32_t w, std::int32_t h, std::uint16_t colour) {
@@ -53,8 +56,17 @@ datagen::Picture Solid(std::int32_t w, std::int32_t h, std::uint16_t colour) {
 }
 
 Bytes ContentRecord(std::uint32_t serial, std::uint16_t graphic, std::uint16_t x, std::uint16_t y,
-                    std::uint32_t container) {
-    return Wire(0, false).u32(serial).u16(graphic).u8(0).u16(1).u16(x).u16(y).u32(container).u16(0).done();
+                    std::uint32_t container, std::uint16_t amount = 1) {
+    return Wire(0, false)
+        .u32(serial)
+        .u16(graphic)
+        .u8(0)
+        .u16(amount)
+        .u16(x)
+        .u16(y)
+        .u32(container)
+        .u16(0)
+        .done();
 }
 
 Bytes Contents(const std::vector<Bytes>& records) {
@@ -75,6 +87,9 @@ protected:
         art.push_back({0x4000 + datagen::sample::kApple, datagen::EncodeRleArt(Solid(10, 10, 0x2222)), 0});
         art.push_back({0x4000 + kPouchGraphic, datagen::EncodeRleArt(Solid(30, 20, 0x3333)), 0});
         art.push_back({0x4000 + kShirtGraphic, datagen::EncodeRleArt(Solid(10, 10, 0x7C00)), 0});
+        for (std::int32_t i = 0; i < 3; ++i)
+            art.push_back(
+                {0x4000 + datagen::sample::kGoldCoin + i, datagen::EncodeRleArt(Solid(8, 8, 0x4444)), 0});
         datagen::WriteArt(install, art);
         std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
         gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, 0x1111)));
@@ -83,6 +98,9 @@ protected:
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, 0x0B0B)));
         gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, 0x7C00)));
         gumps.push_back(datagen::GumpArtItem(4200, Solid(40, 10, 0x0421)));
+        gumps.push_back(datagen::GumpArtItem(2050, Solid(262, 150, 0x1111)));
+        gumps.push_back(datagen::GumpArtItem(2051, Solid(150, 60, 0x2222)));
+        gumps.push_back(datagen::GumpArtItem(2140, Solid(229, 60, 0x5555)));
         gumps.push_back(datagen::GumpArtItem(4201, Solid(34, 6, 0x0842)));
         datagen::WriteGumpArt(install, gumps);
         auto statics = datagen::SampleStaticTiles();
@@ -210,7 +228,8 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
               Wire(0x24, false).u32(kPack).u16(60).done(),
               Contents({ContentRecord(kApple, datagen::sample::kApple, 50, 70, kPack),
                         ContentRecord(kPouch, kPouchGraphic, 120, 70, kPack),
-                        ContentRecord(kShirt, kShirtGraphic, 60, 100, kPack)}),
+                        ContentRecord(kShirt, kShirtGraphic, 60, 100, kPack),
+                        ContentRecord(kCoins, datagen::sample::kGoldCoin, 100, 120, kPack, 10)}),
               Wire(0x24, false).u32(kPouch).u16(61).done()})
             world.insert(world.end(), p.begin(), p.end());
         TRY(game->Send(world));
@@ -224,6 +243,16 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
         TRY(game->Send(Wire(0x88, false).u32(testshard::kWorldPlayer).text("the Tester", 60).u8(0).done()));
         TRY(ExpectExactly(*game, "07400000230001"));
         TRY(ExpectExactly(*game, "13400000230500000100"));
+        // Four coins of the stack of ten, typed into the amount chooser.
+        TRY(ExpectExactly(*game, "07400000240004"));
+        // The paperdoll's status button opens the status window and asks; the answer fills it.
+        TRY(ExpectExactly(*game, "34EDEDEDED0400000100"));
+        testshard::Status status;
+        status.serial = testshard::kWorldPlayer;
+        status.name = "Tester";
+        status.hits = 25;
+        status.maxHits = 30;
+        TRY(game->Send(testshard::MobileStatusPacket(status)));
         TRY(WaitFor(stage, 2));
         // The combatant's bar asks for the mobile's status; the mobile's removal closes it.
         TRY(game->Send(Wire(0xAA, false).u32(kMobile).done()));
@@ -273,6 +302,25 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
     EXPECT_EQ(drag->WearTarget(), doll);
     drag->HandleLButtonUp(drag->m_width / 2, drag->m_height / 2);
     EXPECT_EQ(CurrentDragGump(), nullptr);
+    pack->HandleLButtonUp(70, 105);
+    pack->HandleLButtonDown(103, 123);
+    pack->HandleMouseDrag(108, 123);
+    CStackGump* chooser = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* c = dynamic_cast<CStackGump*>(g)) chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->m_amountText, "10");
+    chooser->HandleKey('4');
+    chooser->HandleKey(13);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    DeleteGump(CurrentDragGump());
+    doll->OnStatusButton();
+    const std::uint32_t player = testshard::kWorldPlayer;
+    ASSERT_TRUE(PollUntil([&] {
+        const CStatusGump* window = FindStatusGump(player);
+        return window != nullptr && window->m_status.name == "Tester" && window->m_status.hitPoints == 25;
+    })) << ShardError();
+    EXPECT_FALSE(FindStatusGump(player)->IsBarForm());
     stage = 2;
     ASSERT_TRUE(PollUntil([&] { return FindTargetGump(kMobile) != nullptr; })) << ShardError();
     ASSERT_TRUE(PollUntil([&] {
