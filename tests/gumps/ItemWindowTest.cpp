@@ -10,6 +10,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/MapGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
@@ -856,6 +857,45 @@ TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {
     drag->HandleLButtonUp(0, 0);
     EXPECT_EQ(ItemWindowOf(doll->m_mailbagDrag), nullptr);
     EXPECT_TRUE(m_sent.empty());
+}
+
+// The world view as the mailbag drop sees it: everywhere, taking drops.
+struct WorldViewStandIn : CGump {
+    WorldViewStandIn() : CGump(0, 0, nullptr, nullptr, 1, 640, 480) {}
+    bool IsMapGump() const override { return true; }
+    bool IsDropTarget() const override { return true; }
+    bool HitTest(std::int32_t, std::int32_t) override { return true; }
+};
+
+TEST_F(PaperdollTest, TheMailbagDroppedOnAMobileOfTheWorldViewSendsItsSerialAndNothingElse) {
+    auto* view = CreateGump<WorldViewStandIn>(nullptr);
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->BringToFront(false);
+    auto* other = new CMobile(kOther, 400, 0);
+    other->PlaceAt(33, 32, 0);
+    CObj* under = other;
+    TheMapGumpHooks().objectAt = [&under](std::int32_t, std::int32_t) { return under; };
+    for (const bool onMobile : {true, false}) {
+        under =
+            onMobile ? static_cast<CObj*>(other) : static_cast<CObj*>(CObjectManager::FindObj(kShirtSerial));
+        m_sent.clear();
+        doll->HandleLButtonDown(85, 10);
+        doll->HandleMouseDrag(91, 10);
+        auto* drag = dynamic_cast<CDragGump*>(ItemWindowOf(doll->m_mailbagDrag));
+        ASSERT_NE(drag, nullptr);
+        doll->HandleLButtonUp(91, 10);
+        drag->m_x = 10;
+        drag->m_y = 400;
+        drag->HandleLButtonUp(0, 0);
+        EXPECT_EQ(ItemWindowOf(doll->m_mailbagDrag), nullptr);
+        if (onMobile) {
+            EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0xBB, 0, 0, 0, 2, 0, 0, 0, 2}}));
+        } else {
+            EXPECT_TRUE(m_sent.empty());
+        }
+    }
+    TheMapGumpHooks() = MapGumpHooks{};
+    (void)view;
 }
 
 TEST_F(PaperdollTest, TheBodyIsRemappedWithTheTablesHue) {
