@@ -21,6 +21,7 @@
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
@@ -764,6 +765,14 @@ TEST_F(PaperdollTest, TheOwnPaperdollHasEveryButtonAnotherOnlyStatusAndMinimise)
     EXPECT_NE(ButtonAt(*doll, 185, 233), nullptr);
     auto* warDoll = CreateGump<CPaperdollGump>(nullptr, 0, 0, m_player, std::string(), true);
     EXPECT_EQ(warDoll->m_warButton->m_artHover, 2026);
+    // A change of the war flag shows on every paperdoll's war button.
+    m_player->m_warMode = 0;
+    CGumpManagerService().RedrawWarModeGumps();
+    EXPECT_EQ(warDoll->m_warButton->m_artId, 2021);
+    m_player->m_warMode = 1;
+    CGumpManagerService().RedrawWarModeGumps();
+    EXPECT_EQ(own->m_warButton->m_artId, 2024);
+    EXPECT_EQ(own->m_warButton->m_artHover, 2026);
 }
 
 TEST_F(PaperdollTest, SkillsChatAndLogOutButtons) {

@@ -93,6 +93,9 @@ void RegisterItemWindows() {
         return std::make_unique<CStackGump>(x, y, object);
     };
     RegisterStatusGumps();
+    CGumpManager::Hooks().redrawWarButton = [](CGump& gump) {
+        if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
+    };
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {

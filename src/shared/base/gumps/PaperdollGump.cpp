@@ -70,6 +70,7 @@ void BlendThreeToOne(std::span<std::uint16_t> destination, std::span<const std::
 }
 
 constexpr std::int32_t kIconArt = 2002;
+constexpr std::int32_t kPeaceArt = 2021, kWarArt = 2024;
 // A body drawn as the human body under a hued overlay of its own.
 constexpr std::uint16_t kPlainBody = 987, kPlainBodyUnderHue = 1002;
 constexpr std::int32_t kProfileIconX = 23, kPartyIconX = 37, kIconY = 196;
@@ -201,12 +202,21 @@ void CPaperdollGump::AddButtons(bool war) {
             // Without the chat feature the button stays inert, even minimised.
             if (row.action == OnChatButton && GetFeatureFlags() == 0) button->m_activeWhenMinimised = 1;
         }
-        m_warButton = add(205, war ? 2024 : 2021, OnWarButton);
+        m_warButton = add(205, war ? kWarArt : kPeaceArt, OnWarButton);
     }
     add(233, 2027, ::OnStatusButton);
     CreateGump<CButtonGump>(this, 223, 258, 245, 280, 0, ButtonKind::Push, 0, [](CButtonGump& button) {
         if (button.m_parent != nullptr) button.m_parent->Minimize();
     });
+}
+
+void CPaperdollGump::ShowWarMode() {
+    const CMobile* mobile = Mobile();
+    if (m_warButton == nullptr || mobile == nullptr) return;
+    const std::int32_t art = mobile->m_warMode != 0 ? kWarArt : kPeaceArt;
+    m_warButton->m_artId = art;
+    m_warButton->m_artPressed = art + 1;
+    m_warButton->m_artHover = art + 2;
 }
 
 bool CPaperdollGump::HasMailbag() const {
