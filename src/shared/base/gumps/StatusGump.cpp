@@ -317,9 +317,9 @@ void CStatusGump::DrawTexts() {
 
 void CStatusGump::EnableRename() {
     if (m_renameField != nullptr) return;
-    m_renameField = CreateGump<CInputControlGump>(this, 13, 12, 0, m_barWidth - 32, 16, std::uint8_t{0},
-                                                  static_cast<std::int32_t>(kRenameLength), std::uint16_t{1},
-                                                  std::uint16_t{14}, true, false, false);
+    m_renameField = CreateGump<CInputControlGump>(this, 13, 12, 0, std::max(m_barWidth - 32, 0), 16,
+                                                  std::uint8_t{0}, static_cast<std::int32_t>(kRenameLength),
+                                                  std::uint16_t{1}, std::uint16_t{14}, true, false, false);
     m_renameField->m_text = m_status.name.substr(0, kRenameLength);
     m_renameField->m_caret = static_cast<std::int32_t>(m_renameField->m_text.size());
     m_renameField->Redraw();
