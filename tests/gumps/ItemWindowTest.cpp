@@ -287,6 +287,27 @@ TEST_F(ItemWindowTest, SingleClickWaitsPastTheDoubleClickTime) {
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x09, kApple)}));
 }
 
+TEST_F(ItemWindowTest, UnderATargetCursorAClickAnswersItAndADoubleClickDoesNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    std::vector<std::uint32_t> answered;
+    TheStatusGumpHooks().targeting = [] { return true; };
+    TheStatusGumpHooks().targetMobile = [&answered](std::uint32_t serial) { answered.push_back(serial); };
+    const std::uint32_t d = MouseManager::GetDoubleClickTime();
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleLButtonUp(65, 85);
+    m_session.clock().advance(d + 1);
+    bag->HandleMouseTick();
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_EQ(answered, (std::vector<std::uint32_t>{kApple}));
+    EXPECT_TRUE(m_sent.empty());
+    TheStatusGumpHooks() = StatusGumpHooks{};
+}
+
 TEST_F(ItemWindowTest, DoubleClickUsesTheItemUnlessAGhost) {
     CContainerGump* bag = OpenBag();
     ASSERT_NE(bag, nullptr);

@@ -9,6 +9,7 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/SpanOp.h"
@@ -29,6 +30,12 @@ constexpr std::uint16_t kHoverHue = 53;
 constexpr std::int32_t kLiftDistance = 4;
 constexpr std::int32_t kBankLayer = 29;
 constexpr std::int32_t kMinimisableArt = 60, kMinimisedArt = 80;
+constexpr std::int32_t kTargetCursor = 19;
+
+bool TargetCursorUp() {
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    return hooks.targeting && hooks.targeting();
+}
 constexpr std::uint32_t kWearable = 0x400000;
 constexpr std::uint32_t kPartialHue = 0x40000;
 
@@ -273,6 +280,11 @@ void CContainerGump::Lift(CObj& item) {
 
 void CContainerGump::SingleClick(std::uint32_t serial) {
     if (serial == 0 || CObjectManager::FindObj(serial) == nullptr) return;
+    // With a target cursor up the item answers it, and nothing else happens.
+    if (TargetCursorUp()) {
+        if (TheStatusGumpHooks().targetMobile) TheStatusGumpHooks().targetMobile(serial);
+        return;
+    }
     SendItemPacket(BuildSingleClickPacket(serial));
 }
 
@@ -331,7 +343,9 @@ void CContainerGump::HandleLButtonUp(std::int32_t, std::int32_t) {
         m_clickState = 0;
     } else if (m_clickState == 2) {
         m_clickState = 0;
-        if (m_minimized) {
+        if (TargetCursorUp()) {
+            // A double click means nothing to a target cursor.
+        } else if (m_minimized) {
             Restore();
         } else if (!PlayerIsGhost()) {
             if (CObj* item = m_hoverItem != 0 ? CObjectManager::FindObj(m_hoverItem) : nullptr)
@@ -356,7 +370,11 @@ void CContainerGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {
 }
 
 void CContainerGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
-    MouseManager::SetCursorForTarget(0);
+    if (!m_minimized && TargetCursorUp()) {
+        MouseManager::SetCursorKind(kTargetCursor);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
     if (m_minimized) return;
     CObj* item = ItemAt(x, y);
     const std::uint32_t now = item != nullptr ? item->Serial() : 0;

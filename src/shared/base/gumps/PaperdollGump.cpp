@@ -539,5 +539,10 @@ void CPaperdollGump::HandleRButtonUp(std::int32_t, std::int32_t) {
 }
 
 void CPaperdollGump::HandleMouseMove(std::int32_t, std::int32_t) {
-    MouseManager::SetCursorForTarget(0);
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    if (hooks.targeting && hooks.targeting()) {
+        MouseManager::SetCursorKind(19);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
 }

@@ -338,7 +338,11 @@ void CStatusGump::HandleEnter() {
 }
 
 void CStatusGump::HandleMouseMove(std::int32_t, std::int32_t) {
-    MouseManager::SetCursorForTarget(Targeting() ? 19 : 0);
+    if (Targeting()) {
+        MouseManager::SetCursorKind(19);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
     if (g_hovered != this) {
         g_hovered = this;
         if (const CMobile* mobile = Mobile()) DirtyDrawItem(mobile);
