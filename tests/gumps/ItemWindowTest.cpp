@@ -21,6 +21,7 @@
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
@@ -38,7 +39,7 @@ constexpr std::uint16_t kShirt = 5399, kShirtAnimation = 100, kPackAnimation = 2
 constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOther = 2;
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
-constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313;
+constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313, kMinimisedColour = 0x1414;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -95,6 +96,7 @@ protected:
         std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
         gumps.push_back(datagen::GumpArtItem(60, Solid(200, 180, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(61, Solid(150, 140, kBagArtColour)));
+        gumps.push_back(datagen::GumpArtItem(80, Solid(30, 20, kMinimisedColour)));
         gumps.push_back(datagen::GumpArtItem(2330, Solid(100, 50, kBagArtColour)));
         gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
@@ -285,6 +287,27 @@ TEST_F(ItemWindowTest, SingleClickWaitsPastTheDoubleClickTime) {
     EXPECT_EQ(m_sent, (std::vector<Bytes>{Serial(0x09, kApple)}));
 }
 
+TEST_F(ItemWindowTest, UnderATargetCursorAClickAnswersItAndADoubleClickDoesNothing) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    std::vector<std::uint32_t> answered;
+    TheStatusGumpHooks().targeting = [] { return true; };
+    TheStatusGumpHooks().targetMobile = [&answered](std::uint32_t serial) { answered.push_back(serial); };
+    const std::uint32_t d = MouseManager::GetDoubleClickTime();
+    bag->HandleLButtonDown(65, 85);
+    bag->HandleLButtonUp(65, 85);
+    m_session.clock().advance(d + 1);
+    bag->HandleMouseTick();
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(65, 85);
+        bag->HandleLButtonUp(65, 85);
+    }
+    EXPECT_EQ(answered, (std::vector<std::uint32_t>{kApple}));
+    EXPECT_TRUE(m_sent.empty());
+    TheStatusGumpHooks() = StatusGumpHooks{};
+}
+
 TEST_F(ItemWindowTest, DoubleClickUsesTheItemUnlessAGhost) {
     CContainerGump* bag = OpenBag();
     ASSERT_NE(bag, nullptr);
@@ -385,6 +408,55 @@ TEST_F(ItemWindowTest, DropOnAContainerOutOfReachIsRefusedWithTheItemKept) {
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
     EXPECT_EQ(CurrentDragGump(), drag);
+}
+
+TEST_F(ItemWindowTest, TheBackpackWindowMinimisesByItsSpotAndADoubleClickRestoresIt) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    CButtonGump* spot = nullptr;
+    for (CGump* g = bag->m_firstChild; g != nullptr; g = g->m_next)
+        if (auto* b = dynamic_cast<CButtonGump*>(g); b != nullptr && b->m_x == 103 && b->m_y == 161) spot = b;
+    ASSERT_NE(spot, nullptr);
+    spot->m_callback(*spot);
+    EXPECT_NE(bag->m_minimized, 0);
+    EXPECT_EQ(bag->m_minimizedWidth, 30);
+    EXPECT_TRUE(bag->HitTest(29, 19));
+    EXPECT_FALSE(bag->HitTest(31, 19)) << "the minimised picture is hit, not the window";
+    for (int i = 0; i < 2; ++i) {
+        bag->HandleLButtonDown(5, 5);
+        bag->HandleLButtonUp(5, 5);
+    }
+    EXPECT_EQ(bag->m_minimized, 0);
+    EXPECT_TRUE(bag->HitTest(150, 150));
+}
+
+struct PlainTradeWindow : CGump {
+    PlainTradeWindow() : CGump(50, 50, nullptr, nullptr, 1, 300, 300) {}
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override { rightUps.push_back({x, y}); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> rightUps;
+};
+
+TEST_F(ItemWindowTest, ATradeSidePassesRightClicksUpAndAForeignSideTakesAndGivesNothing) {
+    auto* trade = CreateGump<PlainTradeWindow>(nullptr);
+    CObj* box = Move(kBag, 3701, 33, 33);
+    auto* side = CreateGump<CContainerGump>(trade, 10, 20, trade, box, 1, 200, 180, 60);
+    side->m_tradeOwner = trade;
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    side->HandleRButtonUp(5, 6);
+    EXPECT_EQ(trade->rightUps, (std::vector<std::pair<std::int32_t, std::int32_t>>{{15, 26}}));
+    side->m_foreignSide = true;
+    LiftAt(*side, 65, 85);
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+    EXPECT_TRUE(m_sent.empty());
+    side->m_foreignSide = false;
+    side->HandleLButtonUp(70, 85);
+    LiftAt(*side, 65, 85);
+    ASSERT_NE(CurrentDragGump(), nullptr);
+    side->m_foreignSide = true;
+    m_sent.clear();
+    EXPECT_FALSE(side->DropItem(100, 100));
+    EXPECT_TRUE(m_sent.empty());
+    DeleteGump(CurrentDragGump());
 }
 
 TEST_F(ItemWindowTest, DropOnAContainedContainerNeedsRoomInItsArea) {
@@ -770,6 +842,14 @@ TEST_F(PaperdollTest, TheOwnPaperdollHasEveryButtonAnotherOnlyStatusAndMinimise)
     EXPECT_NE(ButtonAt(*doll, 185, 233), nullptr);
     auto* warDoll = CreateGump<CPaperdollGump>(nullptr, 0, 0, m_player, std::string(), true);
     EXPECT_EQ(warDoll->m_warButton->m_artHover, 2026);
+    // A change of the war flag shows on every paperdoll's war button.
+    m_player->m_warMode = 0;
+    CGumpManagerService().RedrawWarModeGumps();
+    EXPECT_EQ(warDoll->m_warButton->m_artId, 2021);
+    m_player->m_warMode = 1;
+    CGumpManagerService().RedrawWarModeGumps();
+    EXPECT_EQ(own->m_warButton->m_artId, 2024);
+    EXPECT_EQ(own->m_warButton->m_artHover, 2026);
 }
 
 TEST_F(PaperdollTest, SkillsChatAndLogOutButtons) {
@@ -863,6 +943,45 @@ TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {
     drag->HandleLButtonUp(0, 0);
     EXPECT_EQ(ItemWindowOf(doll->m_mailbagDrag), nullptr);
     EXPECT_TRUE(m_sent.empty());
+}
+
+// The world view as the mailbag drop sees it: everywhere, taking drops.
+struct WorldViewStandIn : CGump {
+    WorldViewStandIn() : CGump(0, 0, nullptr, nullptr, 1, 640, 480) {}
+    bool IsMapGump() const override { return true; }
+    bool IsDropTarget() const override { return true; }
+    bool HitTest(std::int32_t, std::int32_t) override { return true; }
+};
+
+TEST_F(PaperdollTest, TheMailbagDroppedOnAMobileOfTheWorldViewSendsItsSerialAndNothingElse) {
+    auto* view = CreateGump<WorldViewStandIn>(nullptr);
+    CPaperdollGump* doll = Dress(*m_player);
+    doll->BringToFront(false);
+    auto* other = new CMobile(kOther, 400, 0);
+    other->PlaceAt(33, 32, 0);
+    CObj* under = other;
+    TheMapGumpHooks().objectAt = [&under](std::int32_t, std::int32_t) { return under; };
+    for (const bool onMobile : {true, false}) {
+        under =
+            onMobile ? static_cast<CObj*>(other) : static_cast<CObj*>(CObjectManager::FindObj(kShirtSerial));
+        m_sent.clear();
+        doll->HandleLButtonDown(85, 10);
+        doll->HandleMouseDrag(91, 10);
+        auto* drag = dynamic_cast<CDragGump*>(ItemWindowOf(doll->m_mailbagDrag));
+        ASSERT_NE(drag, nullptr);
+        doll->HandleLButtonUp(91, 10);
+        drag->m_x = 10;
+        drag->m_y = 400;
+        drag->HandleLButtonUp(0, 0);
+        EXPECT_EQ(ItemWindowOf(doll->m_mailbagDrag), nullptr);
+        if (onMobile) {
+            EXPECT_EQ(m_sent, (std::vector<Bytes>{Bytes{0xBB, 0, 0, 0, 2, 0, 0, 0, 2}}));
+        } else {
+            EXPECT_TRUE(m_sent.empty());
+        }
+    }
+    TheMapGumpHooks() = MapGumpHooks{};
+    (void)view;
 }
 
 TEST_F(PaperdollTest, TheBodyIsRemappedWithTheTablesHue) {

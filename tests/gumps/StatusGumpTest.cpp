@@ -328,7 +328,17 @@ TEST_F(StatusGumpTest, APartyButtonTargetsTheMemberOnlyForItsOwnCursor) {
     CStatusGump* bar = OpenOther(20);
     ASSERT_NE(bar, nullptr);
     m_sent.clear();
-    bar->HandleButtonPress(0);
+    // The member's bar carries the two spell buttons, active in the bar form.
+    auto* first = dynamic_cast<CButtonGump*>(bar->m_partyButtons[0]);
+    auto* second = dynamic_cast<CButtonGump*>(bar->m_partyButtons[1]);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(first->m_x, 16);
+    EXPECT_EQ(first->m_y, 20);
+    EXPECT_EQ(second->m_y, 33);
+    EXPECT_EQ(first->ButtonActiveWhenMinimised(), 1);
+    bar->AddPartyButtons();
+    EXPECT_EQ(bar->m_partyButtons[0], first);
+    first->m_callback(*first);
     ASSERT_EQ(CountSent(0x12), 1u);
     const Bytes& cast = m_sent.front();
     EXPECT_EQ(cast[3], 0x56);

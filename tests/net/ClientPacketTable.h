@@ -262,6 +262,16 @@ inline std::vector<Case> GameCases() {
     add("0x9B help text past 255 characters loses its terminator",
         [=] { Send(BuildHelpRequestPacket(1, help300)); },
         {Wire("0x9B long help", 0x9B).u8(1, "type").text(std::string(256, 'h'), 256, "text")});
+    add("0xB8 profile request", [] { Send(BuildProfileRequestPacket(kSerial)); },
+        {Wire("0xB8 profile", 0xB8).u16(8, "length").u8(0, "sub-command").u32(kSerial, "serial")});
+    add("0xB5 open chat, empty name", [] { Send(BuildOpenChatPacket(u"")); },
+        {Wire("0xB5 open chat", 0xB5).u8(0, "zero").zeros(60, "name").u16(0, "end")});
+    const std::u16string chat40(40, u'c');
+    add("0xB5 open chat, a name past 30 units is cut", [=] { Send(BuildOpenChatPacket(chat40)); },
+        {Wire("0xB5 long name", 0xB5)
+             .u8(0, "zero")
+             .raw(Utf16(chat40.substr(0, 30), true), "name")
+             .u16(0, "end")});
     add("0xB6 object help", [] { Send(BuildObjectHelpRequestPacket(kSerial, 0, "enu")); },
         {Wire("0xB6 object help", 0xB6).u32(kSerial, "serial").u8(0, "value").text("enu", 3, "language")});
     add("0xC5 map block report",

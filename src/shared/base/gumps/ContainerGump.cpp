@@ -10,10 +10,12 @@
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
@@ -28,6 +30,13 @@ constexpr std::int32_t kFleshArt = 24871;
 constexpr std::uint16_t kHoverHue = 53;
 constexpr std::int32_t kLiftDistance = 4;
 constexpr std::int32_t kBankLayer = 29;
+constexpr std::int32_t kMinimisableArt = 60, kMinimisedArt = 80;
+constexpr std::int32_t kTargetCursor = 19;
+
+bool TargetCursorUp() {
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    return hooks.targeting && hooks.targeting();
+}
 constexpr std::uint32_t kWearable = 0x400000;
 constexpr std::uint32_t kPartialHue = 0x40000;
 
@@ -80,9 +89,37 @@ CContainerGump::CContainerGump(std::int32_t x, std::int32_t y, CGump* parent, CD
         m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(m_width),
                                                    static_cast<std::uint16_t>(m_height));
     Redraw({0, 0, m_width - 1, m_height - 1});
+    if (art == kMinimisableArt) AddMinimisedForm();
     const CPlayerMobile* player = ThePlayer();
     if (box != nullptr && player != nullptr && player->m_layers[kBankLayer] == box) bankBox = m_ref;
     if (const ContainerSounds sounds = GetContainerSounds(art); sounds.open >= 0) PlayItemSound(sounds.open);
+}
+
+void CContainerGump::AddMinimisedForm() {
+    std::int32_t w = 0, h = 0;
+    if (!GetGumpArtSize(kMinimisedArt, w, h) || w <= 0 || h <= 0) return;
+    if (m_frames.size() < 2) m_frames.resize(2);
+    m_minimizedWidth = w;
+    m_minimizedHeight = h;
+    m_frames[1] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    DrawGumpArt(SpanCopy, kMinimisedArt, 0, 0, m_frames[1]->Pixels(), w, h);
+    CreateGump<CButtonGump>(this, 103, 161, 123, 180, 0, ButtonKind::Push, 0, [](CButtonGump& button) {
+        if (button.m_parent != nullptr && button.m_parent->m_minimized == 0) button.m_parent->Minimize();
+    });
+}
+
+const PixelBlock* CContainerGump::ShownFrame() const {
+    if (m_minimized != 0 && m_frames.size() > 1 && m_frames[1]) return m_frames[1].get();
+    return m_frames.empty() ? nullptr : m_frames[0].get();
+}
+
+void CContainerGump::Draw(const ClipRect& clip) {
+    if (m_minimized != 0 && m_frames.size() > 1 && m_frames[1]) {
+        // The minimised picture alone: the window's spots are not there to press.
+        if (m_visible) BlitItemWindowFrame(*this, *m_frames[1], clip);
+        return;
+    }
+    CGump::Draw(clip);
 }
 
 CContainerGump::~CContainerGump() {
@@ -234,11 +271,7 @@ bool CContainerGump::DropItem(std::int32_t x, std::int32_t y) {
 }
 
 bool CContainerGump::HitTest(std::int32_t x, std::int32_t y) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return false;
-    const PixelBlock* frame = CurrentFrame();
-    if (frame == nullptr) return false;
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch) + x;
-    return at < frame->pixels.size() && frame->pixels[at] != 0;
+    return FramePixelSet(ShownFrame(), x, y);
 }
 
 void CContainerGump::Lift(CObj& item) {
@@ -248,6 +281,11 @@ void CContainerGump::Lift(CObj& item) {
 
 void CContainerGump::SingleClick(std::uint32_t serial) {
     if (serial == 0 || CObjectManager::FindObj(serial) == nullptr) return;
+    // With a target cursor up the item answers it, and nothing else happens.
+    if (TargetCursorUp()) {
+        if (TheStatusGumpHooks().targetMobile) TheStatusGumpHooks().targetMobile(serial);
+        return;
+    }
     SendItemPacket(BuildSingleClickPacket(serial));
 }
 
@@ -306,7 +344,9 @@ void CContainerGump::HandleLButtonUp(std::int32_t, std::int32_t) {
         m_clickState = 0;
     } else if (m_clickState == 2) {
         m_clickState = 0;
-        if (m_minimized) {
+        if (TargetCursorUp()) {
+            // A double click means nothing to a target cursor.
+        } else if (m_minimized) {
             Restore();
         } else if (!PlayerIsGhost()) {
             if (CObj* item = m_hoverItem != 0 ? CObjectManager::FindObj(m_hoverItem) : nullptr)
@@ -331,7 +371,11 @@ void CContainerGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {
 }
 
 void CContainerGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
-    MouseManager::SetCursorForTarget(0);
+    if (!m_minimized && TargetCursorUp()) {
+        MouseManager::SetCursorKind(kTargetCursor);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
     if (m_minimized) return;
     CObj* item = ItemAt(x, y);
     const std::uint32_t now = item != nullptr ? item->Serial() : 0;

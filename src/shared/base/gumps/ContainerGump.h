@@ -41,6 +41,7 @@ public:
     void HandleMouseTick() override;
     void Update() override;
 
+    void Draw(const ClipRect& clip) override;
     bool IsDropTarget() const override { return true; }
     bool IsTransparent() const override { return true; }
     bool IsClosable() const override { return true; }
@@ -71,6 +72,9 @@ public:
 private:
     void Lift(CObj& item);
     void SingleClick(std::uint32_t serial);
+    // Art 60 minimises to art 80 by a spot near its bottom.
+    void AddMinimisedForm();
+    const PixelBlock* ShownFrame() const;
     CGump& FrontGump() { return m_parent != nullptr ? *m_parent : *this; }
     bool IsBoard() const { return m_artId == 2330 || m_artId == 2350; }
 

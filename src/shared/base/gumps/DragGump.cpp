@@ -301,7 +301,8 @@ void CDragGump::End() {
 void CDragGump::DropMailbag(CGump* target, std::int32_t x, std::int32_t y) {
     // Only a mobile on the world view takes the greeting card; the drag ends either way.
     if (Config().enableMessenger && target != nullptr && target->IsDropTarget() && target->IsMapGump()) {
-        CObj* object = CObjectManager::GetObjAtScreenLoc(x, y);
+        const MapGumpHooks& view = TheMapGumpHooks();
+        CObj* object = view.objectAt ? view.objectAt(x, y) : CObjectManager::GetObjAtScreenLoc(x, y);
         if (object != nullptr && AsMobile(object) != nullptr)
             SendItemPacket(BuildMessengerIdPacket(object->Serial()));
     }

@@ -95,6 +95,9 @@ void RegisterItemWindows() {
         return std::make_unique<CStackGump>(x, y, object);
     };
     RegisterStatusGumps();
+    CGumpManager::Hooks().redrawWarButton = [](CGump& gump) {
+        if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
+    };
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
@@ -181,4 +184,23 @@ void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amo
 
 std::uint32_t ItemWindowWorldServices::SelectedStatusBarSerial() {
     return HoveredStatusSerial();
+}
+
+void BlitItemWindowFrame(const CGump& gump, const PixelBlock& frame, const ClipRect& clip) {
+    std::int32_t left = 0, top = 0;
+    gump.GumpToScreenCoords(left, top);
+    const ClipRect r = ClipGumpRect(clip, {left, top, left + frame.width, top + frame.height});
+    if (r.right <= r.left) return;
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
+        const std::size_t from =
+            static_cast<std::size_t>(y - top) * frame.width + static_cast<std::size_t>(r.left - left);
+        for (std::size_t i = 0; i < out.size() && from + i < frame.pixels.size(); ++i)
+            if (frame.pixels[from + i] != 0) out[i] = frame.pixels[from + i];
+    }
+}
+
+bool FramePixelSet(const PixelBlock* frame, std::int32_t x, std::int32_t y) {
+    if (frame == nullptr || x < 0 || y < 0 || x >= frame->width || y >= frame->height) return false;
+    return frame->pixels[static_cast<std::size_t>(y) * frame->width + static_cast<std::size_t>(x)] != 0;
 }

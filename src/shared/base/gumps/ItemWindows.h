@@ -11,6 +11,8 @@
 #include "shared/base/world/WorldLayerServices.h"
 
 class CGump;
+struct ClipRect;
+struct PixelBlock;
 
 struct ItemWindowHooks {
     // Sends on the main connection when empty.
@@ -29,6 +31,11 @@ GumpRef RegisterItemWindow(CGump& gump);
 void ForgetItemWindow(GumpRef ref);
 CGump* ItemWindowOf(GumpRef ref);
 GumpRef ItemWindowRef(const CGump& gump);
+
+// Copies `frame` onto the back buffer at the gump's place, colour 0 left out, within `clip`.
+void BlitItemWindowFrame(const CGump& gump, const PixelBlock& frame, const ClipRect& clip);
+// True when (x, y) lies on a non-zero pixel of `frame`.
+bool FramePixelSet(const PixelBlock* frame, std::int32_t x, std::int32_t y);
 
 // Fills the container, paperdoll, stack and status slots of the factory table.
 void RegisterItemWindows();

@@ -72,6 +72,7 @@ void BlendThreeToOne(std::span<std::uint16_t> destination, std::span<const std::
 }
 
 constexpr std::int32_t kIconArt = 2002;
+constexpr std::int32_t kPeaceArt = 2021, kWarArt = 2024;
 // A body drawn as the human body under a hued overlay of its own.
 constexpr std::uint16_t kPlainBody = 987, kPlainBodyUnderHue = 1002;
 constexpr std::int32_t kProfileIconX = 23, kPartyIconX = 37, kIconY = 196;
@@ -203,12 +204,21 @@ void CPaperdollGump::AddButtons(bool war) {
             // Without the chat feature the button stays inert, even minimised.
             if (row.action == OnChatButton && GetFeatureFlags() == 0) button->m_activeWhenMinimised = 1;
         }
-        m_warButton = add(205, war ? 2024 : 2021, OnWarButton);
+        m_warButton = add(205, war ? kWarArt : kPeaceArt, OnWarButton);
     }
     add(233, 2027, ::OnStatusButton);
     CreateGump<CButtonGump>(this, 223, 258, 245, 280, 0, ButtonKind::Push, 0, [](CButtonGump& button) {
         if (button.m_parent != nullptr) button.m_parent->Minimize();
     });
+}
+
+void CPaperdollGump::ShowWarMode() {
+    const CMobile* mobile = Mobile();
+    if (m_warButton == nullptr || mobile == nullptr) return;
+    const std::int32_t art = mobile->m_warMode != 0 ? kWarArt : kPeaceArt;
+    m_warButton->m_artId = art;
+    m_warButton->m_artPressed = art + 1;
+    m_warButton->m_artHover = art + 2;
 }
 
 bool CPaperdollGump::HasMailbag() const {
@@ -367,17 +377,17 @@ std::int32_t CPaperdollGump::GetLayerAt(std::int32_t x, std::int32_t y, bool inc
 
 void CPaperdollGump::Draw(const ClipRect& clip) {
     if (m_redrawPending) Rebuild();
+    if (m_minimized != 0 && m_frames.size() > 1 && m_frames[1]) {
+        if (m_visible) BlitItemWindowFrame(*this, *m_frames[1], clip);
+        return;
+    }
     CGump::Draw(clip);
 }
 
 bool CPaperdollGump::HitTest(std::int32_t x, std::int32_t y) {
-    const PixelBlock* frame = CurrentFrame();
-    const std::int32_t w = m_minimized ? m_minimizedWidth : m_width;
-    const std::int32_t h = m_minimized ? m_minimizedHeight : m_height;
-    if (frame == nullptr || x < 0 || y < 0 || x >= w || y >= h) return false;
     if (m_redrawPending) Rebuild();
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
-    return at < frame->pixels.size() && frame->pixels[at] != 0;
+    const bool small = m_minimized != 0 && m_frames.size() > 1 && m_frames[1];
+    return FramePixelSet(m_frames.empty() ? nullptr : m_frames[small ? 1 : 0].get(), x, y);
 }
 
 void CPaperdollGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
@@ -531,5 +541,10 @@ void CPaperdollGump::HandleRButtonUp(std::int32_t, std::int32_t) {
 }
 
 void CPaperdollGump::HandleMouseMove(std::int32_t, std::int32_t) {
-    MouseManager::SetCursorForTarget(0);
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    if (hooks.targeting && hooks.targeting()) {
+        MouseManager::SetCursorKind(19);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
 }

@@ -59,6 +59,8 @@ public:
     CButtonGump* m_warButton = nullptr;
     GumpRef Ref() const { return m_ref; }
 
+    // The war button's arts follow the mobile's war flag.
+    void ShowWarMode();
     // Shows the mobile's status window (raised, or made), then asks for the status.
     void OnStatusButton();
 

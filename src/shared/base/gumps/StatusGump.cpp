@@ -195,8 +195,20 @@ std::int32_t CStatusGump::BarFill(std::int32_t value, std::int32_t maximum) {
 }
 
 void CStatusGump::AddPartyButtons() {
-    // The two buttons are made with the party window's controls; until then the member's bar
-    // answers HandleButtonPress the same way.
+    if (!IsPartyBar() || m_partyButtons[0] != nullptr) return;
+    struct Row {
+        std::int32_t y, art, id;
+    };
+    for (const Row row : {Row{20, 2360, 0}, Row{33, 2361, 1}}) {
+        auto* button = CreateGump<CButtonGump>(
+            this, 16, row.y, 0, ButtonKind::Push, 0,
+            [id = row.id](CButtonGump& pressed) {
+                if (pressed.m_parent != nullptr) pressed.m_parent->HandleButtonPress(id);
+            },
+            row.art, 2362, 1);
+        m_partyButtons[static_cast<std::size_t>(row.id)] = button;
+    }
+    Redraw();
 }
 
 void CStatusGump::DrawBars(PixelBlock& overlay) {
@@ -305,9 +317,9 @@ void CStatusGump::DrawTexts() {
 
 void CStatusGump::EnableRename() {
     if (m_renameField != nullptr) return;
-    m_renameField = CreateGump<CInputControlGump>(this, 13, 12, 0, m_barWidth - 32, 16, std::uint8_t{0},
-                                                  static_cast<std::int32_t>(kRenameLength), std::uint16_t{1},
-                                                  std::uint16_t{14}, true, false, false);
+    m_renameField = CreateGump<CInputControlGump>(this, 13, 12, 0, std::max(m_barWidth - 32, 0), 16,
+                                                  std::uint8_t{0}, static_cast<std::int32_t>(kRenameLength),
+                                                  std::uint16_t{1}, std::uint16_t{14}, true, false, false);
     m_renameField->m_text = m_status.name.substr(0, kRenameLength);
     m_renameField->m_caret = static_cast<std::int32_t>(m_renameField->m_text.size());
     m_renameField->Redraw();
@@ -326,7 +338,11 @@ void CStatusGump::HandleEnter() {
 }
 
 void CStatusGump::HandleMouseMove(std::int32_t, std::int32_t) {
-    MouseManager::SetCursorForTarget(Targeting() ? 19 : 0);
+    if (Targeting()) {
+        MouseManager::SetCursorKind(19);
+    } else {
+        MouseManager::SetCursorForTarget(0);
+    }
     if (g_hovered != this) {
         g_hovered = this;
         if (const CMobile* mobile = Mobile()) DirtyDrawItem(mobile);
@@ -586,6 +602,10 @@ void RegisterStatusGumps() {
 void ItemWindowGameWindows::SetFeatureFlags(std::uint16_t flags) {
     NullGameWindowService::SetFeatureFlags(flags);
     ::SetFeatureFlags(flags);
+}
+
+void ItemWindowGameWindows::AddPartyButtons(std::uint32_t serial) {
+    if (CStatusGump* bar = FindStatusGump(serial)) bar->AddPartyButtons();
 }
 
 bool ItemWindowGameWindows::HasStatusBar(std::uint32_t serial) {

@@ -2,6 +2,7 @@
 // form). Bars dock to each other's sides and form groups that move and close together.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     std::vector<CStatusGump*> Group();
     // Called when a target cursor ends, answered or cancelled.
     static void TargetCursorEnded();
+    // The two spell buttons of a party member's bar, once.
     void AddPartyButtons();
     // The name entry field, once: the name moves into it.
     void EnableRename();
@@ -88,6 +90,7 @@ public:
     bool m_autoTarget = false;
     std::uint32_t m_autoTargetSince = 0;
     CInputControlGump* m_renameField = nullptr;  // a child: it goes with this gump
+    std::array<CGump*, 2> m_partyButtons{};      // children likewise
 
 private:
     void Dock();

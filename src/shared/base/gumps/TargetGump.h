@@ -45,6 +45,7 @@ CTargetGump* FindTargetGump(std::uint32_t serial);
 class ItemWindowGameWindows : public NullGameWindowService {
 public:
     bool HasStatusBar(std::uint32_t serial) override;
+    void AddPartyButtons(std::uint32_t serial) override;
     void CloseStatusBar(std::uint32_t serial) override;
     void RedrawStatusBars(std::uint32_t serial) override;
     void UpdateStatusBarAttributes(std::uint32_t serial, const MobileAttributes& attributes) override;

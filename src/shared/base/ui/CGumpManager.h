@@ -43,6 +43,8 @@ struct GumpManagerHooks {
     std::function<void(CGump& shop)> raiseShopPartner;
     std::function<void(CGump& radar)> blinkPlayerDot;
     std::function<void(CGump& status)> redrawStatus;
+    // The war button of a paperdoll shows the mobile's war flag again.
+    std::function<void(CGump& paperdoll)> redrawWarButton;
     std::function<void(CGump& generic, std::int32_t gumpId, std::int32_t button)> closeGenericWithReply;
     // The player's highlighted object loses its mark when the mouse leaves its gump.
     std::function<void(CGump* gumpUnderMouse)> clearHighlightedObject;

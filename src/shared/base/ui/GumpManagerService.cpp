@@ -48,6 +48,8 @@ void CGumpManagerService::RedrawWarModeGumps() {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
         if (!VELMOR_GUMP_VALID(g)) break;
         if (g->IsStatusGump() && CGumpManager::Hooks().redrawStatus) CGumpManager::Hooks().redrawStatus(*g);
+        if (g->IsPaperdollGump() && CGumpManager::Hooks().redrawWarButton)
+            CGumpManager::Hooks().redrawWarButton(*g);
     }
 }
 
