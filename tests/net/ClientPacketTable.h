@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/ExtendedPackets.h"
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/ShardConnection.h"

@@ -72,9 +72,9 @@ TEST(ConfigTable, EveryDirectiveIsFoundByItsNameInAnyCaseAndHoldsWhatItsKindNeed
             EXPECT_NE(row.text, nullptr) << name;
         }
     }
-    // The 143 keywords of the file and the scrambler constants; the language choice is the
-    // options' alone.
-    EXPECT_EQ(seen.size(), 145u);
+    // The 143 keywords of the file, the scrambler constants and the addresses of the staff-chat
+    // and shard-list servers with the messenger id; the language choice is the options' alone.
+    EXPECT_EQ(seen.size(), 146u);
     EXPECT_EQ(FindDirective("mousethread"), FindSetting("MouseThread"));
     EXPECT_EQ(FindDirective("Language"), nullptr);
     EXPECT_NE(FindSetting("Language"), nullptr);
