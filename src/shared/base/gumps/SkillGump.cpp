@@ -117,6 +117,11 @@ void ReportSkillChange(std::size_t skill, std::uint16_t newValue) {
 
 CSkillGump::CSkillGump(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nullptr, 2, kWidth, kHeight) {
     m_debugName = "skill gump";
+    auto& loseFocus = CGumpManager::Hooks().loseFocus[static_cast<std::size_t>(LoseFocusKind::Skill)];
+    if (!loseFocus)
+        loseFocus = [](CGump& gump) {
+            if (auto* skills = dynamic_cast<CSkillGump*>(&gump)) skills->OnLoseFocus();
+        };
     LoadSkillNames();
     m_list.Reset();
     const bool wide = ArtExists(kWideBackground);
@@ -486,9 +491,12 @@ void CSkillGump::BeginNameEditing() {
         this, m_listLeft + 13, m_editTop - 8, 0, m_listRight - m_listLeft + 1, h + 4, std::uint8_t{0}, 16,
         std::uint16_t{kHeaderFont}, std::uint16_t{0}, true, false, false);
     m_nameEntry->m_text = SkillGroups().names[static_cast<std::size_t>(m_selectedGroup)];
-    CGumpManager::SetFocus(m_nameEntry);
-    m_nameEntry->HandleKey(kEndKey);
     m_editingName = true;
+    // The window gives its focus to its own name field: that is no loss of focus.
+    m_focusingEntry = true;
+    CGumpManager::SetFocus(m_nameEntry);
+    m_focusingEntry = false;
+    m_nameEntry->HandleKey(kEndKey);
     RedrawList();
 }
 
@@ -515,6 +523,7 @@ void CSkillGump::EndNameEditing() {
 }
 
 void CSkillGump::OnLoseFocus() {
+    if (m_focusingEntry) return;
     EndNameEditing();
 }
 
@@ -640,4 +649,9 @@ void ItemWindowGameWindows::RedrawSkillList(SkillWindow which) {
 }
 void ItemWindowGameWindows::ReportSkillChange(std::size_t index, std::uint16_t value) {
     ::ReportSkillChange(index, value);
+}
+
+void RegisterSkillWindows() {
+    GumpManagerHooks& hooks = CGumpManager::Hooks();
+    if (!hooks.loadSkillGroups) hooks.loadSkillGroups = [] { LoadSkillGroups(); };
 }

@@ -75,6 +75,7 @@ public:
     std::int32_t m_clickState = 0;
     std::int32_t m_pressX = 0, m_pressY = 0;
     std::int32_t m_editTop = 0;
+    bool m_focusingEntry = false;
     bool m_showReal = false, m_usesLocalValues = false;
     std::array<std::uint16_t, SkillTables::kSkillCount> m_localValue{}, m_localBase{}, m_localLock{};
 
@@ -96,3 +97,5 @@ bool IsSkillGumpRequested();
 std::int32_t& LastSkillUsed();
 // The gump of a journal line for a skill's change (hue 88, font 3), when one is due.
 void ReportSkillChange(std::size_t skill, std::uint16_t newValue);
+// The gump manager's start-up reads the skill groups.
+void RegisterSkillWindows();
