@@ -18,6 +18,7 @@
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/Skills.h"
 #include "world/ObjectFixture.h"
@@ -181,7 +182,10 @@ TEST_F(SkillGumpTest, DeletingAGroupMovesItsSkillsAndGroupZeroCannotGo) {
 
 TEST_F(SkillGumpTest, ShowRealShowsBaseValues) {
     EXPECT_EQ(m_gump->ShownValue(0), 523);
-    m_gump->SetShowReal(true);
+    ASSERT_NE(m_gump->m_showRealToggle, nullptr);
+    m_gump->m_showRealToggle->m_isOn = true;
+    m_gump->HandleChildChange(m_gump->m_showRealToggle);
+    EXPECT_TRUE(m_gump->m_showReal);
     EXPECT_EQ(m_gump->ShownValue(0), 500);
     EXPECT_EQ(m_gump->Total(), 1500);
 }

@@ -22,6 +22,7 @@
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/ui/ToggleControl.h"
 
 namespace {
 constexpr std::int32_t kBackground = 2080, kWideBackground = 8000, kMinimised = 2105;
@@ -150,8 +151,15 @@ CSkillGump::CSkillGump(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nu
     CreateGump<CButtonGump>(
         this, 294, m_height - ArtHeight(kResizeArt) - 66, 0, ButtonKind::AutoRepeat, 0,
         [self](CButtonGump&) { self->ScrollDown(); }, 2085, 2085);
+    m_thumb = CreateGump<CThumbGump>(this, m_width - 50, 72, true, m_listBottom, 0, 2088);
+    m_showRealToggle = CreateGump<CToggleControlGump>(this, 200, 32, 0, 210, 211, 1, std::uint16_t{902},
+                                                      "Show Real", false, 210, 211);
     RedrawList();
     m_readOnly = false;
+}
+
+void CSkillGump::HandleChildChange(CGump* child) {
+    if (child != nullptr && child == m_showRealToggle) SetShowReal(m_showRealToggle->m_isOn);
 }
 
 CSkillGump::~CSkillGump() {
@@ -284,6 +292,7 @@ void CSkillGump::RedrawList(std::int32_t) {
         top += kLineHeight;
     }
     LayoutLineButtons();
+    if (m_thumb != nullptr) m_thumb->SetPosition(m_list.scrollPos, m_list.lineCount);
     const std::string total = Tenths(Total());
     FontManager::DrawString(m_width - 110, m_height - 42, kTotalFont, kTotalHue, total.c_str(), target, all);
 }

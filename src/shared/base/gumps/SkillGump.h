@@ -12,6 +12,8 @@
 #include "shared/base/ui/CGump.h"
 
 class CButtonGump;
+class CThumbGump;
+class CToggleControlGump;
 class CInputControlGump;
 
 class CSkillGump : public CGump {
@@ -49,6 +51,7 @@ public:
     void HandleMouseTick() override;
     void HandleScroll(std::int32_t value, std::int32_t range, CGump* source) override;
     void HandleKey(std::int32_t key) override;
+    void HandleChildChange(CGump* child) override;
     void HandleEnter() override;
     void Update() override;
     // The window or its name field lost the keyboard focus: name editing ends.
@@ -67,6 +70,8 @@ public:
     bool m_readOnly = false;
     std::int32_t m_listLeft = 28, m_listTop = 74, m_listRight = 255, m_listBottom = 0;
     CInputControlGump* m_nameEntry = nullptr;
+    CThumbGump* m_thumb = nullptr;
+    CToggleControlGump* m_showRealToggle = nullptr;
     bool m_pressedHeader = false, m_pressedSkill = false, m_editingName = false;
     std::int32_t m_pressedIndex = 0;
     std::int32_t m_selectedGroup = -1;
