@@ -242,3 +242,32 @@ TEST_F(SkillGumpTest, TheSkillsListOpensTheRequestedWindowOnce) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(SkillGumpTest, ASkillHeldBelowOrAboveTheListScrollsOneLinePerTick) {
+    m_gump->m_list.Toggle(0);
+    m_gump->m_list.Toggle(1);
+    const auto from = LinePoint(1, false);  // Alchemy
+    m_gump->HandleLButtonDown(from.first, from.second);
+    PassDoubleClickTime();
+    ASSERT_TRUE(m_gump->m_dragMode);
+    std::int32_t sx = 0, sy = m_gump->m_listBottom + 20;
+    m_gump->GumpToScreenCoords(sx, sy);
+    MouseManager::SetMousePosition(sx, sy);
+    std::int32_t px = 0, py = 0;
+    MouseManager::GetMousePos(px, py);
+    m_gump->ScreenToGumpCoords(px, py);
+    if (py <= m_gump->m_listBottom) GTEST_SKIP() << "the cursor's hot spot moves the point";
+    const std::int32_t before = m_gump->m_list.scrollPos;
+    m_gump->HandleMouseTick();
+    EXPECT_EQ(m_gump->m_list.scrollPos, before + 1);
+    m_gump->HandleMouseTick();
+    EXPECT_EQ(m_gump->m_list.scrollPos, before + 2);
+    sy = m_gump->m_listTop - 30;
+    sx = 0;
+    m_gump->GumpToScreenCoords(sx, sy);
+    MouseManager::SetMousePosition(sx, sy);
+    m_gump->HandleMouseTick();
+    EXPECT_EQ(m_gump->m_list.scrollPos, before + 1);
+}
+}  // namespace
