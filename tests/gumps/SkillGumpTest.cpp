@@ -21,6 +21,7 @@
 #include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/Skills.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -269,5 +270,29 @@ TEST_F(SkillGumpTest, ASkillHeldBelowOrAboveTheListScrollsOneLinePerTick) {
     MouseManager::SetMousePosition(sx, sy);
     m_gump->HandleMouseTick();
     EXPECT_EQ(m_gump->m_list.scrollPos, before + 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(SkillGumpTest, TheWindowWithOpenGroupsASelectedHeaderAndADraggedSkill) {
+    m_gump->m_list.Toggle(0);
+    m_gump->m_list.Toggle(1);
+    Click(LinePoint(3, true));  // select "Crafts"
+    ASSERT_EQ(m_gump->m_selectedGroup, 1);
+    const auto from = LinePoint(1, false);
+    m_gump->HandleLButtonDown(from.first, from.second);
+    PassDoubleClickTime();
+    ASSERT_EQ(m_gump->m_list.draggedPos, 0);
+    const PixelBlock& frame = *m_gump->m_frames[0];
+    const std::uint16_t highlight = RGBToPixel16(169, 152, 99);
+    // The dragged skill's band ends at the width - 51 (the width - 50 is even there).
+    const std::size_t row = static_cast<std::size_t>(m_gump->m_listTop + 2 + 17 + 15);
+    EXPECT_EQ(frame.pixels[row * frame.width + static_cast<std::size_t>(m_gump->m_width - 60)], highlight);
+    EXPECT_EQ(frame.pixels[row * frame.width + static_cast<std::size_t>(m_gump->m_width - 51)], highlight);
+    EXPECT_NE(frame.pixels[row * frame.width + static_cast<std::size_t>(m_gump->m_width - 50)], highlight);
+    PixelBlock copy = frame;
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("skills_window"),
+                                          plat::Surface16{copy.width, copy.height, copy.width, copy.pixels})
+                    .ok());
 }
 }  // namespace
