@@ -16,8 +16,10 @@
 #include "Midi.h"
 #include "Movie.h"
 #include "Multi.h"
+#include "Multimap.h"
 #include "Regions.h"
 #include "RemapFiles.h"
+#include "Skills.h"
 #include "Sound.h"
 #include "Speech.h"
 #include "TileData.h"
@@ -54,6 +56,11 @@ const std::vector<SampleFormat>& SampleFormats() {
              WriteSampleRegions(install);
          }},
         {"speech keywords and lists", WriteSampleSpeech},
+        {"skill names and the overview map",
+         [](const Install& install) {
+             WriteSampleSkills(install);
+             WriteSampleMultimap(install);
+         }},
     };
     return formats;
 }
