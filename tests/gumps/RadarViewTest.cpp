@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/datagen/RadarColors.h"
+
 namespace {
 
 TEST(RadarColours, TheTableReadsWholeOrNotAtAll) {
@@ -17,6 +19,12 @@ TEST(RadarColours, TheTableReadsWholeOrNotAtAll) {
     EXPECT_EQ(colors.value()[3], 0x9234);
     bytes.pop_back();
     EXPECT_FALSE(ReadRadarColors(bytes).ok());
+    EXPECT_FALSE(ReadRadarColors({}).ok());
+
+    const auto sample = ReadRadarColors(datagen::EncodeRadarColours(datagen::SampleRadarColours()));
+    ASSERT_TRUE(sample.ok());
+    EXPECT_EQ(RadarPixel(RadarLandColour(sample.value(), 3), 0, false), 0x7BDF);
+    EXPECT_EQ(RadarPixel(RadarLandColour(sample.value(), 4), 0, false), 0x001F);
 }
 
 TEST(RadarColours, PixelsAreShadedPackedAndNeverZero) {

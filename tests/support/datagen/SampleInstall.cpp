@@ -17,6 +17,7 @@
 #include "Movie.h"
 #include "Multi.h"
 #include "Multimap.h"
+#include "RadarColors.h"
 #include "Regions.h"
 #include "RemapFiles.h"
 #include "Skills.h"
@@ -56,10 +57,11 @@ const std::vector<SampleFormat>& SampleFormats() {
              WriteSampleRegions(install);
          }},
         {"speech keywords and lists", WriteSampleSpeech},
-        {"skill names and the overview map",
+        {"skill names, the overview map and the radar colours",
          [](const Install& install) {
              WriteSampleSkills(install);
              WriteSampleMultimap(install);
+             WriteSampleRadarColours(install);
          }},
     };
     return formats;
