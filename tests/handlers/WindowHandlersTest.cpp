@@ -909,3 +909,24 @@ TEST_F(WindowHandlers, MalformedPacketsAreDroppedWithALogLine) {
     EXPECT_TRUE(Windows().empty());
     EXPECT_TRUE(speech.lines.empty());
 }
+
+namespace {
+TEST_F(WindowHandlers, AMapAreaPastTheCapOpensNoWindowAndASecondMapReplacesTheFirst) {
+    Receive(Wire(0x90, false)
+                .u32(kMapItem)
+                .u16(5021)
+                .u16(0)
+                .u16(0)
+                .u16(100)
+                .u16(100)
+                .u16(65535)
+                .u16(65535)
+                .done());
+    EXPECT_EQ(WindowRegistry::FindAny(WindowKind::CourseMap), nullptr);
+    Receive(
+        Wire(0x90, false).u32(kMapItem).u16(5021).u16(0).u16(0).u16(100).u16(100).u16(200).u16(200).done());
+    Receive(
+        Wire(0x90, false).u32(kMapItem).u16(5021).u16(0).u16(0).u16(100).u16(100).u16(300).u16(300).done());
+    EXPECT_EQ(WindowRegistry::FindAll(WindowKind::CourseMap, kMapItem).size(), 1u);
+}
+}  // namespace

@@ -36,7 +36,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/ContainerGump.h"
-#include "shared/base/gumps/Skills.h"
+#include "shared/base/resources/SkillData.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/media/MovieSoundOutput.h"

@@ -17,8 +17,11 @@
 #include "Movie.h"
 #include "Multi.h"
 #include "NewCharacter.h"
+#include "Multimap.h"
+#include "RadarColors.h"
 #include "Regions.h"
 #include "RemapFiles.h"
+#include "Skills.h"
 #include "Sound.h"
 #include "Speech.h"
 #include "TileData.h"
@@ -56,6 +59,12 @@ const std::vector<SampleFormat>& SampleFormats() {
          }},
         {"speech keywords and lists", WriteSampleSpeech},
         {"new characters", WriteSampleNewCharacter},
+        {"skill names, the overview map and the radar colours",
+         [](const Install& install) {
+             WriteSampleSkills(install);
+             WriteSampleMultimap(install);
+             WriteSampleRadarColours(install);
+         }},
     };
     return formats;
 }

@@ -1,5 +1,6 @@
 // The item windows' shared parts and their world services.
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/SkillGump.h"
 
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/PointerGump.h"
@@ -82,6 +83,7 @@ GumpRef ItemWindowRef(const CGump& gump) {
 void RegisterItemWindows() {
     RegisterBarkGumps();
     RegisterPointerGump();
+    RegisterSkillWindows();
     GumpFactories& table = GumpFactoryTable();
     table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {

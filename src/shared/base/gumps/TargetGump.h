@@ -60,4 +60,15 @@ public:
     void RecreateGameAreaEdgeGumps() override;
     void SetFeatureFlags(std::uint16_t flags) override;
     void ShowItemProperties(const ItemProperties& popup) override;
+    // The skills windows (gumps/SkillGump.cpp).
+    bool IsSkillGumpRequested() override;
+    void SetSkillGumpRequested(bool requested) override;
+    bool HasSkillsWindow(SkillWindow which) override;
+    void OpenSkillsWindow() override;
+    void OpenSeparateSkillsWindow() override;
+    void SetSkillUsesLocalValues(SkillWindow which, bool local) override;
+    void SetSkillValues(SkillWindow which, std::size_t index, std::uint16_t value, std::uint16_t second,
+                        std::uint8_t lock) override;
+    void RedrawSkillList(SkillWindow which) override;
+    void ReportSkillChange(std::size_t index, std::uint16_t value) override;
 };

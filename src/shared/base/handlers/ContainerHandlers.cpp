@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/CourseMap.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/GenericGump.h"
-#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -302,6 +303,14 @@ velmor::Status HandleMapDisplayPacket(PacketContext&, velmor::ByteReader body) {
     for (std::uint16_t& value : bounds) value = TRY(body.readU16BE());
     CObj* map = CObjectManager::FindObj(serial);
     if (map == nullptr || !map->IsMapItem() || art < kMapArtFirst) return {};
+    if (!CourseAreaAllowed(bounds[4], bounds[5])) {
+        QZReport::warning("HandleMapDisplayPacket: a map area of %u x %u; no map window opens.\n", bounds[4],
+                          bounds[5]);
+        return {};
+    }
+    // A map item shows one window: a new map replaces the one it has.
+    if (GameWindow* older = WindowRegistry::Find(WindowKind::CourseMap, serial))
+        WindowRegistry::Close(older->id);
     std::string details = Hex(serial) + " at 0,0 art " + std::to_string(art);
     for (std::uint16_t value : bounds) details += " " + std::to_string(value);
     WindowRegistry::Open(WindowKind::CourseMap, serial, details);

@@ -73,6 +73,7 @@ velmor::Status ReadSkillNames(velmor::ByteReader& body) {
             return {};
         }
         tables.useFlags[i] = use;
+        tables.count = static_cast<std::int32_t>(i + 1);
         tables.names[i] = Bounded(body.readBytes(length).value(), SkillTables::kMaxNameLength);
     }
     return {};

@@ -15,6 +15,7 @@
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
+#include "shared/base/resources/SkillData.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/MacroManager.h"
@@ -100,6 +101,8 @@ bool SaveDesktopFile() {
             path->c_str());
         return false;
     }
+    // The character's folder exists now, so the groups go into the character's own file.
+    SaveSkillGroups();
     const std::vector<std::uint8_t> bytes = WriteDesktopFile(CollectDesktop());
     if (WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ==
         WriteOutcome::Replaced)
@@ -154,6 +157,8 @@ void PlaceOpened(CGump* gump, const DesktopRecord& rec) {
 }  // namespace
 
 bool RestoreDesktopFile() {
+    LoadSkillGroups();
+    LoadSkillNames();
     std::optional<ChosenDesktop> chosen = ChooseDesktopFile();
     if (!chosen) return false;
     if (chosen->defaultDesktop) Config().newbieDesktop = true;
