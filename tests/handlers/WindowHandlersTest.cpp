@@ -21,6 +21,7 @@
 #include "shared/base/gumps/ProfileGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
+#include "shared/base/gumps/TipsGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -300,6 +301,7 @@ TEST_F(WindowHandlers, GroupNoticesBarkOverThePlayerOrTheNewMember) {
 // ---- windows the server opens ---------------------------------------------------------------
 
 TEST_F(WindowHandlers, TipsAndNoticesAreSavedAndOnlyTipsOpenAWindow) {
+    DeleteTopLevelGumps();
     const std::string longLine(100, 'x');
     Receive(Wire(0xA6, true)
                 .u8(0)
@@ -310,10 +312,16 @@ TEST_F(WindowHandlers, TipsAndNoticesAreSavedAndOnlyTipsOpenAWindow) {
     EXPECT_EQ(Config().lastTip, 42);
     Receive(Wire(0xA6, true).u8(1).u32(7).u16(2).text("hi", 2).done());
     EXPECT_EQ(Config().currentVer, 7);
-    const std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "open tips tip at 200,100 lines 4 'ab' 'c' '" + std::string(80, 'x') + "' '" +
-                          std::string(20, 'x') + "'");
+    std::vector<CTipsGump*> tips;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tips.push_back(t);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_TRUE(tips[0]->m_tip);
+    EXPECT_EQ(tips[0]->m_x, 200);
+    EXPECT_EQ(tips[0]->m_y, 100);
+    EXPECT_EQ(tips[0]->m_lines,
+              (std::vector<std::string>{"ab", "c", std::string(79, 'x'), std::string(21, 'x')}));
+    DeleteGump(tips[0]);
 }
 
 TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
