@@ -30,6 +30,7 @@
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/TextGump.h"
 #include "shared/base/gumps/Skills.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
@@ -218,6 +219,7 @@ void StartGumpManager() {
     RegisterOptionsGump();
     InstallEffects();
     RegisterItemWindows();
+    RegisterCommunityWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
     TheStatusGumpHooks().targeting = [] { return CApp::state().targeting; };

@@ -5,6 +5,7 @@
 
 #include "LoginArt.h"
 #include "core/ByteReader.h"
+#include "support/datagen/CommunityArt.h"
 
 namespace datagen {
 
@@ -157,6 +158,7 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5031, PanelShape(160, 16, Rgb555(8, 16, 20))));
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
     Append(items, LoginScreenArtItems());
+    Append(items, CommunityWindowArtItems());
     return items;
 }
 
