@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
@@ -175,4 +176,11 @@ void ItemWindowWorldServices::SendDoubleClick(std::uint32_t serial) {
 
 void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amount) {
     SendItemPacket(BuildPickUpItemPacket(serial, amount));
+}
+
+void ItemWindowWorldServices::ItemLeftWorld(CItem& item, bool) {
+    const std::uint32_t serial = item.Serial();
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* board = g->IsBBGump() ? dynamic_cast<CBBGump*>(g) : nullptr)
+            if (CBBLineGump* line = board->FindLine(serial)) board->RemoveMessageLine(line);
 }

@@ -54,4 +54,6 @@ public:
     GumpRef OpenDragGump(const DraggedItem& item) override;
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
+    // A message that leaves the world leaves its board's list.
+    void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
 };
