@@ -26,13 +26,16 @@
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MapService.h"
 #include "shared/base/world/objects.h"
+#include "support/datagen/FontsUnicode.h"
 #include "support/datagen/Install.h"
 #include "support/testshard/WorldPackets.h"
 
@@ -72,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char folder[] = "/tmp/velmor-fuzz-handlers-XXXXXX";
         if (mkdtemp(folder) != nullptr) plat::setCommandLineInstall(std::string(folder), std::nullopt);
         RegisterHandlers();
+        // The wide fonts the profile and journal windows draw with, which a fuzz run has not.
+        for (std::int32_t f = 0; f < kUnicodeFontCount; ++f)
+            UnicodeUseFontData(f, datagen::SampleUnicodeFontFile());
         // Songs need the data files, which a fuzz run has not.
         MusicManager::Enable(false);
         ServiceHub().maps = &maps;
@@ -83,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t id = data[0];
     if (!IsKnownPacketId(id) || id == ToByte(PacketId::ServerRelay)) return 0;  // the relay connects
 
+    // The windows a packet opened go with its world, so that none piles up across inputs.
+    while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
     Connections::shutdown();
     CObjectManager::shutdown();
     ResetParty();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/base/gumps/BarkGumps.h"
+#include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
@@ -337,6 +338,17 @@ TEST_F(ItemWindowTest, ItemDeletedBetweenPressAndTickSendsNothing) {
     bag->HandleLButtonUp(65, 85);
     bag->HandleMouseDrag(80, 100);
     EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(ItemWindowTest, AMessageThatLeavesTheWorldLeavesItsBoard) {
+    ASSERT_NE(OpenBag(), nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    auto* board = CreateGump<CBBGump>(nullptr, kBag, "Board");
+    board->AddMessageLine(kApple, 0, "A", "S", "T");
+    ASSERT_EQ(board->Lines().size(), 1u);
+    CObjectManager::FindObj(kApple)->Release();
+    EXPECT_TRUE(board->Lines().empty());
+    EXPECT_EQ(board->m_lineCount, 0);
 }
 
 TEST_F(ItemWindowTest, DroppingIntoTheWindowSendsTheClampedPlace) {

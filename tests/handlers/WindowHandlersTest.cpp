@@ -4,6 +4,7 @@
 // sends, the edge cases that decide between windows, and malformed packets dropped whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,15 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BookGump.h"
+#include "shared/base/gumps/BBMsgGump.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/ProfileGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
+#include "shared/base/gumps/TipsGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -66,6 +70,11 @@ public:
     }
     std::vector<std::string> lines;
 };
+
+// Windows made by an earlier test of the same program go first.
+void DeleteTopLevelGumps() {
+    while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
+}
 
 class WindowHandlers : public ClientFixture {
 protected:
@@ -293,6 +302,7 @@ TEST_F(WindowHandlers, GroupNoticesBarkOverThePlayerOrTheNewMember) {
 // ---- windows the server opens ---------------------------------------------------------------
 
 TEST_F(WindowHandlers, TipsAndNoticesAreSavedAndOnlyTipsOpenAWindow) {
+    DeleteTopLevelGumps();
     const std::string longLine(100, 'x');
     Receive(Wire(0xA6, true)
                 .u8(0)
@@ -303,10 +313,16 @@ TEST_F(WindowHandlers, TipsAndNoticesAreSavedAndOnlyTipsOpenAWindow) {
     EXPECT_EQ(Config().lastTip, 42);
     Receive(Wire(0xA6, true).u8(1).u32(7).u16(2).text("hi", 2).done());
     EXPECT_EQ(Config().currentVer, 7);
-    const std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "open tips tip at 200,100 lines 4 'ab' 'c' '" + std::string(80, 'x') + "' '" +
-                          std::string(20, 'x') + "'");
+    std::vector<CTipsGump*> tips;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* t = dynamic_cast<CTipsGump*>(g)) tips.push_back(t);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_TRUE(tips[0]->m_tip);
+    EXPECT_EQ(tips[0]->m_x, 200);
+    EXPECT_EQ(tips[0]->m_y, 100);
+    EXPECT_EQ(tips[0]->m_lines,
+              (std::vector<std::string>{"ab", "c", std::string(79, 'x'), std::string(21, 'x')}));
+    DeleteGump(tips[0]);
 }
 
 TEST_F(WindowHandlers, ServerGumpTextsAreWideBigEndianAndTheCountIsChecked) {
@@ -701,6 +717,7 @@ TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {
 }
 
 TEST_F(WindowHandlers, BoardsKeepTheirWindowAndAMessageShowsItsFirstEightyLines) {
+    DeleteTopLevelGumps();
     Receive(Wire(0x71, true).u8(0).u32(kBox).text("Town board", 11).done());
     Receive(Wire(0x71, true).u8(0).u32(kBox).text("Town board", 11).done());
     Receive(Wire(0x71, true)
@@ -739,12 +756,122 @@ TEST_F(WindowHandlers, BoardsKeepTheirWindowAndAMessageShowsItsFirstEightyLines)
     EXPECT_EQ(board->Lines()[0]->m_message, kItem);
     EXPECT_EQ(board->Lines()[0]->m_author, "Al");
     EXPECT_EQ(board->Lines()[0]->m_time, "day");
-    const std::vector<std::string> log = Windows();
-    ASSERT_EQ(log.size(), 1u + 80u + 1u);
-    EXPECT_EQ(log[0], "open message 0x40000010 board 0x0 'Al' 'Hi' 'day' 1 2 pairs 1 7/8");
-    EXPECT_EQ(log[1], "append message '100'");
-    EXPECT_EQ(log[80], "append message '179'");
-    EXPECT_EQ(log[81], "redraw body message 80 lines");
+    const std::vector<CBBMsgGump*> shown = FindMessageGumps(kItem);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0]->m_editable);
+    EXPECT_EQ(shown[0]->m_board, kBox);
+    EXPECT_EQ(shown[0]->m_subject, "Hi");
+    ASSERT_EQ(shown[0]->m_lines.size(), 80u);
+    EXPECT_EQ(shown[0]->m_lines.front(), "100");
+    EXPECT_EQ(shown[0]->m_lines.back(), "179");
+    EXPECT_EQ(Windows(), std::vector<std::string>{});
+}
+
+TEST_F(WindowHandlers, BoardTextsAreCutToTheirFieldsWithALogLine) {
+    DeleteTopLevelGumps();
+    Receive(Wire(0x71, true).u8(0).u32(kBox).text("Town board", 11).done());
+    const std::string author(40, 'a'), subject(100, 's'), time(60, 't'), line(120, 'l');
+    Wire message(0x71, true);
+    message.u8(2).u32(kBox).u32(kItem);
+    for (const std::string* text : {&author, &subject, &time})
+        message.u8(static_cast<std::uint8_t>(text->size() + 1)).text(*text, text->size() + 1);
+    message.u16(0).u16(0).u8(0).u8(1).u8(121).text(line, 121);
+    Receive(message.done());
+    const std::vector<CBBMsgGump*> shown = FindMessageGumps(kItem);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->m_author, std::string(29, 'a'));
+    EXPECT_EQ(shown[0]->m_subject, std::string(79, 's'));
+    EXPECT_EQ(shown[0]->m_time, std::string(41, 't'));
+    ASSERT_EQ(shown[0]->m_lines.size(), 1u);
+    EXPECT_EQ(shown[0]->m_lines[0], std::string(79, 'l'));
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("HandleBulletinBoardPacket") == 0; }),
+              4);
+}
+
+TEST_F(WindowHandlers, AProfileOpensOnceAndTheOwnOneIsEditable) {
+    DeleteTopLevelGumps();
+    const auto profile = [](std::uint32_t serial, std::u16string fixed, std::u16string text) {
+        Wire w(0xB8, true);
+        w.u32(serial).text("Sir", 4);
+        for (char16_t c : fixed) w.u16(c);
+        w.u16(0);
+        for (char16_t c : text) w.u16(c);
+        w.u16(0);
+        return w.done();
+    };
+    Receive(profile(kMobile, u"Fixed", u"Other"));
+    CProfileGump* other = FindProfileGump(kMobile);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->m_editable);
+    EXPECT_EQ(other->m_title, u"Sir");
+    EXPECT_EQ(other->m_fixedText, u"Fixed");
+    EXPECT_EQ(other->m_profileText, u"Other");
+    Receive(profile(kMobile, u"New", u"New"));
+    EXPECT_EQ(FindProfileGump(kMobile), other);
+    EXPECT_EQ(other->m_profileText, u"Other");
+    int profiles = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) profiles += g->IsProfileGump();
+    EXPECT_EQ(profiles, 1);
+    Receive(profile(kPlayer, u"", u"Mine"));
+    ASSERT_NE(FindProfileGump(kPlayer), nullptr);
+    EXPECT_TRUE(FindProfileGump(kPlayer)->m_editable);
+}
+
+TEST_F(WindowHandlers, ProfileTextsAreBoundedByTheirFieldsAndThePacket) {
+    DeleteTopLevelGumps();
+    struct Case {
+        const char* name;
+        Bytes packet;
+        std::size_t title, fixed, text;
+        bool warned;
+    };
+    const auto units = [](Wire& w, std::size_t n, bool terminated) -> Wire& {
+        for (std::size_t i = 0; i < n; ++i) w.u16('u');
+        if (terminated) w.u16(0);
+        return w;
+    };
+    std::vector<Case> cases;
+    {
+        Wire w(0xB8, true);
+        w.u32(0x300).text(std::string(1100, 't'), 1101);
+        units(w, 1200, true);
+        units(w, 1030, true);
+        cases.push_back({"over 1023", w.done(), 1023, 1023, 1023, true});
+    }
+    {
+        Wire w(0xB8, true);
+        w.u32(0x301).text("T", 2);
+        units(w, 5, false);
+        cases.push_back({"an unterminated fixed text", w.done(), 1, 5, 0, false});
+    }
+    {
+        Wire w(0xB8, true);
+        w.u32(0x302).text("Title", 5);
+        cases.push_back({"an unterminated title", w.done(), 5, 0, 0, false});
+    }
+    {
+        Wire w(0xB8, true);
+        w.u32(0x303).text("T", 2).u16('a').u16(0).u16('b').u8(0x41);
+        cases.push_back({"an odd byte at the end", w.done(), 1, 1, 1, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        Receive(c.packet);
+        CProfileGump* p = nullptr;
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (g->IsProfileGump()) p = static_cast<CProfileGump*>(g);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_title.size(), c.title);
+        EXPECT_EQ(p->m_fixedText.size(), c.fixed);
+        EXPECT_EQ(p->m_profileText.size(), c.text);
+        EXPECT_EQ(!warnings.empty(), c.warned);
+        DeleteGump(p);
+    }
+    warnings.clear();
+    Receive(Wire(0xB8, true).u16(1).done());  // the serial cut short
+    EXPECT_FALSE(warnings.empty());
 }
 
 TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {

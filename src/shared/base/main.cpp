@@ -36,6 +36,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/TextGump.h"
 #include "shared/base/resources/SkillData.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
@@ -233,6 +234,7 @@ void StartGumpManager() {
     RegisterOptionsGump();
     InstallEffects();
     RegisterItemWindows();
+    RegisterCommunityWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
     TheStatusGumpHooks().targeting = [] { return CApp::state().targeting; };

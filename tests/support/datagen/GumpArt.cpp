@@ -6,6 +6,7 @@
 #include "LoginArt.h"
 #include "NewCharacter.h"
 #include "core/ByteReader.h"
+#include "support/datagen/CommunityArt.h"
 
 namespace datagen {
 
@@ -199,6 +200,7 @@ std::vector<Item> SampleGumpArtItems() {
     Append(items, NewCharacterArtItems());
     Append(items, PointerArrowItems());
     Append(items, ChatArtItems());
+    Append(items, CommunityWindowArtItems());
     return items;
 }
 

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
@@ -205,4 +206,11 @@ void BlitItemWindowFrame(const CGump& gump, const PixelBlock& frame, const ClipR
 bool FramePixelSet(const PixelBlock* frame, std::int32_t x, std::int32_t y) {
     if (frame == nullptr || x < 0 || y < 0 || x >= frame->width || y >= frame->height) return false;
     return frame->pixels[static_cast<std::size_t>(y) * frame->width + static_cast<std::size_t>(x)] != 0;
+}
+
+void ItemWindowWorldServices::ItemLeftWorld(CItem& item, bool) {
+    const std::uint32_t serial = item.Serial();
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* board = g->IsBBGump() ? dynamic_cast<CBBGump*>(g) : nullptr)
+            if (CBBLineGump* line = board->FindLine(serial)) board->RemoveMessageLine(line);
 }

@@ -12,6 +12,7 @@
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
+#include "shared/base/gumps/TipsGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/handlers/WorldEventService.h"
@@ -324,10 +325,7 @@ velmor::Status HandleTipWindowPacket(PacketContext&, velmor::ByteReader body) {
     if (type != 1) {
         const std::vector<std::string> lines = TipLines(text);
         const bool beside = CGumpManager::WindowWidth() >= 800 && CGumpManager::WindowHeight() >= 600;
-        std::string details = std::string(type == 0 ? "tip" : "notice") + " at " +
-                              (beside ? "450,500" : "200,100") + " lines " + std::to_string(lines.size());
-        for (const std::string& line : lines) details += " '" + line + "'";
-        WindowRegistry::Open(WindowKind::Tips, 0, details);
+        CreateGump<CTipsGump>(nullptr, beside ? 450 : 200, beside ? 500 : 100, lines, type == 0);
     }
     const std::string decimal = std::to_string(number);
     if (type == 0) {

@@ -39,7 +39,8 @@ velmor::Status HandleHelpTextPacket(PacketContext& context, velmor::ByteReader b
 // 0xBA  show u8 | x u16 | y u16
 velmor::Status HandlePointerPacket(PacketContext& context, velmor::ByteReader body);
 
-// The longest tip line in bytes and in pixels of the tip font.
-inline constexpr std::size_t kTipLineBytes = 80;
+// The longest tip line in bytes (its window's slot holds it and the terminator) and in pixels
+// of the tip font.
+inline constexpr std::size_t kTipLineBytes = 79;
 inline constexpr std::int32_t kTipLineWidth = 214;
 inline constexpr std::int32_t kTipFont = 6;

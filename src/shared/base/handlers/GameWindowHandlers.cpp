@@ -9,6 +9,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BookGump.h"
+#include "shared/base/gumps/BBMsgGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -285,15 +286,10 @@ velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body
     }
     if (command != 2) return {};
     const MessageHeader h = TRY(ReadMessageHeader(body, false, nullptr));
-    const std::uint16_t first = TRY(body.readU16BE());
-    const std::uint16_t second = TRY(body.readU16BE());
+    // The poster's body graphic and hue, and the items worn: accepted and not shown.
+    TRY(body.skip(4));
     const std::uint8_t pairCount = TRY(body.readU8());
-    std::string pairs;
-    for (std::uint8_t i = 0; i < pairCount; ++i) {
-        const std::uint16_t a = TRY(body.readU16BE());
-        const std::uint16_t b = TRY(body.readU16BE());
-        pairs += " " + std::to_string(a) + "/" + std::to_string(b);
-    }
+    TRY(body.skip(pairCount * std::size_t{4}));
     const std::uint8_t lineCount = TRY(body.readU8());
     std::vector<std::string> lines;
     for (std::uint8_t i = 0; i < lineCount; ++i) {
@@ -301,14 +297,12 @@ velmor::Status HandleBulletinBoardPacket(PacketContext&, velmor::ByteReader body
         if (lines.size() < kMaxMessageBodyLines) lines.push_back(std::move(line));
     }
     if (CObjectManager::FindObj(h.message) == nullptr) return {};
-    GameWindow& message =
-        WindowRegistry::Open(WindowKind::BoardMessage, h.message,
-                             Hex(h.message) + " board " + Hex(PendingBoardRequest().board) + " '" + h.poster +
-                                 "' '" + h.subject + "' '" + h.time + "' " + std::to_string(first) + " " +
-                                 std::to_string(second) + " pairs " + std::to_string(pairCount) + pairs);
-    PendingBoardRequest().pending = false;
-    for (const std::string& line : lines) WindowRegistry::Note(message, "append", "'" + line + "'");
-    WindowRegistry::Note(message, "redraw body", std::to_string(lines.size()) + " lines");
+    BoardRequest& request = PendingBoardRequest();
+    auto* window = CreateGump<CBBMsgGump>(nullptr, h.message, board, request.pending ? request.replyTo : 0,
+                                          h.poster, h.subject, h.time, false);
+    request = BoardRequest{};
+    for (const std::string& line : lines) window->AppendBodyLine(line);
+    window->RedrawBody();
     return {};
 }
 
