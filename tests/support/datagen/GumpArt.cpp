@@ -134,6 +134,21 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items) {
     return WriteIndexed(install, kFileGumpIdx, items);
 }
 
+std::uint16_t ToolTipPieceColour(std::int32_t k) {
+    return Rgb555(static_cast<std::uint32_t>(4 + 2 * k), 6, static_cast<std::uint32_t>(20 - k));
+}
+
+std::vector<Item> ToolTipFrameArtItems(bool rightSizes) {
+    constexpr std::int32_t kSizes[9][2] = {{4, 4},   {245, 4}, {4, 4},   {4, 244}, {240, 240},
+                                           {4, 244}, {4, 4},   {245, 4}, {4, 4}};
+    std::vector<Item> items;
+    for (std::int32_t k = 0; k < 9; ++k) {
+        const std::int32_t w = kSizes[k][0] + (rightSizes || k != 4 ? 0 : 1);
+        items.push_back(GumpArtItem(3000 + k, SolidShape(w, kSizes[k][1], ToolTipPieceColour(k))));
+    }
+    return items;
+}
+
 std::uint16_t PointerArrowColour(std::int32_t k) {
     return Rgb555(static_cast<std::uint16_t>(8 + 3 * k), 31, static_cast<std::uint16_t>(24 - 3 * k));
 }

@@ -47,6 +47,11 @@ std::vector<Item> FrameArtItems(std::int32_t first, std::int32_t corner, std::in
 // A three-piece bar: ends end x height, the middle piece middle x height.
 std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t middle, std::int32_t height);
 
+// The tooltip frame 3000-3008 at the sizes the box expects (else the centre one pixel wider),
+// each piece solid in its own colour. The sample's 3000 frame is a general one.
+std::vector<Item> ToolTipFrameArtItems(bool rightSizes);
+std::uint16_t ToolTipPieceColour(std::int32_t k);
+
 // The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
 std::vector<Item> PointerArrowItems();
 std::uint16_t PointerArrowColour(std::int32_t k);
