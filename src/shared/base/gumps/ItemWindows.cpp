@@ -3,6 +3,7 @@
 
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/PointerGump.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/gumps/ToolTipGump.h"
 
 #include <map>
@@ -84,6 +85,7 @@ void RegisterItemWindows() {
     RegisterBarkGumps();
     RegisterPointerGump();
     RegisterToolTipGump();
+    InstallResizeGumpHooks();
     GumpFactories& table = GumpFactoryTable();
     table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {
