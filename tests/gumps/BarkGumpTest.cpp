@@ -496,6 +496,25 @@ TEST_F(BarkMouseTest, ABarkInAnOpenContainerStandsInTheWindowOutsideTheGameView)
     EXPECT_FALSE(bark->IsInGameView());
     EXPECT_EQ(bark->m_x, 120 - bark->m_width / 2);
     EXPECT_EQ(bark->m_y, 110 - bark->m_height);
+
+    // A wide label (type 6) of the item stands in the same window after "You see: ".
+    UnicodeSpeech label;
+    label.serial = kGem;
+    label.type = 6;
+    label.hue = 33;
+    label.name = "gem";
+    label.text = u"a ruby";
+    DisplayUnicodeSpeech(label);
+    CUnicodeBarkGump* wide = nullptr;
+    for (CBarkGump* b : Barks())
+        if (auto* w = dynamic_cast<CUnicodeBarkGump*>(b)) wide = w;
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->DisplayTextWide(), u"You see: a ruby");
+    EXPECT_EQ(wide->m_speaker, gem);
+    EXPECT_FALSE(wide->IsInGameView());
+    EXPECT_EQ(wide->m_x, 120 - wide->m_width / 2);
+    EXPECT_EQ(wide->m_y, 110 - wide->m_height);
+    EXPECT_EQ(bark->m_y, 110 - wide->m_height - bark->m_height);  // the older one moved up
     ForgetItemWindow(bag->m_containerGump);
     bag->m_containerGump = 0;
     DeleteGump(gump);
