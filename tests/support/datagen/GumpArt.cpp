@@ -197,6 +197,9 @@ std::vector<Item> SampleGumpArtItems() {
     items.push_back(GumpArtItem(5109, PanelShape(120, 90, Rgb555(16, 8, 20))));
     Append(items, LoginScreenArtItems());
     Append(items, PointerArrowItems());
+    // The wide edit list's background (2431) and the art over its rows in use (2430).
+    items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
+    items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));
     return items;
 }
 
