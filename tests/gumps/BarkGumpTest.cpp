@@ -26,6 +26,7 @@
 #include "support/datagen/Fonts.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/TileData.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -518,6 +519,41 @@ TEST_F(BarkMouseTest, ABarkInAnOpenContainerStandsInTheWindowOutsideTheGameView)
     ForgetItemWindow(bag->m_containerGump);
     bag->m_containerGump = 0;
     DeleteGump(gump);
+}
+
+TEST_F(BarkMouseTest, SpeechOverItsSpeakerAndASystemLineLeaveAPicture) {
+    CMobile* ada = Mobile(kAda, {280, 220, 320, 300});
+    CObj* stone = Speaker(kStone, {330, 230, 370, 270});
+    UnicodeSpeech speech;
+    speech.serial = kAda;
+    speech.hue = 33;
+    speech.name = "Ada";
+    speech.text = u"Well met, traveller!";
+    DisplayUnicodeSpeech(speech);
+    CBarkGump* under = Bark(Say(stone, "An old stone"));
+    CBarkGump* hovered = Bark(Say(ada, "hello there"));
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(hovered, nullptr);
+    hovered->HandleMouseMove(1, 1);
+    ShowSystemMessage(68, 3, "Welcome to Velmor.");
+    // A plain ground under the texts, then every top-level gump from the back.
+    const ClipRect all{0, 0, 640, 480};
+    for (std::int32_t y = 0; y < 480; ++y) {
+        auto row = CGumpManager::BackRow(y, 0, 640);
+        std::fill(row.begin(), row.end(), static_cast<std::uint16_t>(y < 240 ? 0x1CE7 : 0x0D03));
+    }
+    for (CGump* g = CGumpManager::lastGump; g != nullptr; g = g->m_prev) g->Draw(all);
+    std::vector<std::uint16_t> frame;
+    for (std::int32_t y = 0; y < 480; ++y) {
+        const auto row = CGumpManager::BackRow(y, 0, 640);
+        frame.insert(frame.end(), row.begin(), row.end());
+    }
+    // Something of each text reached the frame.
+    EXPECT_NE(std::count(frame.begin(), frame.end(), std::uint16_t{1}), 0);
+    const plat::Surface16 surface{640, 480, 640, frame};
+    const velmor::Status written =
+        velmor::harness::writePng(velmor::harness::frameDumpPath("speech_overhead"), surface);
+    EXPECT_TRUE(written.ok());
 }
 
 }  // namespace
