@@ -123,6 +123,14 @@ TEST_F(ItemPropGumpTest, ACustomTextAndAHiddenList) {
     CItemPropGump* popup = Popup(OpenItemPropGump(*m_ruby, list));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->SecondLine(), u"Crafted by Bob\u00E9 [Contents hidden]");
+    // A custom text as long as the packet allows makes a popup no wider than its frame can be.
+    ItemProperties wide = List({});
+    wide.customText = std::string(60000, 'W');
+    CItemPropGump* huge = Popup(OpenItemPropGump(*m_ruby, wide));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_LE(huge->m_width, 4096 + 4);
+    EXPECT_EQ(huge->m_frames[0]->pixels.size(),
+              static_cast<std::size_t>(huge->m_width) * static_cast<std::size_t>(huge->m_height));
     // A custom text shorter than one byte sets nothing.
     CItemPropGump empty(kRubyTitle, nullptr, m_ruby);
     empty.SetCustomText("x", 0);

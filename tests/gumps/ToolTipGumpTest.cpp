@@ -118,7 +118,12 @@ TEST_F(ToolTipGumpTest, AGumpWithoutATextNumberReportsItsArtId) {
 TEST_F(ToolTipGumpTest, HostileTextsMakeABoundedBox) {
     std::u16string longText(2000, u'x');
     ToolTipGump tall(0, 0, longText.c_str());
-    EXPECT_LE(tall.m_width, 4096 + 10 + 16);
+    EXPECT_LE(tall.m_width, 4096 + 10);
+    const std::u16string oneWord(20000, u'W');  // wider than a frame can be
+    ToolTipGump word(0, 0, oneWord.c_str());
+    EXPECT_LE(word.m_width, 4096 + 10);
+    EXPECT_EQ(word.m_frames[0]->pixels.size(),
+              static_cast<std::size_t>(word.m_width) * static_cast<std::size_t>(word.m_height));
     const std::u16string odd{u'\u0001', u'\u0002', char16_t(0xD800), u' ', char16_t(0xDFFF)};
     ToolTipGump controls(0, 0, odd.c_str());
     ToolTipGump empty(0, 0, u"");

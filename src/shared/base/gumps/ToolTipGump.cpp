@@ -61,10 +61,11 @@ ToolTipGump::ToolTipGump(std::int32_t x, std::int32_t y, const char16_t* text)
         UnicodeCalcInfoWrap(text, W, w, h, third);
     }
     UnicodeSetFont(oldFont);
-    m_textWidth = w + 2;
-    m_textHeight = h + 2;
-    m_width = w + 10;
-    m_height = h + 10;
+    // A text past any screen's size is cut by the box, which stays a size its frame can hold.
+    m_textWidth = std::clamp(w, 0, kWidestSearch) + 2;
+    m_textHeight = std::clamp(h, 0, kWidestSearch) + 2;
+    m_width = m_textWidth + 8;
+    m_height = m_textHeight + 8;
     m_pitch = m_width;
     m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(m_width),
                                                static_cast<std::uint16_t>(m_height));
