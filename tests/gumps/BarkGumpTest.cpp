@@ -521,6 +521,25 @@ TEST_F(BarkMouseTest, ABarkInAnOpenContainerStandsInTheWindowOutsideTheGameView)
     DeleteGump(gump);
 }
 
+TEST_F(BarkMouseTest, AClickedObjectsNameStandsWhereTheWorldViewWasPressed) {
+    CreateWorldViewGump();
+    TheMapGump()->m_dragAnchorX = 100;
+    TheMapGump()->m_dragAnchorY = 150;
+    CObj* stone = Speaker(kStone, {300, 200, 340, 240});
+    CMobile* ada = Mobile(kAda, {400, 200, 440, 260});
+    SetBarkSpeaker("", 3);
+    CBarkGump* name = Bark(Say(stone, "a stone"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_x, 100 - name->m_width / 2);
+    EXPECT_EQ(name->m_y, 150 - name->m_height);
+    // A mobile's name stays over the mobile.
+    SetBarkSpeaker("", 3);
+    CBarkGump* label = Bark(Say(ada, "Ada"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->m_x, 420 - label->m_width / 2);
+    EXPECT_EQ(label->m_y, 204 - label->m_height);
+}
+
 TEST_F(BarkMouseTest, SpeechOverItsSpeakerAndASystemLineLeaveAPicture) {
     CMobile* ada = Mobile(kAda, {280, 220, 320, 300});
     CObj* stone = Speaker(kStone, {330, 230, 370, 270});
