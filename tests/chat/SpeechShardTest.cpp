@@ -1,6 +1,7 @@
 // Over the test shard: the client logs in and enters the world, the shard's speech lines show
-// over their speakers or as system lines, and six lines said at once reach the shard as the
-// exact 0xAD of each, the last ones once the manual clock has let the budget decay.
+// over their speakers or as system lines, and six lines typed at once into the input line reach
+// the shard as the exact 0xAD of each, the last ones once the manual clock has let the budget
+// decay.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -11,8 +12,10 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/PacketDispatch.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/UiSends.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
@@ -39,6 +42,8 @@ protected:
         settings.blockingTimeoutMs = kTimeoutMs;
         ASSERT_TRUE(m_shard.Start().ok());
         StartApp();
+        // The input line takes only the characters its font has.
+        FontManager::startup();
         RegisterHandlers();
         SetPacketHandler(PacketId::ServerList, testsupport::AnswerServerList);
         SetPacketHandler(PacketId::CharacterList, testsupport::AnswerCharacterList);
@@ -51,6 +56,8 @@ protected:
         Config().translationServerAutomatic = false;
     }
     void TearDown() override {
+        DestroyInputWindow();
+        FontManager::shutdown();
         m_shard.Stop();
         (void)m_shard.Join();
         ServiceHub().world = nullptr;
@@ -142,9 +149,19 @@ TEST_F(SpeechOverShard, LinesShowOverTheirSpeakersAndSaidLinesReachTheShardInOrd
 
     // Six lines said at once, the first wide and matching the sample's 'hello*' (id 0x010): three
     // go, the rest wait for the budget with a notice each.
-    UiSends().SayUnicodeSpeech(u"Hello there", 0);
+    // They are typed into the input line, each ended by Enter: the first with "UnicodeSpeech"
+    // on, the others with it off.
+    CreateInputWindow();
+    auto type = [](std::string_view text) {
+        for (const char c : text) InputWindow()->OnChar(static_cast<unsigned char>(c));
+        InputWindow()->OnChar('\r');
+    };
+    Config().unicodeSpeech = true;
+    type("Hello there");
+    Config().unicodeSpeech = false;
     const char* texts[] = {"line two..", "line three", "line four.", "line five.", "line six.."};
-    for (const char* t : texts) UiSends().SayAsciiSpeech(t, 0);
+    for (const char* t : texts) type(t);
+    EXPECT_TRUE(InputWindow()->Text().empty());
     EXPECT_EQ(SpeechQueue().size(), 3u);
     const std::uint32_t start = plat::tickMs();
     ASSERT_TRUE(PollUntil([&] {

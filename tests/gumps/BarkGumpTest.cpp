@@ -26,6 +26,7 @@
 #include "support/datagen/Fonts.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/TileData.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -496,9 +497,82 @@ TEST_F(BarkMouseTest, ABarkInAnOpenContainerStandsInTheWindowOutsideTheGameView)
     EXPECT_FALSE(bark->IsInGameView());
     EXPECT_EQ(bark->m_x, 120 - bark->m_width / 2);
     EXPECT_EQ(bark->m_y, 110 - bark->m_height);
+
+    // A wide label (type 6) of the item stands in the same window after "You see: ".
+    UnicodeSpeech label;
+    label.serial = kGem;
+    label.type = 6;
+    label.hue = 33;
+    label.name = "gem";
+    label.text = u"a ruby";
+    DisplayUnicodeSpeech(label);
+    CUnicodeBarkGump* wide = nullptr;
+    for (CBarkGump* b : Barks())
+        if (auto* w = dynamic_cast<CUnicodeBarkGump*>(b)) wide = w;
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->DisplayTextWide(), u"You see: a ruby");
+    EXPECT_EQ(wide->m_speaker, gem);
+    EXPECT_FALSE(wide->IsInGameView());
+    EXPECT_EQ(wide->m_x, 120 - wide->m_width / 2);
+    EXPECT_EQ(wide->m_y, 110 - wide->m_height);
+    EXPECT_EQ(bark->m_y, 110 - wide->m_height - bark->m_height);  // the older one moved up
     ForgetItemWindow(bag->m_containerGump);
     bag->m_containerGump = 0;
     DeleteGump(gump);
+}
+
+TEST_F(BarkMouseTest, AClickedObjectsNameStandsWhereTheWorldViewWasPressed) {
+    CreateWorldViewGump();
+    TheMapGump()->m_dragAnchorX = 100;
+    TheMapGump()->m_dragAnchorY = 150;
+    CObj* stone = Speaker(kStone, {300, 200, 340, 240});
+    CMobile* ada = Mobile(kAda, {400, 200, 440, 260});
+    SetBarkSpeaker("", 3);
+    CBarkGump* name = Bark(Say(stone, "a stone"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_x, 100 - name->m_width / 2);
+    EXPECT_EQ(name->m_y, 150 - name->m_height);
+    // A mobile's name stays over the mobile.
+    SetBarkSpeaker("", 3);
+    CBarkGump* label = Bark(Say(ada, "Ada"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->m_x, 420 - label->m_width / 2);
+    EXPECT_EQ(label->m_y, 204 - label->m_height);
+}
+
+TEST_F(BarkMouseTest, SpeechOverItsSpeakerAndASystemLineLeaveAPicture) {
+    CMobile* ada = Mobile(kAda, {280, 220, 320, 300});
+    CObj* stone = Speaker(kStone, {330, 230, 370, 270});
+    UnicodeSpeech speech;
+    speech.serial = kAda;
+    speech.hue = 33;
+    speech.name = "Ada";
+    speech.text = u"Well met, traveller!";
+    DisplayUnicodeSpeech(speech);
+    CBarkGump* under = Bark(Say(stone, "An old stone"));
+    CBarkGump* hovered = Bark(Say(ada, "hello there"));
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(hovered, nullptr);
+    hovered->HandleMouseMove(1, 1);
+    ShowSystemMessage(68, 3, "Welcome to Velmor.");
+    // A plain ground under the texts, then every top-level gump from the back.
+    const ClipRect all{0, 0, 640, 480};
+    for (std::int32_t y = 0; y < 480; ++y) {
+        auto row = CGumpManager::BackRow(y, 0, 640);
+        std::fill(row.begin(), row.end(), static_cast<std::uint16_t>(y < 240 ? 0x1CE7 : 0x0D03));
+    }
+    for (CGump* g = CGumpManager::lastGump; g != nullptr; g = g->m_prev) g->Draw(all);
+    std::vector<std::uint16_t> frame;
+    for (std::int32_t y = 0; y < 480; ++y) {
+        const auto row = CGumpManager::BackRow(y, 0, 640);
+        frame.insert(frame.end(), row.begin(), row.end());
+    }
+    // Something of each text reached the frame.
+    EXPECT_NE(std::count(frame.begin(), frame.end(), std::uint16_t{1}), 0);
+    const plat::Surface16 surface{640, 480, 640, frame};
+    const velmor::Status written =
+        velmor::harness::writePng(velmor::harness::frameDumpPath("speech_overhead"), surface);
+    EXPECT_TRUE(written.ok());
 }
 
 }  // namespace

@@ -136,6 +136,21 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items) {
     return WriteIndexed(install, kFileGumpIdx, items);
 }
 
+std::uint16_t ToolTipPieceColour(std::int32_t k) {
+    return Rgb555(static_cast<std::uint32_t>(4 + 2 * k), 6, static_cast<std::uint32_t>(20 - k));
+}
+
+std::vector<Item> ToolTipFrameArtItems(bool rightSizes) {
+    constexpr std::int32_t kSizes[9][2] = {{4, 4},   {245, 4}, {4, 4},   {4, 244}, {240, 240},
+                                           {4, 244}, {4, 4},   {245, 4}, {4, 4}};
+    std::vector<Item> items;
+    for (std::int32_t k = 0; k < 9; ++k) {
+        const std::int32_t w = kSizes[k][0] + (rightSizes || k != 4 ? 0 : 1);
+        items.push_back(GumpArtItem(3000 + k, SolidShape(w, kSizes[k][1], ToolTipPieceColour(k))));
+    }
+    return items;
+}
+
 std::uint16_t PointerArrowColour(std::int32_t k) {
     return Rgb555(static_cast<std::uint16_t>(8 + 3 * k), 31, static_cast<std::uint16_t>(24 - 3 * k));
 }
@@ -201,6 +216,9 @@ std::vector<Item> SampleGumpArtItems() {
     Append(items, PointerArrowItems());
     Append(items, ChatArtItems());
     Append(items, CommunityWindowArtItems());
+    // The wide edit list's background (2431) and the art over its rows in use (2430).
+    items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
+    items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));
     return items;
 }
 

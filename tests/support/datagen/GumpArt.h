@@ -49,6 +49,11 @@ std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t
 // The chat windows' art: 2642 and 2643 (the minimised picture), 2700-2715 (borders, grips, buttons).
 std::vector<Item> ChatArtItems();
 
+// The tooltip frame 3000-3008 at the sizes the box expects (else the centre one pixel wider),
+// each piece solid in its own colour. The sample's 3000 frame is a general one.
+std::vector<Item> ToolTipFrameArtItems(bool rightSizes);
+std::uint16_t ToolTipPieceColour(std::int32_t k);
+
 // The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
 std::vector<Item> PointerArrowItems();
 std::uint16_t PointerArrowColour(std::int32_t k);
@@ -60,7 +65,7 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items);
 // 2070-2076, the bar 250-252 and small pieces 253-257, panels 202-249, the options window's
 // 5000/5001, the entry frames 2435-2446, and the panels 5009, 5031 and 5109 (5031 is 16 high:
 // edit-list rows move by its height and one, the 17 pixels they are placed apart), and the
-// pointer arrows 4500-4507.
+// pointer arrows 4500-4507, and the wide edit list's 2430/2431 (170 x 240).
 std::vector<Item> SampleGumpArtItems();
 void WriteSampleGumpArt(const Install& install);
 

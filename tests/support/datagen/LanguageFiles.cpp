@@ -180,6 +180,25 @@ void WriteSampleLanguage(const Install& install) {
     high.name = "textloc00";
     high.strings = {u"You cannot do that.", u"~1_ITEM~ has been placed in ~2_CONTAINER~."};
     WriteLanguageSection(install, high);
+    // Item properties: the custom-text lead 1037009, the hidden list 1038000, titles from
+    // 1050000 and properties from 1061000.
+    LanguageSectionDescription lead;
+    lead.name = "textloc37";
+    lead.strings.assign(10, u"-");
+    lead.strings[9] = u"Crafted by";
+    WriteLanguageSection(install, lead);
+    LanguageSectionDescription hidden;
+    hidden.name = "textloc38";
+    hidden.strings = {u"Contents hidden"};
+    WriteLanguageSection(install, hidden);
+    LanguageSectionDescription titles;
+    titles.name = "textloc50";
+    titles.strings = {u"a ruby", u"a wooden chest", u"a longsword"};
+    WriteLanguageSection(install, titles);
+    LanguageSectionDescription properties;
+    properties.name = "textloc61";
+    properties.strings = {u"Weight", u"Durability", u"Blessed", u"Charges"};
+    WriteLanguageSection(install, properties);
 }
 
 std::vector<std::u16string> SampleChatTexts() {

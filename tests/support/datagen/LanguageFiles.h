@@ -64,7 +64,8 @@ std::vector<std::uint8_t> EncodeLanguageText(std::span<const std::u16string> str
 void WriteLanguageCodes(const Install& install, std::span<const LanguageCodeEntry> entries);
 void WriteLanguageSection(const Install& install, const LanguageSectionDescription& section);
 // "langcode.iff" with the sample languages, the sections the client preloads, and a few
-// localised messages ("textloc-1" and "textloc00"), all in English.
+// localised messages ("textloc-1" and "textloc00", the item-property texts 1037009, 1038000,
+// titles 1050000-1050002 and properties 1061000-1061003), all in English.
 void WriteSampleLanguage(const Install& install);
 // The sample "chat" section: texts 0-99 (patterns, command words, prompts from 96).
 std::vector<std::u16string> SampleChatTexts();

@@ -190,7 +190,7 @@ bool CBarkGump::PlaceAnchor(std::int32_t bottomGap) {
         return true;
     }
     // A clicked static's name stands where it was clicked.
-    if (m_youSee && !m_speakerObj->IsCorpse()) {
+    if (m_youSee && !m_speakerObj->IsMobile() && !m_speakerObj->IsCorpse()) {
         if (const CMapGump* view = TheMapGump()) {
             m_anchorX = view->m_dragAnchorX;
             m_anchorY = view->m_dragAnchorY;

@@ -24,6 +24,7 @@
 namespace {
 constexpr std::uint32_t kTicksPerModifier = 40;
 constexpr std::uint16_t kWhite555 = 0x7FFF, kWhite565 = 0xFFFF;
+constexpr std::int32_t kWidest = 4096;
 
 std::u16string Localised(std::int32_t number) {
     CUnicodeString text;
@@ -116,8 +117,9 @@ void CItemPropGump::Build() {
     std::int32_t w1 = 0, h1 = 0;
     if (!m_second.empty()) UnicodeCalcInfo(m_second.c_str(), w1, h1, third);
     UnicodeSetFont(oldFont);
-    m_width = std::max(w0, w1) + 4;
-    m_height = kTitleHeight + h1;
+    // A popup wider than any screen is cut: its frame stays a size it can hold.
+    m_width = std::min(std::max(w0, w1), kWidest) + 4;
+    m_height = kTitleHeight + std::min(h1, kWidest);
     m_pitch = m_width;
     m_built = true;
     m_currentFrame = 0;

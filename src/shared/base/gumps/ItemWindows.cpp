@@ -4,6 +4,9 @@
 
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/PointerGump.h"
+#include "shared/base/gumps/ResizeGump.h"
+#include "shared/base/gumps/ToolTipGump.h"
+#include "shared/base/gumps/UnicodeEditList.h"
 
 #include <map>
 
@@ -85,6 +88,9 @@ void RegisterItemWindows() {
     RegisterBarkGumps();
     RegisterPointerGump();
     RegisterSkillWindows();
+    RegisterToolTipGump();
+    InstallResizeGumpHooks();
+    InstallUnicodeEditListHooks();
     GumpFactories& table = GumpFactoryTable();
     table.container = [](std::int32_t x, std::int32_t y, CGump* parent, CDrawItem* object, std::int32_t w,
                          std::int32_t h, std::int32_t art) -> std::unique_ptr<CGump> {

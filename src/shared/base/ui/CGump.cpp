@@ -106,6 +106,7 @@ CGump::~CGump() {
     // 4. Message boxes owned by this gump, or that would give the focus back to it.
     ForgetGumpInMessageBoxes(*this);
     if (CGumpManager::Hooks().forgetMessageBoxOwner) CGumpManager::Hooks().forgetMessageBoxOwner(*this);
+    if (CGumpManager::Hooks().forgetResizeTarget) CGumpManager::Hooks().forgetResizeTarget(*this);
     // 5. The object's links to this gump.
     if (m_object != nullptr && CGumpManager::Hooks().forgetObjectGump)
         CGumpManager::Hooks().forgetObjectGump(*m_object, *this);

@@ -18,12 +18,11 @@ class CDrawItem;
     X(IsDropTarget)                                                                                          \
     X(IsInGameView)                                                                                          \
     X(IsGenericGump)                                                                                         \
-    X(IsMapGump)                                                                                             \
-    X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump) X(IsTransparent) X(IsClosable)        \
-        X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump) X(IsGMChatPart) X(IsHTMLGump)              \
-            X(IsMessengerList) X(IsControlGump) X(IsContainerGump) X(IsTextGump) X(IsThumbGump)              \
-                X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) X(IsStatusGump) X(IsTargetGump)   \
-                    X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsOptionsGump)                    \
+    X(IsMapGump) X(IsGameAreaEdge) X(IsInputGump) X(IsPaperdollGump) X(IsPartyGump) X(IsTransparent)         \
+        X(IsClosable) X(IsBarkGump) X(IsDragGump) X(IsChatGump) X(IsGMChatGump) X(IsGMChatPart)              \
+            X(IsHTMLGump) X(IsMessengerList) X(IsControlGump) X(IsContainerGump) X(IsTextGump)               \
+                X(IsThumbGump) X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) X(IsStatusGump)    \
+                    X(IsTargetGump) X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsOptionsGump)    \
                         X(IsToggleControlGump) X(IsInputControlGump) X(IsUnicodeInputControlGump)            \
                             X(IsBookGump) X(IsSpellbookGump) X(IsMacroCmdGump) X(IsBBGump) X(IsBBLineGump)   \
                                 X(IsBBMsgGump) X(IsFightingGump) X(IsMissileGump) X(IsSignGump) X(IsHueGump) \

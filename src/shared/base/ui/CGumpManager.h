@@ -35,6 +35,8 @@ enum class LoseFocusKind : std::size_t {
 struct GumpManagerHooks {
     // Every open message box whose owner is the gump forgets it.
     std::function<void(CGump& gump)> forgetMessageBoxOwner;
+    // A resize frame whose target is the gump that goes calls nothing later.
+    std::function<void(CGump& gump)> forgetResizeTarget;
     // The object's gump link (and a container's open-container link) is cleared when it is the gump.
     std::function<void(CDrawItem& object, CGump& gump)> forgetObjectGump;
     std::function<bool(const CDrawItem& object)> isCorpse;
