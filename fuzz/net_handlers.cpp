@@ -28,6 +28,7 @@
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/CGumpManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
@@ -83,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t id = data[0];
     if (!IsKnownPacketId(id) || id == ToByte(PacketId::ServerRelay)) return 0;  // the relay connects
 
+    // Windows the last packet opened go before the objects they show.
+    while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
     Connections::shutdown();
     CObjectManager::shutdown();
     ResetParty();
