@@ -16,6 +16,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -106,6 +107,8 @@ protected:
         warnings.clear();
     }
     void TearDown() override {
+        // The windows the packets opened go before the objects they show.
+        while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
         QZReport::removeObserver(m_observer);
         InstallSpeechDisplay(nullptr);
         WindowRegistry::Reset();
@@ -665,18 +668,33 @@ TEST_F(WindowHandlers, ASellListShowsRemappedArtWithTheRemapHueOnlyForHueZero) {
                 .u16(3)
                 .text("jug", 3)
                 .done());
-    EXPECT_EQ(Windows(), (std::vector<std::string>{
-                             "open shop 0x200 sell at 100,0 count 2 [0x40000101 200 hue 33 x1 5gp 'cup'] "
-                             "[0x40000102 200 hue 7 x2 6gp 'jug']",
-                             "front bill shop 0x200"}));
-    Clear();
-    // Flag 2 does nothing, flag 1 empties and redraws, flag 0 closes.
+    CShopGump* shop = CShopGump::Find(kMobile);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->Selling());
+    EXPECT_EQ(shop->m_x, 100);
+    EXPECT_EQ(shop->m_y, 0);
+    ASSERT_EQ(shop->SellEntries().size(), 2u);
+    std::vector<std::string> entries;
+    for (const SellEntry& e : shop->SellEntries())
+        entries.push_back(Hex(e.serial) + " " + std::to_string(e.graphic) + " hue " + std::to_string(e.hue) +
+                          " x" + std::to_string(e.amount) + " " + std::to_string(e.price) + "gp '" + e.name +
+                          "'");
+    EXPECT_EQ(entries, (std::vector<std::string>{"0x40000101 200 hue 33 x1 5gp 'cup'",
+                                                 "0x40000102 200 hue 7 x2 6gp 'jug'"}));
+    ASSERT_NE(shop->Bill(), nullptr);
+    EXPECT_EQ(CGumpManager::firstGump, shop->Bill());
+    // Flag 2 does nothing, flag 1 empties the list, flag 0 closes shop and bill.
+    shop->AddSellItem(0, 1);
+    shop->SendPurchase();
     Receive(Wire(0x3B, true).u32(kMobile).u8(2).done());
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(shop->Pending());
+    EXPECT_EQ(shop->List().size(), 1u);
     Receive(Wire(0x3B, true).u32(kMobile).u8(1).done());
+    EXPECT_FALSE(shop->Pending());
+    EXPECT_TRUE(shop->List().empty());
     Receive(Wire(0x3B, true).u32(kMobile).u8(0).done());
-    EXPECT_EQ(Windows(), (std::vector<std::string>{"empty purchases shop 0x200", "redraw list shop 0x200",
-                                                   "redraw bill shop 0x200", "close shop"}));
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) EXPECT_FALSE(g->IsBillGump());
 }
 
 TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {

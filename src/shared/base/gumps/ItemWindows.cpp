@@ -8,6 +8,7 @@
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/media/SoundManager.h"
@@ -93,6 +94,7 @@ void RegisterItemWindows() {
         return std::make_unique<CStackGump>(x, y, object);
     };
     RegisterStatusGumps();
+    RegisterShopGumps();
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
@@ -175,4 +177,14 @@ void ItemWindowWorldServices::SendDoubleClick(std::uint32_t serial) {
 
 void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amount) {
     SendItemPacket(BuildPickUpItemPacket(serial, amount));
+}
+
+void ItemWindowWorldServices::UpdateShopLists(const CObj& vendor, std::uint32_t serial, bool firstOnly) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        auto* shop = dynamic_cast<CShopGump*>(g);
+        if (shop == nullptr || shop->Selling() || shop->Vendor() != vendor.Serial()) continue;
+        shop->UpdateShoppingListItem(serial);
+        shop->RedrawList();
+        if (firstOnly) return;
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/net/ExtendedPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SpanOp.h"
@@ -205,4 +206,9 @@ std::uint32_t ItemWindowGameWindows::LastTargetSerial() {
 
 void ItemWindowGameWindows::OpenLastTargetGump(std::uint32_t serial) {
     if (CMobile* mobile = MobileOf(serial)) ::OpenLastTargetGump(*mobile);
+}
+
+void ItemWindowGameWindows::UpdateShopMoney(std::uint16_t money) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* shop = dynamic_cast<CShopGump*>(g)) shop->SetGold(money);
 }

@@ -54,4 +54,5 @@ public:
     void OpenCombatantGump(std::uint32_t serial) override;
     std::uint32_t LastTargetSerial() override;
     void OpenLastTargetGump(std::uint32_t serial) override;
+    void UpdateShopMoney(std::uint16_t money) override;
 };

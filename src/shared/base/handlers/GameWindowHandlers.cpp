@@ -9,6 +9,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
@@ -169,29 +170,31 @@ velmor::Status HandleSellListPacket(PacketContext&, velmor::ByteReader body) {
         return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
     if (vendor == 0 || count == 0) return {};
     const CDefTable* remap = DefManager::GetTable(DefManager::kArtDef);
-    std::string details = Hex(vendor) + " sell at 100,0 count " + std::to_string(count);
+    std::vector<SellEntry> entries;
+    entries.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint32_t serial = TRY(body.readU32BE());
+        SellEntry e;
+        e.serial = TRY(body.readU32BE());
         std::uint32_t graphic = TRY(body.readU16BE());
         std::int32_t hue = TRY(body.readU16BE());
-        const std::uint16_t amount = TRY(body.readU16BE());
-        const std::uint16_t price = TRY(body.readU16BE());
-        const std::string name = TRY(handlertext::Sized16(body));
+        e.amount = TRY(body.readU16BE());
+        e.price = TRY(body.readU16BE());
+        e.name = TRY(handlertext::Sized16(body));
         if (remap != nullptr) {
             if (const CDefEntry* entry = remap->Find(graphic + kArtRemapBase)) {
                 if (hue == 0) hue = entry->hue;
                 graphic = (remap->Remap(graphic + kArtRemapBase, 0) - kArtRemapBase) & 0xFFFF;
             }
         }
-        details += " [" + Hex(serial) + " " + std::to_string(graphic) + " hue " + std::to_string(hue) + " x" +
-                   std::to_string(amount) + " " + std::to_string(price) + "gp '" + name + "']";
+        e.graphic = static_cast<std::uint16_t>(graphic);
+        e.hue = static_cast<std::uint16_t>(hue);
+        entries.push_back(std::move(e));
     }
     CObj* object = CObjectManager::FindObj(vendor);
     if (object == nullptr || AsMobile(object) == nullptr) return {};
-    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor))
-        WindowRegistry::Close(shop->id);
-    GameWindow& shop = WindowRegistry::Open(WindowKind::Shop, vendor, details);
-    WindowRegistry::Note(shop, "front bill", Hex(vendor));
+    while (CShopGump* open = CShopGump::Find(vendor)) DeleteGump(open);
+    auto* shop = CreateGump<CShopGump>(nullptr, 100, 0, object, std::move(entries));
+    if (CBillGump* bill = shop->Bill()) bill->BringToFront(false);
     return {};
 }
 
@@ -199,14 +202,13 @@ velmor::Status HandleShopResultPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t vendor = TRY(body.readU32BE());
     const std::uint8_t flag = TRY(body.readU8());
     if (CObjectManager::FindObj(vendor) == nullptr) return {};
-    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor)) {
-        if (flag == 1) {
-            WindowRegistry::Note(*shop, "empty purchases", Hex(vendor));
-            WindowRegistry::Note(*shop, "redraw list", Hex(vendor));
-            WindowRegistry::Note(*shop, "redraw bill", Hex(vendor));
-        } else if (flag == 0) {
-            WindowRegistry::Close(shop->id);
-        }
+    if (flag == 1) {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* shop = dynamic_cast<CShopGump*>(g); shop != nullptr && shop->Vendor() == vendor)
+                shop->PurchaseKept();
+    } else if (flag == 0) {
+        // Each shop takes its bill with it.
+        while (CShopGump* shop = CShopGump::Find(vendor)) DeleteGump(shop);
     }
     return {};
 }
