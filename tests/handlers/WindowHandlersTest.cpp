@@ -19,6 +19,7 @@
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -35,6 +36,7 @@
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/HueGump.h"
+#include "shared/base/ui/ToggleControl.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -710,11 +712,29 @@ TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {
     SpeechIgnoreList.entries.clear();
     ReplaceMain();
     Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0x40000099).u8(1).text("Bob", 4).done());
+    CTradeGump* trade = CTradeGump::FindByContainer(kBox);
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->PartnerName(), "Bob");
+    EXPECT_EQ(trade->Theirs(), 0x40000099u);
     Receive(Wire(0x6F, true).u8(2).u32(kBox).u32(1).u32(0).u8(0).done());
+    EXPECT_TRUE(trade->myToggle->m_isOn);
+    EXPECT_FALSE(trade->theirToggle->m_isOn);
+    // Closing every window leaves the trade.
+    CGumpManager::CloseAllGumps();
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox), trade);
     Receive(Wire(0x6F, true).u8(1).u32(kBox).u32(0).u32(0).u8(0).done());
     EXPECT_EQ(Sent(), "");
-    EXPECT_EQ(Windows(), (std::vector<std::string>{"open trade 0x200 0x40000020 0x40000099 'Bob'",
-                                                   "checks trade 1 0", "close trade"}));
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox), nullptr);
+}
+
+TEST_F(WindowHandlers, ATradeNameIsCutAndEndsWithThePacket) {
+    Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0).u8(1).text(std::string(40, 'n'), 40).done());
+    CTradeGump* trade = CTradeGump::FindByContainer(kBox);
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->PartnerName(), std::string(31, 'n'));
+    // A serial that names no container finds no window.
+    Receive(Wire(0x6F, true).u8(1).u32(kMobile).u32(0).u32(0).u8(0).done());
+    EXPECT_NE(CTradeGump::FindByContainer(kBox), nullptr);
 }
 
 TEST_F(WindowHandlers, BoardsKeepTheirWindowAndAMessageShowsItsFirstEightyLines) {

@@ -11,6 +11,7 @@
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -187,4 +188,9 @@ void ItemWindowWorldServices::UpdateShopLists(const CObj& vendor, std::uint32_t 
         shop->RedrawList();
         if (firstOnly) return;
     }
+}
+
+std::uint32_t ItemWindowWorldServices::TradeContainerSerial(GumpRef trade) {
+    const CTradeGump* window = CTradeGump::FromRef(trade);
+    return window != nullptr ? window->Mine() : 0;
 }

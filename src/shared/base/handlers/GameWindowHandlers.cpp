@@ -11,6 +11,7 @@
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/net/ShardConnection.h"
@@ -49,13 +50,6 @@ void Send(const velmor::Result<Packet>& packet) {
 
 CMapObj* MapOf(std::uint32_t serial) {
     return dynamic_cast<CMapObj*>(CObjectManager::FindObj(serial));
-}
-
-GameWindow* TradeWindowOf(std::uint32_t container) {
-    if (AsContainer(CObjectManager::FindObj(container)) == nullptr) return nullptr;
-    for (GameWindow* w : WindowRegistry::FindAll(WindowKind::Trade, 0))
-        if (w->container == container) return w;
-    return nullptr;
 }
 
 struct MessageHeader {
@@ -219,7 +213,9 @@ velmor::Status HandleSecureTradePacket(PacketContext&, velmor::ByteReader body) 
     const std::uint32_t first = TRY(body.readU32BE());
     const std::uint32_t second = TRY(body.readU32BE());
     const std::uint8_t nameFlag = body.atEnd() ? 0 : TRY(body.readU8());
-    const std::string name = nameFlag != 0 ? handlertext::Rest(body) : std::string();
+    // The name ends at its terminator or the packet, and is cut to what the window shows.
+    const std::string name =
+        nameFlag != 0 ? ReadLine(body).substr(0, CTradeGump::kNameLength) : std::string();
     if (action == 0) {
         CObj* partner = CObjectManager::FindObj(serial);
         if (partner == nullptr || AsMobile(partner) == nullptr) return {};
@@ -227,21 +223,16 @@ velmor::Status HandleSecureTradePacket(PacketContext&, velmor::ByteReader body) 
             Send(BuildSecureTradePacket(kTradeClose, first, 0, 0));
             return {};
         }
-        GameWindow& trade =
-            WindowRegistry::Open(WindowKind::Trade, 0,
-                                 Hex(serial) + " " + Hex(first) + " " + Hex(second) +
-                                     (nameFlag != 0 ? " '" + name + "'" : std::string(" no name")));
-        trade.container = first;
+        CreateGump<CTradeGump>(nullptr, partner, first, second, name);
         return {};
     }
-    GameWindow* trade = TradeWindowOf(serial);
+    if (AsContainer(CObjectManager::FindObj(serial)) == nullptr) return {};
+    CTradeGump* trade = CTradeGump::FindByContainer(serial);
     if (trade == nullptr) return {};
     if (action == 1) {
-        WindowRegistry::Close(trade->id);
+        DeleteGump(trade);
     } else if (action == 2) {
-        trade->checks = {first != 0, second != 0};
-        WindowRegistry::Note(*trade, "checks",
-                             std::to_string(first != 0) + " " + std::to_string(second != 0));
+        trade->SetChecks(first != 0, second != 0);
     }
     return {};
 }
