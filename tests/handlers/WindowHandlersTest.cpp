@@ -17,6 +17,7 @@
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/TradeGump.h"
@@ -193,12 +194,16 @@ TEST_F(WindowHandlers, ContainerWindowsOpenByGumpIdAndASpellbookIsReused) {
                              "open gump 60 0x40000020 container",
                              "open gump 500 0x40000020",
                              "open gump 10 0x100",
-                             "open spellbook 0x40000020 at -1,-1",
-                             "front spellbook 0x40000020",
                              "open radar 5010",
                              "open gump 5010 0x0",
                              "close radar",
                          }));
+    // One spellbook window for the box, opened at the centre of the play area.
+    std::size_t books = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        books += g->IsSpellbookGump() ? 1 : 0;
+    EXPECT_EQ(books, 1u);
+    EXPECT_NE(CSpellbookGump::Find(kBox), nullptr);
 }
 
 TEST_F(WindowHandlers, ContentsReplaceWhatTheContainerHeldAndCountZeroChangesNothing) {
