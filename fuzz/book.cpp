@@ -26,8 +26,13 @@ void Check(const BookText& book) {
             if (line.size() > BookPage::kLineLength) std::abort();
     }
     if (book.caretPage == 0) return;
+    if (book.caretPage > book.PageCount()) std::abort();
     const BookPage* page = book.FindPage(book.caretPage);
-    if (page == nullptr || book.caretPage > book.PageCount()) std::abort();
+    // A page not made yet is empty.
+    if (page == nullptr) {
+        if (book.caretLine != 0 || book.caretColumn != 0) std::abort();
+        return;
+    }
     if (book.caretLine < 0 || book.caretLine > page->lineCount() || book.caretLine >= 20) std::abort();
     const std::size_t length =
         book.caretLine < page->lineCount() ? page->lines[static_cast<std::size_t>(book.caretLine)].size() : 0;
