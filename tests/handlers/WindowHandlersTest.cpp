@@ -704,6 +704,46 @@ TEST_F(WindowHandlers, ASellListShowsRemappedArtWithTheRemapHueOnlyForHueZero) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) EXPECT_FALSE(g->IsBillGump());
 }
 
+TEST_F(WindowHandlers, AVendorDeletedUnderItsShopClosesShopAndBill) {
+    Receive(Wire(0x9E, true)
+                .u32(kMobile)
+                .u16(1)
+                .u32(0x40000101)
+                .u16(100)
+                .u16(0)
+                .u16(1)
+                .u16(5)
+                .u16(4)
+                .text("cup", 4)
+                .done());
+    CShopGump* shop = CShopGump::Find(kMobile);
+    ASSERT_NE(shop, nullptr);
+    shop->AddSellItem(0, 1);
+    Receive(Wire(0x1D, false).u32(kMobile).done());
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) EXPECT_FALSE(g->IsBillGump());
+}
+
+TEST_F(WindowHandlers, MalformedShopAndTradeNamesAreCut) {
+    // A sell entry's name past the end of the packet drops the packet; a trade name without
+    // its terminator ends with the packet.
+    Receive(Wire(0x9E, true)
+                .u32(kMobile)
+                .u16(1)
+                .u32(0x40000101)
+                .u16(100)
+                .u16(0)
+                .u16(1)
+                .u16(5)
+                .u16(0xFFFF)
+                .text("cup", 3)
+                .done());
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0).u8(1).text("Bob", 3).done());
+    ASSERT_NE(CTradeGump::FindByContainer(kBox), nullptr);
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox)->PartnerName(), "Bob");
+}
+
 TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {
     SpeechIgnoreList.entries.push_back({"Bob", kMobile});
     ReplaceMain();
