@@ -198,6 +198,10 @@ TEST_F(ShopGumpTest, ShopAndBillCloseTogetherOnce) {
         gone->HandleRButtonUp(0, 0);
         EXPECT_EQ(CGumpManager::firstGump, nullptr) << onBill;
     }
+    // Closing every window walks past the bill that its shop took with it.
+    Shop();
+    CGumpManager::CloseAllGumps();
+    EXPECT_EQ(CGumpManager::firstGump, nullptr);
     // The shop's goods were released with it.
     EXPECT_EQ(AsContainer(CObjectManager::FindObj(kStock))->m_contents, nullptr);
 }
