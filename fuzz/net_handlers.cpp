@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t id = data[0];
     if (!IsKnownPacketId(id) || id == ToByte(PacketId::ServerRelay)) return 0;  // the relay connects
 
-    // The windows a packet opened go with its world, so that none piles up across inputs.
+    // The windows a packet opened go before the objects they show, so that none piles up
+    // across inputs.
     while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
     Connections::shutdown();
     CObjectManager::shutdown();

@@ -13,16 +13,19 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
-#include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
+#include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/ProfileGump.h"
+#include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/TipsGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -39,6 +42,7 @@
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/HueGump.h"
+#include "shared/base/ui/ToggleControl.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/MultiPreview.h"
@@ -116,6 +120,8 @@ protected:
         warnings.clear();
     }
     void TearDown() override {
+        // The windows the packets opened go before the objects they show.
+        while (CGumpManager::firstGump != nullptr) DeleteGump(CGumpManager::firstGump);
         QZReport::removeObserver(m_observer);
         InstallSpeechDisplay(nullptr);
         WindowRegistry::Reset();
@@ -198,12 +204,16 @@ TEST_F(WindowHandlers, ContainerWindowsOpenByGumpIdAndASpellbookIsReused) {
                              "open gump 60 0x40000020 container",
                              "open gump 500 0x40000020",
                              "open gump 10 0x100",
-                             "open spellbook 0x40000020 at -1,-1",
-                             "front spellbook 0x40000020",
                              "open radar 5010",
                              "open gump 5010 0x0",
                              "close radar",
                          }));
+    // One spellbook window for the box, opened at the centre of the play area.
+    std::size_t books = 0;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        books += g->IsSpellbookGump() ? 1 : 0;
+    EXPECT_EQ(books, 1u);
+    EXPECT_NE(CSpellbookGump::Find(kBox), nullptr);
 }
 
 TEST_F(WindowHandlers, ContentsReplaceWhatTheContainerHeldAndCountZeroChangesNothing) {
@@ -682,18 +692,73 @@ TEST_F(WindowHandlers, ASellListShowsRemappedArtWithTheRemapHueOnlyForHueZero) {
                 .u16(3)
                 .text("jug", 3)
                 .done());
-    EXPECT_EQ(Windows(), (std::vector<std::string>{
-                             "open shop 0x200 sell at 100,0 count 2 [0x40000101 200 hue 33 x1 5gp 'cup'] "
-                             "[0x40000102 200 hue 7 x2 6gp 'jug']",
-                             "front bill shop 0x200"}));
-    Clear();
-    // Flag 2 does nothing, flag 1 empties and redraws, flag 0 closes.
+    CShopGump* shop = CShopGump::Find(kMobile);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->Selling());
+    EXPECT_EQ(shop->m_x, 100);
+    EXPECT_EQ(shop->m_y, 0);
+    ASSERT_EQ(shop->SellEntries().size(), 2u);
+    std::vector<std::string> entries;
+    for (const SellEntry& e : shop->SellEntries())
+        entries.push_back(Hex(e.serial) + " " + std::to_string(e.graphic) + " hue " + std::to_string(e.hue) +
+                          " x" + std::to_string(e.amount) + " " + std::to_string(e.price) + "gp '" + e.name +
+                          "'");
+    EXPECT_EQ(entries, (std::vector<std::string>{"0x40000101 200 hue 33 x1 5gp 'cup'",
+                                                 "0x40000102 200 hue 7 x2 6gp 'jug'"}));
+    ASSERT_NE(shop->Bill(), nullptr);
+    EXPECT_EQ(CGumpManager::firstGump, shop->Bill());
+    // Flag 2 does nothing, flag 1 empties the list, flag 0 closes shop and bill.
+    shop->AddSellItem(0, 1);
+    shop->SendPurchase();
     Receive(Wire(0x3B, true).u32(kMobile).u8(2).done());
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(shop->Pending());
+    EXPECT_EQ(shop->List().size(), 1u);
     Receive(Wire(0x3B, true).u32(kMobile).u8(1).done());
+    EXPECT_FALSE(shop->Pending());
+    EXPECT_TRUE(shop->List().empty());
     Receive(Wire(0x3B, true).u32(kMobile).u8(0).done());
-    EXPECT_EQ(Windows(), (std::vector<std::string>{"empty purchases shop 0x200", "redraw list shop 0x200",
-                                                   "redraw bill shop 0x200", "close shop"}));
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) EXPECT_FALSE(g->IsBillGump());
+}
+
+TEST_F(WindowHandlers, AVendorDeletedUnderItsShopClosesShopAndBill) {
+    Receive(Wire(0x9E, true)
+                .u32(kMobile)
+                .u16(1)
+                .u32(0x40000101)
+                .u16(100)
+                .u16(0)
+                .u16(1)
+                .u16(5)
+                .u16(4)
+                .text("cup", 4)
+                .done());
+    CShopGump* shop = CShopGump::Find(kMobile);
+    ASSERT_NE(shop, nullptr);
+    shop->AddSellItem(0, 1);
+    Receive(Wire(0x1D, false).u32(kMobile).done());
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) EXPECT_FALSE(g->IsBillGump());
+}
+
+TEST_F(WindowHandlers, MalformedShopAndTradeNamesAreCut) {
+    // A sell entry's name past the end of the packet drops the packet; a trade name without
+    // its terminator ends with the packet.
+    Receive(Wire(0x9E, true)
+                .u32(kMobile)
+                .u16(1)
+                .u32(0x40000101)
+                .u16(100)
+                .u16(0)
+                .u16(1)
+                .u16(5)
+                .u16(0xFFFF)
+                .text("cup", 3)
+                .done());
+    EXPECT_EQ(CShopGump::Find(kMobile), nullptr);
+    Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0).u8(1).text("Bob", 3).done());
+    ASSERT_NE(CTradeGump::FindByContainer(kBox), nullptr);
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox)->PartnerName(), "Bob");
 }
 
 TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {
@@ -709,11 +774,29 @@ TEST_F(WindowHandlers, ATradeFromAnIgnoredPlayerIsAnsweredWithTheCloseForm) {
     SpeechIgnoreList.entries.clear();
     ReplaceMain();
     Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0x40000099).u8(1).text("Bob", 4).done());
+    CTradeGump* trade = CTradeGump::FindByContainer(kBox);
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->PartnerName(), "Bob");
+    EXPECT_EQ(trade->Theirs(), 0x40000099u);
     Receive(Wire(0x6F, true).u8(2).u32(kBox).u32(1).u32(0).u8(0).done());
+    EXPECT_TRUE(trade->myToggle->m_isOn);
+    EXPECT_FALSE(trade->theirToggle->m_isOn);
+    // Closing every window leaves the trade.
+    CGumpManager::CloseAllGumps();
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox), trade);
     Receive(Wire(0x6F, true).u8(1).u32(kBox).u32(0).u32(0).u8(0).done());
     EXPECT_EQ(Sent(), "");
-    EXPECT_EQ(Windows(), (std::vector<std::string>{"open trade 0x200 0x40000020 0x40000099 'Bob'",
-                                                   "checks trade 1 0", "close trade"}));
+    EXPECT_EQ(CTradeGump::FindByContainer(kBox), nullptr);
+}
+
+TEST_F(WindowHandlers, ATradeNameIsCutAndEndsWithThePacket) {
+    Receive(Wire(0x6F, true).u8(0).u32(kMobile).u32(kBox).u32(0).u8(1).text(std::string(40, 'n'), 40).done());
+    CTradeGump* trade = CTradeGump::FindByContainer(kBox);
+    ASSERT_NE(trade, nullptr);
+    EXPECT_EQ(trade->PartnerName(), std::string(31, 'n'));
+    // A serial that names no container finds no window.
+    Receive(Wire(0x6F, true).u8(1).u32(kMobile).u32(0).u32(0).u8(0).done());
+    EXPECT_NE(CTradeGump::FindByContainer(kBox), nullptr);
 }
 
 TEST_F(WindowHandlers, BoardsKeepTheirWindowAndAMessageShowsItsFirstEightyLines) {

@@ -51,7 +51,8 @@ BookMetrics BookFontMetrics() {
 
 CBookGump::CBookGump(std::int32_t x, std::int32_t y, std::int32_t art, CObj* book, std::string_view title,
                      std::string_view author, std::uint16_t pageCount, bool writable, bool editable)
-    : CGump(x, y, nullptr, book, 1, std::max(ArtWidth(art), 1), std::max(ArtHeight(art), 1)),
+    :  // The item is known by its serial only: the server may delete it while the book is open.
+      CGump(x, y, nullptr, nullptr, 1, std::max(ArtWidth(art), 1), std::max(ArtHeight(art), 1)),
       m_serial(book != nullptr ? book->Serial() : 0),
       m_art(art),
       m_writable(writable),

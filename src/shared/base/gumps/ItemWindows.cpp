@@ -14,8 +14,10 @@
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -107,6 +109,7 @@ void RegisterItemWindows() {
     CGumpManager::Hooks().redrawWarButton = [](CGump& gump) {
         if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
     };
+    RegisterShopGumps();
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
@@ -219,4 +222,19 @@ void ItemWindowWorldServices::ItemLeftWorld(CItem& item, bool) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
         if (auto* board = g->IsBBGump() ? dynamic_cast<CBBGump*>(g) : nullptr)
             if (CBBLineGump* line = board->FindLine(serial)) board->RemoveMessageLine(line);
+}
+
+void ItemWindowWorldServices::UpdateShopLists(const CObj& vendor, std::uint32_t serial, bool firstOnly) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
+        auto* shop = dynamic_cast<CShopGump*>(g);
+        if (shop == nullptr || shop->Selling() || shop->Vendor() != vendor.Serial()) continue;
+        shop->UpdateShoppingListItem(serial);
+        shop->RedrawList();
+        if (firstOnly) return;
+    }
+}
+
+std::uint32_t ItemWindowWorldServices::TradeContainerSerial(GumpRef trade) {
+    const CTradeGump* window = CTradeGump::FromRef(trade);
+    return window != nullptr ? window->Mine() : 0;
 }

@@ -54,6 +54,8 @@ public:
     void RedrawPaperdolls(const CMobile& mobile) override;
     GumpRef FindGumpForObject(const CObj& object) override;
     void PlaceInContainerGump(GumpRef gump, CObj& item) override;
+    std::uint32_t TradeContainerSerial(GumpRef trade) override;
+    void UpdateShopLists(const CObj& vendor, std::uint32_t serial, bool firstOnly) override;
     void RedrawContainerArea(const CObj& parent, std::int32_t left, std::int32_t top, std::int32_t right,
                              std::int32_t bottom) override;
     bool GumpArtSize(std::int32_t gumpArt, std::int32_t& width, std::int32_t& height) override;

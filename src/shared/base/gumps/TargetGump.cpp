@@ -6,6 +6,7 @@
 
 #include "shared/base/gumps/GameAreaEdgeGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/net/ExtendedPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/SpanOp.h"
@@ -215,4 +216,9 @@ bool ItemWindowGameWindows::GameAreaEdgesEnabled() {
 
 void ItemWindowGameWindows::RecreateGameAreaEdgeGumps() {
     ::RecreateGameAreaEdgeGumps();
+}
+
+void ItemWindowGameWindows::UpdateShopMoney(std::uint16_t money) {
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* shop = dynamic_cast<CShopGump*>(g)) shop->SetGold(money);
 }

@@ -71,4 +71,5 @@ public:
                         std::uint8_t lock) override;
     void RedrawSkillList(SkillWindow which) override;
     void ReportSkillChange(std::size_t index, std::uint16_t value) override;
+    void UpdateShopMoney(std::uint16_t money) override;
 };

@@ -11,6 +11,7 @@
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StringQueryGump.h"
 #include "shared/base/gumps/TipsGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
@@ -158,10 +159,10 @@ velmor::Status HandleOpenContainerPacket(PacketContext&, velmor::ByteReader body
     if (object == nullptr) return {};
     bool opened = false;
     if (id == kSpellbookGump) {
-        if (GameWindow* open = WindowRegistry::Find(WindowKind::Spellbook, serial)) {
-            WindowRegistry::Note(*open, "front", Hex(serial));
+        if (CSpellbookGump* open = CSpellbookGump::Find(serial)) {
+            open->Redraw();
         } else {
-            WindowRegistry::Open(WindowKind::Spellbook, serial, Hex(serial) + " at -1,-1");
+            CreateGump<CSpellbookGump>(nullptr, -1, -1, object);
         }
         opened = true;
     } else if (id == 10 || id == 48 || id == 500 || id == 501) {

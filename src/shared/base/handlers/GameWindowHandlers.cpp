@@ -11,7 +11,9 @@
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
+#include "shared/base/gumps/TradeGump.h"
 #include "shared/base/gumps/WindowRegistry.h"
 #include "shared/base/handlers/HandlerText.h"
 #include "shared/base/net/ShardConnection.h"
@@ -50,13 +52,6 @@ void Send(const velmor::Result<Packet>& packet) {
 
 CMapObj* MapOf(std::uint32_t serial) {
     return dynamic_cast<CMapObj*>(CObjectManager::FindObj(serial));
-}
-
-GameWindow* TradeWindowOf(std::uint32_t container) {
-    if (AsContainer(CObjectManager::FindObj(container)) == nullptr) return nullptr;
-    for (GameWindow* w : WindowRegistry::FindAll(WindowKind::Trade, 0))
-        if (w->container == container) return w;
-    return nullptr;
 }
 
 // What a board message's fields hold; longer texts from the server are cut with a log line.
@@ -183,29 +178,31 @@ velmor::Status HandleSellListPacket(PacketContext&, velmor::ByteReader body) {
         return velmor::MakeError(std::to_string(count) + " entries do not fit in the packet");
     if (vendor == 0 || count == 0) return {};
     const CDefTable* remap = DefManager::GetTable(DefManager::kArtDef);
-    std::string details = Hex(vendor) + " sell at 100,0 count " + std::to_string(count);
+    std::vector<SellEntry> entries;
+    entries.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
-        const std::uint32_t serial = TRY(body.readU32BE());
+        SellEntry e;
+        e.serial = TRY(body.readU32BE());
         std::uint32_t graphic = TRY(body.readU16BE());
         std::int32_t hue = TRY(body.readU16BE());
-        const std::uint16_t amount = TRY(body.readU16BE());
-        const std::uint16_t price = TRY(body.readU16BE());
-        const std::string name = TRY(handlertext::Sized16(body));
+        e.amount = TRY(body.readU16BE());
+        e.price = TRY(body.readU16BE());
+        e.name = TRY(handlertext::Sized16(body));
         if (remap != nullptr) {
             if (const CDefEntry* entry = remap->Find(graphic + kArtRemapBase)) {
                 if (hue == 0) hue = entry->hue;
                 graphic = (remap->Remap(graphic + kArtRemapBase, 0) - kArtRemapBase) & 0xFFFF;
             }
         }
-        details += " [" + Hex(serial) + " " + std::to_string(graphic) + " hue " + std::to_string(hue) + " x" +
-                   std::to_string(amount) + " " + std::to_string(price) + "gp '" + name + "']";
+        e.graphic = static_cast<std::uint16_t>(graphic);
+        e.hue = static_cast<std::uint16_t>(hue);
+        entries.push_back(std::move(e));
     }
     CObj* object = CObjectManager::FindObj(vendor);
     if (object == nullptr || AsMobile(object) == nullptr) return {};
-    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor))
-        WindowRegistry::Close(shop->id);
-    GameWindow& shop = WindowRegistry::Open(WindowKind::Shop, vendor, details);
-    WindowRegistry::Note(shop, "front bill", Hex(vendor));
+    while (CShopGump* open = CShopGump::Find(vendor)) DeleteGump(open);
+    auto* shop = CreateGump<CShopGump>(nullptr, 100, 0, object, std::move(entries));
+    if (CBillGump* bill = shop->Bill()) bill->BringToFront(false);
     return {};
 }
 
@@ -213,14 +210,13 @@ velmor::Status HandleShopResultPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t vendor = TRY(body.readU32BE());
     const std::uint8_t flag = TRY(body.readU8());
     if (CObjectManager::FindObj(vendor) == nullptr) return {};
-    for (GameWindow* shop : WindowRegistry::FindAll(WindowKind::Shop, vendor)) {
-        if (flag == 1) {
-            WindowRegistry::Note(*shop, "empty purchases", Hex(vendor));
-            WindowRegistry::Note(*shop, "redraw list", Hex(vendor));
-            WindowRegistry::Note(*shop, "redraw bill", Hex(vendor));
-        } else if (flag == 0) {
-            WindowRegistry::Close(shop->id);
-        }
+    if (flag == 1) {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* shop = dynamic_cast<CShopGump*>(g); shop != nullptr && shop->Vendor() == vendor)
+                shop->PurchaseKept();
+    } else if (flag == 0) {
+        // Each shop takes its bill with it.
+        while (CShopGump* shop = CShopGump::Find(vendor)) DeleteGump(shop);
     }
     return {};
 }
@@ -231,7 +227,9 @@ velmor::Status HandleSecureTradePacket(PacketContext&, velmor::ByteReader body) 
     const std::uint32_t first = TRY(body.readU32BE());
     const std::uint32_t second = TRY(body.readU32BE());
     const std::uint8_t nameFlag = body.atEnd() ? 0 : TRY(body.readU8());
-    const std::string name = nameFlag != 0 ? handlertext::Rest(body) : std::string();
+    // The name ends at its terminator or the packet, and is cut to what the window shows.
+    const std::string name =
+        nameFlag != 0 ? ReadLine(body).substr(0, CTradeGump::kNameLength) : std::string();
     if (action == 0) {
         CObj* partner = CObjectManager::FindObj(serial);
         if (partner == nullptr || AsMobile(partner) == nullptr) return {};
@@ -239,21 +237,16 @@ velmor::Status HandleSecureTradePacket(PacketContext&, velmor::ByteReader body) 
             Send(BuildSecureTradePacket(kTradeClose, first, 0, 0));
             return {};
         }
-        GameWindow& trade =
-            WindowRegistry::Open(WindowKind::Trade, 0,
-                                 Hex(serial) + " " + Hex(first) + " " + Hex(second) +
-                                     (nameFlag != 0 ? " '" + name + "'" : std::string(" no name")));
-        trade.container = first;
+        CreateGump<CTradeGump>(nullptr, partner, first, second, name);
         return {};
     }
-    GameWindow* trade = TradeWindowOf(serial);
+    if (AsContainer(CObjectManager::FindObj(serial)) == nullptr) return {};
+    CTradeGump* trade = CTradeGump::FindByContainer(serial);
     if (trade == nullptr) return {};
     if (action == 1) {
-        WindowRegistry::Close(trade->id);
+        DeleteGump(trade);
     } else if (action == 2) {
-        trade->checks = {first != 0, second != 0};
-        WindowRegistry::Note(*trade, "checks",
-                             std::to_string(first != 0) + " " + std::to_string(second != 0));
+        trade->SetChecks(first != 0, second != 0);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/gumps/ShopGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/net/socklib.h"
@@ -328,6 +329,9 @@ velmor::Status HandleDeleteObjectPacket(PacketContext&, velmor::ByteReader body)
     if (mobile != nullptr && WorldSide().IsPendingCorpseLink(serial)) return {};
     if (const CPlayerMobile* player = ThePlayer(); player != nullptr && player->m_layers[0] == object)
         GameWindows().ClearHoldingFlag();
+    // A vendor that goes takes its shop and bill with it.
+    if (mobile != nullptr)
+        while (CShopGump* shop = CShopGump::Find(serial)) DeleteGump(shop);
     if (GameWindows().LastTargetSerial() == serial) {
         GameWindows().CloseTargetGump(TargetBar::LastTarget);
         GameWindows().CloseTargetGump(TargetBar::Combatant);
