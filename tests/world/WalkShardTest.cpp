@@ -14,9 +14,11 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/PacketDispatch.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/MapManagerService.h"
 #include "shared/base/world/Walking.h"
 #include "support/LoginAnswers.h"
@@ -213,11 +215,14 @@ TEST_F(WalkOverShard, WalkKeysAndOneResyncUntilThePositionUpdate) {
     ASSERT_TRUE(Drive([] { return At(100, 100) && ThePlayer()->m_serial == kPlayer; }))
         << "never entered: " << ShardSays();
 
+    RenderDirtyRects();  // the picture is whole: steps scroll it instead of redrawing it all
+    const std::uint32_t offsetBefore = GraphicManager::Buffer().ringOffset;
     for (int step = 1; step <= 5; ++step) {
         Walking().WalkFromKey(2);
         ASSERT_TRUE(Drive([step] { return At(100 + step, 100); })) << "step " << step << ": " << ShardSays();
     }
     EXPECT_EQ(MapManager::State().centerX, 105);
+    EXPECT_NE(GraphicManager::Buffer().ringOffset, offsetBefore);
 
     Walking().WalkFromKey(4);  // confirmed with a sequence never sent
     ASSERT_TRUE(Drive([] { return TheWalkState().resyncSent; })) << ShardSays();
