@@ -396,6 +396,20 @@ TEST_F(LoginScreens_, LeavingTheSelectionSaysGoodbyeAndShowsTheMainMenu) {
     EXPECT_FALSE(LoginState().relayed);
 }
 
+// The main menu puts a full screen back at its 640 x 480 before the drawing context is made
+// again, then sizes the window.
+TEST_F(LoginScreens_, TheMainMenuReentersFullScreenBeforeSizingTheWindow) {
+    std::vector<std::string> calls;
+    LoginScreenHooks saved = GetLoginScreenHooks();
+    GetLoginScreenHooks().reenterFullScreen = [&] { calls.push_back("full screen"); };
+    GetLoginScreenHooks().sizeWindowForLogin = [&] { calls.push_back("window size"); };
+    ShowNewMainMenu();
+    EXPECT_EQ(calls, (std::vector<std::string>{"full screen", "window size"}));
+    EXPECT_EQ(GraphicManager::GetGamePlayWidth(), 640);
+    EXPECT_FALSE(Config().allowWindowResize);
+    GetLoginScreenHooks() = saved;
+}
+
 TEST(ShardNames, TheFourLineFileNamesTwoShards) {
     EXPECT_EQ(ReadShardNames("Velmor Test\n\n# a comment\nSecond Shard  \r\n"),
               (std::vector<std::string>{"Velmor Test", "Second Shard"}));

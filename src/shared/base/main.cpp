@@ -251,6 +251,11 @@ void StartLoginScreens() {
     LoginScreenHooks& hooks = GetLoginScreenHooks();
     hooks.setTitle = [](const std::string& title) { SetMainWindowTitle(title.c_str()); };
     hooks.ensureWindowed = EnsureWindowed;
+    hooks.reenterFullScreen = [] {
+        if (!Config().fullScreen) return;
+        LeaveFullScreen();
+        EnterFullScreen();
+    };
     hooks.sizeWindowForLogin = [] {
         if (!Config().fullScreen) SetMainWindowSize(0, 0, 640, 480);
     };

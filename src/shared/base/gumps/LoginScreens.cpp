@@ -41,6 +41,7 @@
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
 #include "shared/base/world/CParty.h"
+#include "shared/base/world/DirtyRect.h"
 #include "shared/base/world/MapManager.h"
 
 namespace {
@@ -402,8 +403,11 @@ CMainMenuGump::CMainMenuGump() : PictureGump(0, 0, 640, 480) {
     m_debugName = "MainMenu gump";
     LoginState().inWorld = false;
     GraphicManager::SetGamePlayWindowSize(640, 480);
+    DirtyFullScreen();
+    Call(g_hooks.reenterFullScreen);
     CGumpManager::CreateDrawDC(640, 480);
     Call(g_hooks.sizeWindowForLogin);
+    DirtyFullScreen();
     setConfigDirective("AllowWindowResize", "off", true);
     PixelBlock& picture = Picture();
     TileGumpArt(3604, picture);

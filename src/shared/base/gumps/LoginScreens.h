@@ -191,7 +191,9 @@ LoginScreenState& LoginScreens();
 // What the screens ask of the application, which fills it at start-up; empty members do nothing.
 struct LoginScreenHooks {
     std::function<void(const std::string& title)> setTitle;
-    // The main window at 640 x 480 for the login screens (leaving and re-entering full screen).
+    // In full screen, leave it and enter it again at the login screens' 640 x 480.
+    std::function<void()> reenterFullScreen;
+    // The main window's client area at 640 x 480 for the login screens.
     std::function<void()> sizeWindowForLogin;
     std::function<void()> ensureWindowed;
     // The gumps drawn at once, before a blocking step.
