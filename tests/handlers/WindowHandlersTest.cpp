@@ -15,6 +15,7 @@
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
 #include "shared/base/gumps/BookGump.h"
+#include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ObjPickerGump.h"
@@ -1019,7 +1020,8 @@ TEST_F(WindowHandlers, PickersHuePickerAndMapPlots) {
     ASSERT_EQ(map->m_course.size(), 1u);
     EXPECT_EQ(map->m_course[0].x, 34);
     EXPECT_EQ(map->m_course[0].y, 41);
-    EXPECT_TRUE(WindowRegistry::Find(WindowKind::CourseMap, kMapItem)->editing);
+    ASSERT_NE(CourseGumpOf(*map), nullptr);
+    EXPECT_TRUE(CourseGumpOf(*map)->m_editable);
     EXPECT_EQ(fakes.journal.With("system"),
               std::vector<std::string>{"system 'Request to edit denied.' hue 0 font 3"});
 }
@@ -1122,6 +1124,9 @@ TEST_F(WindowHandlers, MalformedPacketsAreDroppedWithALogLine) {
 
 namespace {
 TEST_F(WindowHandlers, AMapAreaPastTheCapOpensNoWindowAndASecondMapReplacesTheFirst) {
+    // The windows earlier packets made go first, so that only this test's are counted.
+    CGumpManager::shutdown();
+    RegisterItemWindows();
     Receive(Wire(0x90, false)
                 .u32(kMapItem)
                 .u16(5021)
@@ -1132,11 +1137,18 @@ TEST_F(WindowHandlers, AMapAreaPastTheCapOpensNoWindowAndASecondMapReplacesTheFi
                 .u16(65535)
                 .u16(65535)
                 .done());
-    EXPECT_EQ(WindowRegistry::FindAny(WindowKind::CourseMap), nullptr);
+    auto* map = dynamic_cast<CMapObj*>(CObjectManager::FindObj(kMapItem));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(CourseGumpOf(*map), nullptr);
     Receive(
         Wire(0x90, false).u32(kMapItem).u16(5021).u16(0).u16(0).u16(100).u16(100).u16(200).u16(200).done());
     Receive(
         Wire(0x90, false).u32(kMapItem).u16(5021).u16(0).u16(0).u16(100).u16(100).u16(300).u16(300).done());
-    EXPECT_EQ(WindowRegistry::FindAll(WindowKind::CourseMap, kMapItem).size(), 1u);
+    std::vector<CCourseGump*> windows;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* course = dynamic_cast<CCourseGump*>(g)) windows.push_back(course);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0], CourseGumpOf(*map));
+    EXPECT_EQ(windows[0]->m_width, 300 + 44);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/ShopGump.h"
@@ -138,6 +139,8 @@ void ItemWindowWorldServices::CloseGump(GumpRef gump) {
 void ItemWindowWorldServices::RedrawGump(GumpRef gump) {
     if (CContainerGump* window = ContainerWindow(gump))
         window->Redraw({0, 0, window->m_width, window->m_height});
+    else if (auto* course = dynamic_cast<CCourseGump*>(ItemWindowOf(gump)))
+        course->Redraw();
 }
 
 void ItemWindowWorldServices::RedrawPaperdolls(const CMobile& mobile) {

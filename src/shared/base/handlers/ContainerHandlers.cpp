@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/CourseMap.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/GenericGump.h"
@@ -303,19 +304,18 @@ velmor::Status HandleMapDisplayPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint16_t art = TRY(body.readU16BE());
     std::array<std::uint16_t, 6> bounds{};  // left, top, right, bottom, width, height
     for (std::uint16_t& value : bounds) value = TRY(body.readU16BE());
-    CObj* map = CObjectManager::FindObj(serial);
-    if (map == nullptr || !map->IsMapItem() || art < kMapArtFirst) return {};
+    auto* map = dynamic_cast<CMapObj*>(CObjectManager::FindObj(serial));
+    if (map == nullptr || art < kMapArtFirst) return {};
     if (!CourseAreaAllowed(bounds[4], bounds[5])) {
         QZReport::warning("HandleMapDisplayPacket: a map area of %u x %u; no map window opens.\n", bounds[4],
                           bounds[5]);
         return {};
     }
-    // A map item shows one window: a new map replaces the one it has.
-    if (GameWindow* older = WindowRegistry::Find(WindowKind::CourseMap, serial))
-        WindowRegistry::Close(older->id);
-    std::string details = Hex(serial) + " at 0,0 art " + std::to_string(art);
+    const CourseArea area{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]};
+    if (OpenCourseGump(*map, art, area) == nullptr) return {};
+    std::string details = "open course " + Hex(serial) + " at 0,0 art " + std::to_string(art);
     for (std::uint16_t value : bounds) details += " " + std::to_string(value);
-    WindowRegistry::Open(WindowKind::CourseMap, serial, details);
+    WindowRegistry::Record(std::move(details));
     return {};
 }
 

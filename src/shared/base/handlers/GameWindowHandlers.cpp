@@ -8,8 +8,9 @@
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
-#include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
+#include "shared/base/gumps/BookGump.h"
+#include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/ObjPickerGump.h"
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StringPickerGump.h"
@@ -346,16 +347,14 @@ velmor::Status HandleMapPlotPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint16_t x = TRY(body.readU16BE());
     const std::uint16_t y = TRY(body.readU16BE());
     CMapObj* map = MapOf(serial);
-    GameWindow* course = map != nullptr ? WindowRegistry::Find(WindowKind::CourseMap, serial) : nullptr;
+    CCourseGump* course = map != nullptr ? CourseGumpOf(*map) : nullptr;
     if (course == nullptr) return {};
     if (command >= 1 && command <= 5) {
         // The window's course area starts 24 and 31 pixels into its art.
-        map->EditCourse(command, index, static_cast<std::uint16_t>(x + 24),
-                        static_cast<std::uint16_t>(y + 31));
-        WindowRegistry::Note(*course, "redraw", Hex(serial));
+        course->ApplyServerEdit(command, index, static_cast<std::uint16_t>(x + CCourseGump::kAreaLeft),
+                                static_cast<std::uint16_t>(y + CCourseGump::kAreaTop));
     } else if (command == 7) {
-        course->editing = index == 1;
-        WindowRegistry::Note(*course, "edit mode", course->editing ? "on" : "off");
+        course->SetEditable(index == 1);
     } else if (command == 8) {
         WorldSide().SystemMessage("Request to edit denied.", 0, 3);
     }
