@@ -191,4 +191,35 @@ TEST_F(DesktopWindowsTest, AGhostAsksForNoPaperdollAndAHostileContainerSerialFin
     EXPECT_FALSE(TheDesktopRestore().TakeSavedWindow(DesktopType::Paperdoll).has_value());
 }
 
+TEST_F(DesktopWindowsTest, TheSavedMainWindowIsPlacedOutsideFullScreenAndTheDefaultDesktopLeavesIt) {
+    std::vector<DesktopRecord> placed;
+    int left = 0;
+    DesktopHooks().placeMainWindow = [&placed](const DesktopRecord& rec) { placed.push_back(rec); };
+    DesktopHooks().leaveFullScreen = [&left] { ++left; };
+    // An old main-window record, then a maximised one.
+    m_install.writeFile(
+        "desktop.qz2",
+        std::vector<std::uint8_t>{0x00, 0x10, 0x00, 0x00,                                              //
+                                  0x0B, 1,    0,    0,    0,    2, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0,  //
+                                  0x80, 2,    0,    0,    0xE0, 1, 0, 0,                               //
+                                  0x10, 0,    0,    0,    0,    0, 0, 0, 0, 50, 0, 0, 0, 60, 0, 0, 0,  //
+                                  0x20, 3,    0,    0,    0x58, 2, 0, 0, 1});
+    EXPECT_TRUE(RestoreDesktopFile());
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ((std::vector<std::int32_t>{placed[0].x, placed[0].y, placed[0].width, placed[0].height}),
+              (std::vector<std::int32_t>{30, 40, 640, 480}));
+    EXPECT_EQ(placed[1].width, 800);
+    EXPECT_EQ(left, 0);
+
+    placed.clear();
+    Config().fullScreen = true;
+    EXPECT_TRUE(RestoreDesktopFile());
+    EXPECT_TRUE(placed.empty()) << "full screen keeps its place";
+    m_install.removeFile("desktop.qz2");
+    m_install.writeFile("desktop.nwb", std::vector<std::uint8_t>{0x00, 0x10, 0x00, 0x00});
+    RestoreDesktopFile();
+    EXPECT_EQ(left, 1);
+    Config().fullScreen = false;
+}
+
 }  // namespace

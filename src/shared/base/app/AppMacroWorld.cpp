@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
@@ -230,6 +231,15 @@ void InstallDesktopHooks() {
         return gump;
     };
     hooks.requestSkillWindow = [] { SetSkillGumpRequested(true); };
+    hooks.placeMainWindow = [](const DesktopRecord& saved) {
+        const DisplayWindowState& display = DisplayWindow();
+        if (!display.window) return;
+        DesktopRecord window = saved;
+        const plat::Size desktop = display.window->display().desktopSize();
+        ClampWindowRecord(window, desktop.width, desktop.height);
+        SetMainWindowSize(window.x, window.y, window.width, window.height);
+    };
+    hooks.leaveFullScreen = [] { LeaveFullScreen(); };
 }
 
 void InstallOptionsFilterLists() {

@@ -245,6 +245,7 @@ bool RestoreDesktopFile() {
         return false;
     }
     const DesktopWorldHooks& hooks = DesktopHooks();
+    if (chosen->defaultDesktop && Config().fullScreen && hooks.leaveFullScreen) hooks.leaveFullScreen();
     const bool ghost = hooks.playerIsGhost && hooks.playerIsGhost();
     const std::uint32_t backpack = hooks.backpack ? hooks.backpack() : 0;
     const std::uint32_t player = PlayerSerial();
@@ -293,8 +294,10 @@ bool RestoreDesktopFile() {
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
                 break;
+            case DesktopType::WindowOld:
             case DesktopType::Window:
-                maximised = rec.maximised == 1;
+                maximised = rec.type == DesktopType::Window && rec.maximised == 1;
+                if (!Config().fullScreen && hooks.placeMainWindow) hooks.placeMainWindow(rec);
                 break;
             default:
                 break;

@@ -36,6 +36,10 @@ struct DesktopWorldHooks {
     std::function<CGump*(bool barForm)> openPlayerStatus;
     // The skills window opens when the skills the restore asks for arrive.
     std::function<void()> requestSkillWindow;
+    // The main window put at its saved place and size, held to the desktop (not in full screen).
+    std::function<void(const DesktopRecord& window)> placeMainWindow;
+    // The default desktop is laid out for a window: a full-screen client leaves full screen.
+    std::function<void()> leaveFullScreen;
 };
 DesktopWorldHooks& DesktopHooks();
 
