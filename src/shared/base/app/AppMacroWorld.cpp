@@ -5,9 +5,14 @@
 #include <string>
 
 #include "shared/base/app/CApp.h"
+#include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
+#include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/SkillGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/TargetState.h"
@@ -28,8 +33,6 @@
 #include "shared/base/world/objects.h"
 
 namespace {
-
-constexpr std::int32_t kBackpackLayer = 21;
 
 std::uint32_t LayerSerial(std::int32_t layer) {
     const CPlayerMobile* player = ThePlayer();
@@ -201,6 +204,42 @@ void InstallDesktopHooks() {
         const CPlayerMobile* player = ThePlayer();
         return player != nullptr && player->IsGhost();
     };
+    hooks.shownObject = [](const CGump& gump) -> std::uint32_t {
+        const CObj* object = nullptr;
+        if (const auto* paperdoll = dynamic_cast<const CPaperdollGump*>(&gump))
+            object = paperdoll->Mobile();
+        else if (const auto* status = dynamic_cast<const CStatusGump*>(&gump))
+            return status->m_serial;
+        else if (const auto* container = dynamic_cast<const CContainerGump*>(&gump))
+            object = container->Container();
+        return object != nullptr ? object->Serial() : 0;
+    };
+    hooks.depthInPlayer = [](std::uint32_t serial) -> std::int32_t {
+        const CObj* object = CObjectManager::FindObj(serial);
+        const CPlayerMobile* player = ThePlayer();
+        if (object == nullptr || player == nullptr || !object->IsInside(player)) return 0;
+        // IsInside found the player along the chain, so the walk ends there.
+        std::int32_t depth = 0;
+        for (const CObj* link = object; link != nullptr && link != player; link = link->Parent()) ++depth;
+        return depth;
+    };
+    hooks.openPlayerStatus = [](bool barForm) -> CGump* {
+        CPlayerMobile* player = ThePlayer();
+        if (player == nullptr) return nullptr;
+        CGump* gump = CGumpManager::OpenGump(player, 8, nullptr, false, false);
+        if (gump != nullptr && barForm && !gump->m_minimized) gump->Minimize();
+        return gump;
+    };
+    hooks.requestSkillWindow = [] { SetSkillGumpRequested(true); };
+    hooks.placeMainWindow = [](const DesktopRecord& saved) {
+        const DisplayWindowState& display = DisplayWindow();
+        if (!display.window) return;
+        DesktopRecord window = saved;
+        const plat::Size desktop = display.window->display().desktopSize();
+        ClampWindowRecord(window, desktop.width, desktop.height);
+        SetMainWindowSize(window.x, window.y, window.width, window.height);
+    };
+    hooks.leaveFullScreen = [] { LeaveFullScreen(); };
 }
 
 void InstallOptionsFilterLists() {

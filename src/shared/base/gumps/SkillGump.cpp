@@ -18,6 +18,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
@@ -639,6 +640,8 @@ void ItemWindowGameWindows::OpenSkillsWindow() {
         return;
     }
     PlayerSkillGump() = CreateGump<CSkillGump>(nullptr, 100, 100);
+    // Asked for by the desktop restore: it opens at its saved place and size.
+    PlaceRestoredWindow(DesktopType::Skills, PlayerSkillGump());
 }
 void ItemWindowGameWindows::OpenSeparateSkillsWindow() {
     CSkillGump* gump = CreateGump<CSkillGump>(nullptr, 100, 100);

@@ -16,6 +16,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/BarkGump.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/Minimize.h"
@@ -573,7 +574,11 @@ CGump* CGumpManager::OpenGump(CDrawItem* object, std::int32_t kind, CGump* paren
             break;
     }
     if (!gump) return nullptr;
-    return Attach(std::move(gump), parent);
+    CGump* attached = Attach(std::move(gump), parent);
+    // The player's paperdoll, asked for by the desktop restore, opens at its saved place.
+    if (kind == 10 && attached && !parent && object && object->IsPlayer())
+        PlaceRestoredWindow(DesktopType::Paperdoll, attached);
+    return attached;
 }
 
 CGump* CGumpManager::ShowModalMessage(const char* text, CGump* owner, bool large, bool backToMainMenu,

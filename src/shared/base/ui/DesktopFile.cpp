@@ -225,7 +225,8 @@ void DesktopRestore::Load(const std::vector<DesktopRecord>& records, bool defaul
     m_lastRequest = now;
     bool fullLogged = false;
     for (DesktopRecord rec : records) {
-        if (rec.type != DesktopType::Container && rec.type != DesktopType::Spellbook) continue;
+        const bool window = rec.type == DesktopType::Skills || (rec.type == DesktopType::Paperdoll && !ghost);
+        if (rec.type != DesktopType::Container && rec.type != DesktopType::Spellbook && !window) continue;
         if (rec.type == DesktopType::Container && defaultDesktop) {
             if (backpack == 0) continue;
             rec.serial = backpack;
@@ -237,7 +238,7 @@ void DesktopRestore::Load(const std::vector<DesktopRecord>& records, bool defaul
             continue;
         }
         m_table.push_back(rec);
-        if (ghost) continue;
+        if (ghost || window) continue;
         if (std::find(m_queue.begin(), m_queue.end(), rec.serial) == m_queue.end())
             m_queue.push_back(rec.serial);
         m_finished = false;
@@ -270,8 +271,19 @@ const DesktopRecord* DesktopRestore::PlaceRestoredGump(std::uint32_t serial) {
     m_queue.erase(waiting);
     if (m_queue.empty()) m_finished = true;
     for (const DesktopRecord& rec : m_table)
-        if (rec.serial == serial) return &rec;
+        if (rec.serial == serial &&
+            (rec.type == DesktopType::Container || rec.type == DesktopType::Spellbook))
+            return &rec;
     return nullptr;
+}
+
+std::optional<DesktopRecord> DesktopRestore::TakeSavedWindow(DesktopType type) {
+    const auto saved = std::find_if(m_table.begin(), m_table.end(),
+                                    [type](const DesktopRecord& rec) { return rec.type == type; });
+    if (saved == m_table.end()) return std::nullopt;
+    const DesktopRecord rec = *saved;
+    m_table.erase(saved);
+    return rec;
 }
 
 void DesktopRestore::ClearRestoreQueue() {

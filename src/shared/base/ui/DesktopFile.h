@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -85,14 +86,17 @@ public:
         virtual void RequestOpen(std::uint32_t serial) = 0;
     };
 
-    // The records of a read file: the table takes containers and spellbooks (the default
-    // desktop's containers become the backpack) and the queue their serials, at most 50.
+    // The records of a read file: the table takes the paperdoll (not a ghost's), the skills
+    // window, containers and spellbooks (the default desktop's containers become the backpack)
+    // and the queue the serials of the last two, at most 50 entries.
     void Load(const std::vector<DesktopRecord>& records, bool defaultDesktop, std::uint32_t backpack,
               bool ghost, std::int64_t now);
     // Every world step: at most one request per 3 seconds of `now` (monotonic seconds).
     void UpdateRestoreQueue(World& world, std::int64_t now);
     // A window opened for `serial`; the saved entry for it, when it was waited for.
     const DesktopRecord* PlaceRestoredGump(std::uint32_t serial);
+    // The saved entry of the paperdoll or the skills window, taken out of the table.
+    std::optional<DesktopRecord> TakeSavedWindow(DesktopType type);
     void ClearRestoreQueue();
 
     bool finished() const { return m_finished; }

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WorldActionPackets.h"
@@ -29,6 +30,15 @@ std::uint32_t PlayerSerial() {
     return 0;
 }
 
+void SendToShard(velmor::Result<Packet> packet) {
+    const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection();
+    if (main && packet.ok()) main->Send(packet.value());
+}
+
+std::uint32_t Shown(const CGump& gump) {
+    return DesktopHooks().shownObject ? DesktopHooks().shownObject(gump) : 0;
+}
+
 DesktopRecord At(DesktopType type, const CGump& gump) {
     DesktopRecord rec;
     rec.type = type;
@@ -47,17 +57,79 @@ std::optional<std::string> DesktopSavePath() {
     return SettingsPath("desktop.qz" + std::to_string(slot + 1));
 }
 
+DesktopRecord& SavedChatPlace() {
+    static DesktopRecord place = [] {
+        DesktopRecord rec;
+        rec.type = DesktopType::Chat;
+        rec.x = -1;
+        return rec;
+    }();
+    return place;
+}
+
+namespace {
+
+// Containers and spellbooks by depth below the player: a parent is written, and so reopened,
+// before the windows inside it, and the pass goes a level deeper only while the level above
+// had a container window.
+void CollectContainers(DesktopFile& file) {
+    const DesktopWorldHooks& hooks = DesktopHooks();
+    if (!hooks.depthInPlayer) return;
+    // A depth past the number of open windows can hold none.
+    std::int32_t windows = 0;
+    for (CGump* gump = CGumpManager::firstGump; gump; gump = gump->m_next) ++windows;
+    for (std::int32_t depth = 1; depth <= windows; ++depth) {
+        bool container = false;
+        for (CGump* gump = CGumpManager::firstGump; gump; gump = gump->m_next) {
+            const bool book = gump->IsSpellbookGump();
+            if (!gump->IsContainerGump() && !book) continue;
+            const std::uint32_t serial = Shown(*gump);
+            if (serial == 0 || hooks.depthInPlayer(serial) != depth) continue;
+            DesktopRecord rec = At(book ? DesktopType::Spellbook : DesktopType::Container, *gump);
+            rec.serial = serial;
+            if (book) rec.page = gump->m_page;
+            container = container || !book;
+            file.records.push_back(rec);
+        }
+        if (!container) break;
+    }
+}
+
+}  // namespace
+
 DesktopFile CollectDesktop() {
     DesktopFile file;
     file.player = PlayerSerial();
+    bool chatOpen = false;
     for (CGump* gump = CGumpManager::firstGump; gump; gump = gump->m_next) {
-        if (gump->IsTextGump()) {
+        if (gump->IsPaperdollGump()) {
+            if (file.player != 0 && Shown(*gump) == file.player)
+                file.records.push_back(At(DesktopType::Paperdoll, *gump));
+        } else if (gump->IsStatusGump()) {
+            // Its minimised flag is the bar form.
+            if (file.player != 0 && Shown(*gump) == file.player)
+                file.records.push_back(At(DesktopType::Status, *gump));
+        } else if (gump->IsTextGump()) {
             DesktopRecord rec = At(DesktopType::Text, *gump);
+            rec.width = gump->m_width;
+            rec.height = gump->m_height;
+            file.records.push_back(rec);
+        } else if (gump->IsSkillGump()) {
+            DesktopRecord rec = At(DesktopType::Skills, *gump);
             rec.width = gump->m_width;
             rec.height = gump->m_height;
             file.records.push_back(rec);
         } else if (gump->IsOptionsGump()) {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
+        } else if (gump->IsChatGump() && !chatOpen) {
+            // Not written here: its place is kept and written with the chat record below.
+            DesktopRecord& chat = SavedChatPlace();
+            chat.x = gump->m_x;
+            chat.y = gump->m_y;
+            chat.width = gump->m_width;
+            chat.height = gump->m_height;
+            chat.minimised = gump->m_minimized ? 1 : 0;
+            chatOpen = true;
         } else if (gump->IsRadarGump()) {
             DesktopRecord rec = At(DesktopType::Radar, *gump);
             rec.minimised = 0;
@@ -65,9 +137,8 @@ DesktopFile CollectDesktop() {
             file.records.push_back(rec);
         }
     }
-    DesktopRecord chat;
-    chat.type = DesktopType::Chat;
-    chat.x = -1;
+    DesktopRecord chat = SavedChatPlace();
+    chat.open = chatOpen ? 1 : 0;
     file.records.push_back(chat);
     const DisplayWindowState& display = DisplayWindow();
     DesktopRecord window;
@@ -82,6 +153,7 @@ DesktopFile CollectDesktop() {
     window.width = display.clientWidth;
     window.height = display.clientHeight;
     file.records.push_back(window);
+    CollectContainers(file);
     DesktopRecord help;
     help.type = DesktopType::HelpText;
     help.x = -1;
@@ -173,8 +245,10 @@ bool RestoreDesktopFile() {
         return false;
     }
     const DesktopWorldHooks& hooks = DesktopHooks();
+    if (chosen->defaultDesktop && Config().fullScreen && hooks.leaveFullScreen) hooks.leaveFullScreen();
     const bool ghost = hooks.playerIsGhost && hooks.playerIsGhost();
     const std::uint32_t backpack = hooks.backpack ? hooks.backpack() : 0;
+    const std::uint32_t player = PlayerSerial();
     std::vector<CGump*> restored;
     bool maximised = false;
     for (const DesktopRecord& rec : file.value().records) {
@@ -197,16 +271,43 @@ bool RestoreDesktopFile() {
                         "for "
                         "return value from 'CGumpManager::OpenGump(NULL,5000,NULL,FALSE);'. It is NULL!\n");
                 break;
+            case DesktopType::Paperdoll:
+                // The server's paperdoll answer opens it; its place waits in the table.
+                if (!ghost && player != 0) SendToShard(BuildDoubleClickPacket(player | 0x80000000u));
+                break;
+            case DesktopType::Status:
+                if (hooks.openPlayerStatus) gump = hooks.openPlayerStatus(rec.minimised == 1);
+                if (player != 0) SendToShard(BuildStatusRequestPacket(StatusRequestType::Status, player));
+                break;
+            case DesktopType::Skills:
+                if (player != 0) SendToShard(BuildStatusRequestPacket(StatusRequestType::Skills, player));
+                if (hooks.requestSkillWindow) hooks.requestSkillWindow();
+                break;
+            case DesktopType::Chat: {
+                SavedChatPlace() = rec;
+                bool chatShown = false;
+                for (CGump* open = CGumpManager::firstGump; open; open = open->m_next)
+                    chatShown = chatShown || open->IsChatGump();
+                if (rec.open && !chatShown) SendToShard(BuildOpenChatPacket(u""));
+                break;
+            }
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
                 break;
+            case DesktopType::WindowOld:
             case DesktopType::Window:
-                maximised = rec.maximised == 1;
+                maximised = rec.type == DesktopType::Window && rec.maximised == 1;
+                if (!Config().fullScreen && hooks.placeMainWindow) hooks.placeMainWindow(rec);
                 break;
             default:
                 break;
         }
-        if (gump) {
+        // The status window's minimised flag is its form, given when it was made.
+        if (gump && rec.type == DesktopType::Status) {
+            gump->m_x = rec.x;
+            gump->m_y = rec.y;
+            restored.push_back(gump);
+        } else if (gump) {
             PlaceOpened(gump, rec);
             restored.push_back(gump);
         }
@@ -238,6 +339,18 @@ bool PlaceRestoredGump(std::uint32_t serial, CGump* gump) {
     const DesktopRecord* rec = TheDesktopRestore().PlaceRestoredGump(serial);
     if (!rec) return false;
     if (gump) {
+        PlaceOpened(gump, *rec);
+        ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
+                   CGumpManager::WindowHeight());
+    }
+    return true;
+}
+
+bool PlaceRestoredWindow(DesktopType type, CGump* gump) {
+    const std::optional<DesktopRecord> rec = TheDesktopRestore().TakeSavedWindow(type);
+    if (!rec) return false;
+    if (gump) {
+        if (type == DesktopType::Skills) gump->Resize(rec->width, rec->height, 0);
         PlaceOpened(gump, *rec);
         ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
                    CGumpManager::WindowHeight());

@@ -26,6 +26,20 @@ struct DesktopWorldHooks {
     std::function<bool(std::uint32_t serial)> insidePlayer;
     std::function<std::uint32_t()> backpack;
     std::function<bool()> playerIsGhost;
+    // The object a window shows: the mobile of a paperdoll or status window, the container of a
+    // container window, the book of a spellbook window; 0 for none.
+    std::function<std::uint32_t(const CGump& gump)> shownObject;
+    // The container links from an object up to the player (1: worn or in the player's hand, or
+    // lying directly in a worn container); 0 when it does not lie inside the player.
+    std::function<std::int32_t(std::uint32_t serial)> depthInPlayer;
+    // The player's status window, made at once in the bar form or the full one; null when none.
+    std::function<CGump*(bool barForm)> openPlayerStatus;
+    // The skills window opens when the skills the restore asks for arrive.
+    std::function<void()> requestSkillWindow;
+    // The main window put at its saved place and size, held to the desktop (not in full screen).
+    std::function<void(const DesktopRecord& window)> placeMainWindow;
+    // The default desktop is laid out for a window: a full-screen client leaves full screen.
+    std::function<void()> leaveFullScreen;
 };
 DesktopWorldHooks& DesktopHooks();
 
@@ -42,6 +56,13 @@ bool RestoreDesktopFile();
 void UpdateDesktopRestoreQueue();
 // A window opened for `serial` takes its saved place when it was waited for; true then.
 bool PlaceRestoredGump(std::uint32_t serial, CGump* gump);
+// The player's paperdoll or skills window, opened by the server's answer to the restore's
+// request, takes the saved place of its record once; true then.
+bool PlaceRestoredWindow(DesktopType type, CGump* gump);
+
+// The last saved place and values of the chat window (record 10): kept between saves, written
+// again while the window is closed (x -1: never saved).
+DesktopRecord& SavedChatPlace();
 
 // In the world only: the macros and the options are saved first, then the desktop; a failed
 // write logs an error and keeps the old file. True when the file was replaced.
