@@ -1,18 +1,20 @@
 // Benchmarks: repainting an 800 x 600 play window full of generated land and statics, repainting
-// one small dirty rectangle, and presenting the ring, each against a plain copy of a whole frame
-// (800 x 600 x 2 bytes) in the same run.
+// one small dirty rectangle (also with 100 to 10,000 more statics away from it), and presenting
+// the ring, each against a plain copy of a whole frame (800 x 600 x 2 bytes) in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "AlternateTiming.h"
-#include "support/SceneItems.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/world/DirtyRect.h"
+#include "support/SceneItems.h"
 #include "support/datagen/Art.h"
 #include "support/datagen/Hues.h"
 #include "support/datagen/Install.h"
@@ -88,6 +90,33 @@ void BM_SmallDirtyRect(benchmark::State& state) {
     });
 }
 
+// The small rectangle again with range(0) more statics filed in the cells six and more away from
+// the centre: its cost follows the rectangle and the items under it, not the size of the scene.
+void BM_SmallDirtyRectItemsOff(benchmark::State& state) {
+    GetWorld();
+    std::vector<std::pair<std::int16_t, std::int16_t>> cells;
+    for (std::int16_t dy = -18; dy <= 18; ++dy)
+        for (std::int16_t dx = -18; dx <= 18; ++dx)
+            if (std::max(std::abs(dx), std::abs(dy)) >= 6)
+                cells.emplace_back(static_cast<std::int16_t>(100 + dx), static_cast<std::int16_t>(100 + dy));
+    std::vector<std::unique_ptr<scene::Static>> extra;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [x, y] = cells[i % cells.size()];
+        const auto z = static_cast<std::int16_t>(2 * ((i / cells.size()) % 40));
+        extra.push_back(std::make_unique<scene::Static>(x, y, z, 1 + static_cast<std::int32_t>(i % 4)));
+        extra.back()->AddToDrawList();
+    }
+    RenderDirtyRects();
+    CompareWithFrameCopy(state, [] {
+        DirtyRect(ClipRect{380, 280, 424, 324});
+        RenderDirtyRects();
+    });
+    state.counters["items_off"] = static_cast<double>(count);
+    extra.clear();
+    RenderDirtyRects();
+}
+
 void BM_PresentWindowed(benchmark::State& state) {
     GetWorld();
     CompareWithFrameCopy(state, [] { PresentBackBuffer(); });
@@ -106,6 +135,7 @@ void BM_PresentFullScreen565(benchmark::State& state) {
 
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallDirtyRect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDirtyRectItemsOff)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentWindowed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentFullScreen565)->Unit(benchmark::kMicrosecond);
 

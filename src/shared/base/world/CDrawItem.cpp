@@ -80,6 +80,7 @@ void CDrawItem::FileInCell(std::int32_t sortKey, std::int32_t cellX, std::int32_
     LinkDrawItemAfter(head, after, this);
     m_linked = 1;
     CalcBounds();
+    NoteDrawItemBounds(*this);
     if (!IsCulled()) DirtyDrawItem(this);
 }
 
@@ -108,6 +109,9 @@ void CDrawItem::RemoveFromCell(std::int32_t locX, std::int32_t locY, const char*
     }
     m_linked = 0;
     nextDraw = prevDraw = nullptr;
+    const std::int32_t cell = m_drawCell;
+    m_drawCell = -1;
+    RecomputeDrawCellBounds(cell);
 }
 
 void LinkDrawItemAfter(CDrawItem*& head, CDrawItem* after, CDrawItem* item) {
@@ -122,6 +126,7 @@ void LinkDrawItemAfter(CDrawItem*& head, CDrawItem* after, CDrawItem* item) {
         if (after->nextDraw != nullptr) after->nextDraw->prevDraw = item;
         after->nextDraw = item;
     }
+    item->m_drawCell = static_cast<std::int16_t>(DrawCellIndexOf(&head));
 }
 
 bool IsLiveDrawItem(const CDrawItem* item) {

@@ -74,6 +74,9 @@ public:
     std::int16_t m_x = 0, m_y = 0, m_z = 0;
     std::int32_t m_isoColumn = 0, m_isoRow = 0;
     std::int32_t m_sortKey = 0;
+    // The table cell (row * 64 + column) the item was linked into, -1 while it is in none: the
+    // cell's summary of bounds follows the item through it.
+    std::int16_t m_drawCell = -1;
 
     ClipRect Bounds() const { return {m_left, m_top, m_right, m_bottom}; }
 
@@ -100,6 +103,7 @@ public:
 };
 
 // Links `item` into the cell list `head` behind `after`, or as the new head when that is null.
+// The caller notes the item's bounds (NoteDrawItemBounds) once it has computed them.
 void LinkDrawItemAfter(CDrawItem*& head, CDrawItem* after, CDrawItem* item);
 // Not null and not the freed-memory pattern 0xdddddddd.
 bool IsLiveDrawItem(const CDrawItem* item);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/base/foundation/GodClient.h"
+#include "shared/base/foundation/MemoryManager.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/world/CircleTrans.h"
@@ -25,6 +26,31 @@ DrawWorld g_world;
 DrawListHooks g_hooks;
 std::array<std::array<std::uint8_t, kDrawMapSize>, kDrawMapSize> g_visited{};
 
+// The union of the bounds of every item of a table cell, in world-screen pixels; an empty
+// cell's summary has left > right and top > bottom, so no rectangle meets it.
+struct CellBounds {
+    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+};
+constexpr std::int32_t kDrawCellCount = kDrawMapSize * kDrawMapSize;
+std::array<CellBounds, kDrawCellCount> g_cellBounds{};
+
+void ClearCellBounds() {
+    g_cellBounds.fill(CellBounds{});
+}
+
+void GrowCellBounds(CellBounds& b, const CDrawItem& item) {
+    b.left = std::min(b.left, item.m_left);
+    b.top = std::min(b.top, item.m_top);
+    b.right = std::max(b.right, item.m_right);
+    b.bottom = std::max(b.bottom, item.m_bottom);
+}
+
+// Whether some item inside `b` can meet the world-screen rectangle, by the painter's own test.
+bool CellMayMeet(const CellBounds& b, std::int32_t left, std::int32_t top, std::int32_t right,
+                 std::int32_t bottom) {
+    return !(b.left > right || b.right < left || b.top > bottom || b.bottom < top);
+}
+
 // Built during static initialisation, as the draw order never changes.
 const std::array<DrawCell, kDrawOrderCount> g_drawOrder = BuildDrawOrder();
 
@@ -41,6 +67,10 @@ bool CellListValid(const CDrawItem* item, const char* function) {
 CDrawItem* WindowCellHead(const DrawCell& cell) {
     return DrawMapThingie::table[(DrawMapThingie::rowOffset + cell.wy) & 63]
                                 [(DrawMapThingie::columnOffset + cell.wx) & 63];
+}
+std::int32_t WindowCellIndex(const DrawCell& cell) {
+    return ((DrawMapThingie::rowOffset + cell.wy) & 63) * kDrawMapSize +
+           ((DrawMapThingie::columnOffset + cell.wx) & 63);
 }
 
 CDrawItem* CellTail(CDrawItem* head) {
@@ -120,6 +150,7 @@ void DrawManager::shutdown() {
 
 void ClearDrawMap() {
     for (auto& row : DrawMapThingie::table) row.fill(nullptr);
+    ClearCellBounds();
     DrawMapThingie::columnOffset = DrawMapThingie::rowOffset = 0;
     DrawMapThingie::windowX = DrawMapThingie::windowY = -128;
 }
@@ -172,6 +203,7 @@ void PurgeDrawMapCell(std::int32_t column, std::int32_t row) {
             if (head == item) head = next;
             item->nextDraw = item->prevDraw = nullptr;
             item->m_linked = 0;
+            item->m_drawCell = -1;
             if (item->IsPlayer()) {
                 DirtyFullScreen();
                 refile = item;
@@ -181,6 +213,7 @@ void PurgeDrawMapCell(std::int32_t column, std::int32_t row) {
         }
         item = next;
     }
+    RecomputeDrawCellBounds((row & 63) * kDrawMapSize + (column & 63));
     if (refile != nullptr) refile->AddToDrawList();
 }
 
@@ -197,6 +230,7 @@ void AddToDrawListAt(CDrawItem* item, std::int32_t& cellX, std::int32_t& cellY, 
         after = q;
     }
     LinkDrawItemAfter(head, after, item);
+    NoteDrawItemBounds(*item);
     if (!item->IsCulled()) DirtyDrawItem(item);
 }
 
@@ -214,9 +248,46 @@ void MidStepCell(std::int32_t direction, bool player, std::int32_t& x, std::int3
 void DirtyDrawItem(const CDrawItem* item) {
     if (item == nullptr || reinterpret_cast<std::uintptr_t>(item) == kFreedHeapPattern || !item->m_linked)
         return;
+    NoteDrawItemBounds(*item);
     const ClipRect r{item->m_left - g_world.viewX, item->m_top - g_world.viewY, item->m_right - g_world.viewX,
                      item->m_bottom - g_world.viewY};
     DirtyRect(&r);
+}
+
+void NoteDrawItemBounds(const CDrawItem& item) {
+    if (item.m_drawCell < 0 || item.m_drawCell >= kDrawCellCount) return;
+    GrowCellBounds(g_cellBounds[static_cast<std::size_t>(item.m_drawCell)], item);
+}
+
+void RecomputeDrawCellBounds(std::int32_t cell) {
+    if (cell < 0 || cell >= kDrawCellCount) return;
+    CellBounds b;
+    for (const CDrawItem* q = DrawMapThingie::table[static_cast<std::size_t>(cell / kDrawMapSize)]
+                                                   [static_cast<std::size_t>(cell % kDrawMapSize)];
+         q != nullptr; q = q->nextDraw) {
+        const auto raw = reinterpret_cast<std::uintptr_t>(q);
+        if (raw == kFreedHeapPattern || raw == MemoryManager::kFreedPointer ||
+            q->m_validationCode != MemoryManager::VALID_OBJECT_BIT_PATTERN) {
+            // A damaged list is left to the painter, which reports it: the cell is never passed over.
+            b = CellBounds{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+            break;
+        }
+        GrowCellBounds(b, *q);
+    }
+    g_cellBounds[static_cast<std::size_t>(cell)] = b;
+}
+
+ClipRect DrawCellBounds(std::int32_t column, std::int32_t row) {
+    const CellBounds& b = g_cellBounds[static_cast<std::size_t>((row & 63) * kDrawMapSize + (column & 63))];
+    return {b.left, b.top, b.right, b.bottom};
+}
+
+std::int32_t DrawCellIndexOf(const CDrawItem* const* head) {
+    const auto slot = reinterpret_cast<std::uintptr_t>(head);
+    const auto first = reinterpret_cast<std::uintptr_t>(&DrawMapThingie::table[0][0]);
+    const std::uintptr_t size = sizeof(CDrawItem*);
+    if (slot < first || slot >= first + kDrawCellCount * size || (slot - first) % size != 0) return -1;
+    return static_cast<std::int32_t>((slot - first) / size);
 }
 
 bool LandCullRule(const CDrawItem& item) {
@@ -378,7 +449,12 @@ void DrawRegion(const ClipRect& r) {
     const std::int32_t left = r.left + g_world.viewX, right = r.right + g_world.viewX;
     const std::int32_t top = r.top + g_world.viewY, bottom = r.bottom + g_world.viewY;
     for (const DrawCell& cell : g_drawOrder) {
-        for (CDrawItem* item = WindowCellHead(cell); item != nullptr; item = item->nextDraw) {
+        const std::int32_t index = WindowCellIndex(cell);
+        // Cells none of whose items can meet the rectangle are passed over unread.
+        if (!CellMayMeet(g_cellBounds[static_cast<std::size_t>(index)], left, top, right, bottom)) continue;
+        for (CDrawItem* item = DrawMapThingie::table[static_cast<std::size_t>(index / kDrawMapSize)]
+                                                    [static_cast<std::size_t>(index % kDrawMapSize)];
+             item != nullptr; item = item->nextDraw) {
             if (!CellListValid(item, "DrawRegion")) break;
             if (item->m_left > right || item->m_right < left || item->m_top > bottom || item->m_bottom < top)
                 continue;

@@ -88,6 +88,17 @@ void MidStepCell(std::int32_t direction, bool player, std::int32_t& x, std::int3
 
 void DirtyDrawItem(const CDrawItem* item);
 
+// Every table cell keeps a conservative summary (a union) of its items' bounds, so painting a
+// rectangle passes over the cells none of whose items can meet it. Linking and filing grow the
+// summary, taking an item out recomputes it from the cell's list. Code that moves a linked
+// item's bounds in another way calls NoteDrawItemBounds (DirtyDrawItem does).
+void NoteDrawItemBounds(const CDrawItem& item);
+void RecomputeDrawCellBounds(std::int32_t cell);
+// The summary of table cell (column, row); left > right when the cell holds nothing.
+ClipRect DrawCellBounds(std::int32_t column, std::int32_t row);
+// The index (row * 64 + column) of a head slot of the table, -1 for any other slot.
+std::int32_t DrawCellIndexOf(const CDrawItem* const* head);
+
 // The hiding rules the object classes answer IsCulled with.
 enum class CullAnswer { Culled, Shown, Foliage };
 // An object's rules up to the foliage test, which the caller answers.
