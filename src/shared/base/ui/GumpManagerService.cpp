@@ -44,6 +44,11 @@ void CGumpManagerService::CloseGenericGumps(std::uint32_t gumpId, std::uint32_t 
     CGumpManager::CloseGenericGumps(static_cast<std::int32_t>(gumpId), static_cast<std::int32_t>(button));
 }
 
+void CGumpManagerService::CloseModalBox() {
+    CGump* box = CGumpManager::modalGump;
+    if (box != nullptr && VELMOR_GUMP_VALID(box)) DeleteGump(box);
+}
+
 void CGumpManagerService::RedrawWarModeGumps() {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) {
         if (!VELMOR_GUMP_VALID(g)) break;

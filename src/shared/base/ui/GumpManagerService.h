@@ -25,9 +25,9 @@ public:
     void ClearMarkedItem() override {}
     void RedrawWarModeGumps() override;
     void CloseGenericGumps(std::uint32_t gumpId, std::uint32_t button) override;
-    // The modal boxes, the drag gump and the desktop restore come with their windows; until
-    // then there is nothing to close or restore.
-    void CloseModalBox() override {}
+    // The modal box (a message box, a query, a text picker) goes without answering.
+    void CloseModalBox() override;
+    // The drag gump comes with its window; until then there is nothing to close.
     void CloseDragGump() override {}
     // The world view is the gump that answers IsMapGump, made hidden before the main menu; the
     // game area's edge strips are hidden and shown with it.
