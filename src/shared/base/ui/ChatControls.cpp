@@ -73,6 +73,7 @@ void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, st
     // The view follows new lines only while it shows the bottom.
     if (atBottom) m_scroll = ScrollRange();
     m_scroll = std::clamp(m_scroll, 0, ScrollRange());
+    ReportScroll();
     Redraw();
 }
 
@@ -97,12 +98,14 @@ void ChatTextBox::RemoveLine(std::u16string_view text) {
     const bool atBottom = m_scroll >= ScrollRange();
     m_lines.erase(found);
     m_scroll = atBottom ? ScrollRange() : std::clamp(m_scroll, 0, ScrollRange());
+    ReportScroll();
     Redraw();
 }
 
 void ChatTextBox::Clear() {
     m_lines.clear();
     m_scroll = 0;
+    ReportScroll();
     Redraw();
 }
 
@@ -211,14 +214,24 @@ std::int32_t ChatTextBox::ScrollRange() const {
 }
 
 void ChatTextBox::ScrollTo(std::int32_t position, std::int32_t range) {
-    const std::int64_t to = range > 0 ? std::int64_t{position} * ScrollRange() / range : 0;
-    m_scroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, ScrollRange()));
+    // A bar without a range, or lines that fit, leave the view where it is.
+    const std::int32_t limit = ScrollRange();
+    if (range > 0 && limit > 0) {
+        const std::int64_t to = std::int64_t{position} * limit / range;
+        m_scroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, limit));
+    }
     Redraw();
 }
 
 void ChatTextBox::ScrollLine(bool down) {
+    const std::int32_t before = m_scroll;
     m_scroll = std::clamp(m_scroll + (down ? kUnicodeLineHeight : -kUnicodeLineHeight), 0, ScrollRange());
+    if (m_scroll != before) ReportScroll();
     Redraw();
+}
+
+void ChatTextBox::ReportScroll() {
+    if (CControlGump* owner = AsControlGump(m_parent)) owner->UpdateScrollBar(m_scroll, ScrollRange(), m_id);
 }
 
 void ChatTextBox::Redraw() {

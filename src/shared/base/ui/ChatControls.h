@@ -80,6 +80,8 @@ public:
 
 private:
     void Enter();
+    // Tells the owner where the view stands, for its scroll bar.
+    void ReportScroll();
     std::int32_t m_maxLines = 0x7FFFFFFF;
     std::int32_t m_id = 0;
     std::int32_t m_caret = -1;
