@@ -22,6 +22,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
 #include "shared/base/ui/ChatScrollBar.h"
+#include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/ClientFixture.h"
 #include "support/PacketRecorder.h"
@@ -405,6 +406,73 @@ TEST_F(ChatGumpTest, TheMinimisedPictureRestoresOnADoubleClickAndDragsOnAHeldPre
     window.HandleLButtonUp(window.m_width - 2, window.m_height / 2);
     EXPECT_EQ(window.Input().Caret(), 0);
     EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ChatGumpTest, TheMenusDropDownAndTheirEntriesAct) {
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    Click(window.ConferenceArrow());
+    ChatListPanel* conferences = window.ConferencePopup();
+    ASSERT_NE(conferences, nullptr);
+    EXPECT_EQ(conferences->m_parent, &window);
+    EXPECT_EQ(conferences->m_x, 0);
+    EXPECT_EQ(conferences->List().GetText(), u"New conference");
+    Click(window.ConferenceArrow());  // a second press closes it
+    EXPECT_EQ(window.ConferencePopup(), nullptr);
+    // A release on the command header opens the command menu at the splitter.
+    window.HandleLButtonUp(window.CommandHeader().m_x + 2, window.CommandHeader().m_y + 2);
+    ChatListPanel* commands = window.CommandPopup();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->m_x, window.GetSplitWidth());
+    ASSERT_EQ(commands->List().m_lines.size(), ChatGump::kCommandCount);
+    // Entry 2 needs no argument: it is sent at once and the menu closes.
+    commands->List().HandleLButtonUp(5, 2 * 18 + 5);
+    EXPECT_EQ(Sent(), Request(u"u"));
+    EXPECT_EQ(window.CommandPopup(), nullptr);
+    // Entry 0 asks for its argument; a right click only closes the menu.
+    Click(window.CommandArrow());
+    window.CommandPopup()->List().HandleLButtonUp(5, 5);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"1 Argument 96?"}));
+    Click(window.ConferenceArrow());
+    Click(window.CommandArrow());
+    ASSERT_NE(window.ConferencePopup(), nullptr);
+    ASSERT_NE(window.CommandPopup(), nullptr);  // both open at once
+    window.CommandPopup()->HandleRButtonUp(1, 1);
+    EXPECT_EQ(window.CommandPopup(), nullptr);
+    window.ConferencePopup()->List().HandleLButtonUp(5, 5);
+    EXPECT_EQ(dialogs.back(), "-1 New conference");
+    EXPECT_EQ(window.ConferencePopup(), nullptr);
+
+    // A click on a user's line starts a private message; with text in the input only the name.
+    Receive(1006, u"0Bob");
+    window.UserList().HandleLButtonUp(5, 5);
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob ");
+    window.UserList().HandleLButtonUp(5, 5);
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob Bob");
+    window.UserList().HandleLButtonUp(5, 200);  // below the last line: nothing
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob Bob");
+    EXPECT_EQ(Sent(), "");
+
+    // Twenty items show eleven rows and scroll; two are as high as the bar needs.
+    std::vector<ChatListPanel::Item> items(20, {u"item", u""});
+    std::int32_t thumb = 0, bw = 0, arrowW = 0, arrowH = 0;
+    GetGumpArtSize(254, bw, thumb);
+    GetGumpArtSize(252, arrowW, arrowH);
+    auto* tall = std::make_unique<ChatListPanel>(&window, items, 1, nullptr, nullptr).release();
+    EXPECT_EQ(tall->m_height, 11 * 18 + 2 * 4);
+    EXPECT_GT(tall->List().ScrollRange(), 0);
+    EXPECT_EQ(tall->List().m_scroll, 0);
+    tall->ScrollBar().m_downButton->HandleLButtonDown(1, 1);
+    tall->ScrollBar().m_downButton->HandleLButtonUp(1, 1);
+    EXPECT_EQ(tall->List().m_scroll, 18);
+    window.Resize(200, 150, 0);
+    tall->FitToOwner();
+    EXPECT_EQ(tall->m_height, 150 - arrowH - 4);
+    DeleteGump(tall);
+    auto* small =
+        std::make_unique<ChatListPanel>(&window, std::span(items).first(2), 1, nullptr, nullptr).release();
+    EXPECT_EQ(small->m_height, std::max(2 * 18 + 2 * 4, thumb + 2 * 4 + 2 * arrowH));
+    DeleteGump(small);
 }
 
 // The dialogs as they open: the name prompt at the top level, the window's as its children.

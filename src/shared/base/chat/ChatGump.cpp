@@ -128,6 +128,8 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     m_commandHeader = box(1, 1);
     m_input = box(12, 3);
     m_userList = box(3000, 4);
+    m_userList->m_selectable = true;
+    m_userList->m_onChoose = [this](std::u16string_view name) { ClickUser(name); };
     m_mainText = box(256, 2);
 
     m_conferences.emplace_back(GetChatText(ChatTexts::kNewConference), std::u16string());
@@ -154,6 +156,9 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
 }
 
 ChatGump::~ChatGump() {
+    // The menus go while the window can still be told.
+    if (m_conferencePopup != nullptr) DeleteGump(m_conferencePopup);
+    if (m_commandPopup != nullptr) DeleteGump(m_commandPopup);
     // Its dialogs go first, as cancelled, while the window can still hear from them.
     for (CGump* child = m_firstChild; child != nullptr;) {
         CGump* next = child->m_next;
@@ -207,7 +212,8 @@ void ChatGump::Layout() {
     m_mainText->SetGeometry(V + AW, 2 * H + A, SX - V - AW, SY - 2 * H - A);
     m_input->SetGeometry(V, SY + H, SX - V, Ht - 2 * H - SY);
     m_userList->SetGeometry(SX + V + AW, 2 * H + A, W - SX - 2 * V - AW, Ht - 3 * H - A);
-    m_userList->ScrollTo(0, 1);
+    m_userList->SetScrollPos(0);
+    if (m_commandPopup != nullptr) m_commandPopup->m_x = SX;
 }
 
 void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
@@ -219,6 +225,36 @@ void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
         m_lowerHeight = m_height - b;
     }
     Layout();
+    if (m_conferencePopup != nullptr) m_conferencePopup->FitToOwner();
+    if (m_commandPopup != nullptr) m_commandPopup->FitToOwner();
+}
+
+void ChatGump::HandleButtonPress(std::int32_t id) {
+    if (id != 0 && id != 1) return;
+    ChatListPanel*& popup = id == 0 ? m_conferencePopup : m_commandPopup;
+    if (popup != nullptr) {
+        DeleteGump(popup);
+        return;
+    }
+    const auto& items = id == 0 ? m_conferences : m_commands;
+    auto chosen = [this, id](std::u16string_view text) {
+        if (id == 0) {
+            ChooseConference(text);
+        } else {
+            for (std::size_t i = 0; i < m_commands.size(); ++i)
+                if (m_commands[i].first == text) {
+                    ChooseCommand(i);
+                    break;
+                }
+        }
+        ChatListPanel* open = id == 0 ? m_conferencePopup : m_commandPopup;
+        if (open != nullptr) DeleteGump(open);
+    };
+    auto gone = [this, id] { (id == 0 ? m_conferencePopup : m_commandPopup) = nullptr; };
+    popup = std::make_unique<ChatListPanel>(this, items, Colour(Config().chatColorMenuOption), chosen, gone)
+                .release();
+    popup->m_x = id == 0 ? 0 : GetSplitWidth();
+    popup->m_y = SizeOf(kHorizontalArt).h + SizeOf(kArrowArt).h;
 }
 
 void ChatGump::OnResizeGrip() {

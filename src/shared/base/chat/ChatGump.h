@@ -18,6 +18,7 @@
 class CButtonGump;
 class ChatTextBox;
 class ChatBorder;
+class ChatListPanel;
 class ChatScrollBar;
 
 // What a grip asks of the resize frame: the frame starts at the window's place with the given
@@ -84,6 +85,11 @@ public:
     std::int32_t GetSplitHeight() const;
     // Flag 0: a new size; flag 1: a new splitter position.
     void Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) override;
+
+    // 0 opens or closes the conference menu, 1 the command menu.
+    void HandleButtonPress(std::int32_t id) override;
+    ChatListPanel* ConferencePopup() const { return m_conferencePopup; }
+    ChatListPanel* CommandPopup() const { return m_commandPopup; }
 
     // The grips: the window's size, or the splitter's place, through the resize frame.
     void OnResizeGrip();
@@ -161,6 +167,8 @@ private:
     CButtonGump* m_commandArrow = nullptr;
     ChatScrollBar* m_mainScrollBar = nullptr;
     ChatScrollBar* m_userScrollBar = nullptr;
+    ChatListPanel* m_conferencePopup = nullptr;
+    ChatListPanel* m_commandPopup = nullptr;
     // Expires with the window: what outlives it (the resize frame) checks it first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,7 +5,9 @@
 
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
 
 namespace {
 
@@ -22,6 +24,24 @@ void ForwardDrag(CGump& part, std::int32_t x, std::int32_t y) {
     if (part.m_parent != nullptr) part.m_parent->HandleMouseDrag(x + part.m_x, y + part.m_y);
 }
 
+constexpr std::int32_t kBorderAcross = 2700, kBorderDown = 2701, kArrowArt = 252, kThumbArt = 254;
+// A drop-down list shows at most this many rows before it scrolls.
+constexpr std::size_t kPanelRows = 11;
+
+struct Size {
+    std::int32_t w = 0, h = 0;
+};
+Size ArtSize(std::int32_t art) {
+    Size size;
+    GetGumpArtSize(art, size.w, size.h);
+    return size;
+}
+
+std::int32_t LineHeight(const ChatTextBox::Line& line, std::int32_t width) {
+    std::int32_t w = 0, h = 0, third = 0;
+    UnicodeCalcInfoWrap(line.text.c_str(), std::max(width, 1), w, h, third);
+    return std::max(h, kUnicodeLineHeight);
+}
 }  // namespace
 
 ChatBorder::ChatBorder(CGump* parent, std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
@@ -248,6 +268,139 @@ void ChatTextBox::Redraw() {
     }
 }
 
+void ChatTextBox::SetScrollPos(std::int32_t position) {
+    m_scroll = std::clamp(position, 0, ScrollRange());
+    ReportScroll();
+    Redraw();
+}
+
+std::int32_t ChatTextBox::GetLineAtMouse(std::int32_t y) const {
+    if (y < 0 || y >= m_height) return -1;
+    std::int32_t top = -m_scroll;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const std::int32_t bottom = top + LineHeight(m_lines[i], m_width);
+        if (y >= top && y < bottom) return static_cast<std::int32_t>(i);
+        top = bottom;
+    }
+    return -1;
+}
+
+void ChatTextBox::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    if (!m_selectable) ForwardLButtonDown(x, y);
+}
+
+void ChatTextBox::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    if (!m_selectable) {
+        ForwardLButtonUp(x, y);
+        return;
+    }
+    MouseManager::ReleaseCaptureOf(this);
+    const std::int32_t line = GetLineAtMouse(y);
+    if (line < 0 || !m_onChoose) return;
+    // The receiver may delete this box with its panel: nothing of it is touched afterwards.
+    const auto choose = m_onChoose;
+    const std::u16string text = m_lines[static_cast<std::size_t>(line)].text;
+    choose(text);
+}
+
 void ChatTextBox::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    ForwardDrag(*this, x, y);
+    if (!m_selectable) ForwardDrag(*this, x, y);
+}
+
+ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::uint16_t colour,
+                             std::function<void(std::u16string_view)> chosen, std::function<void()> gone)
+    : CControlGump(0, 0, nullptr, nullptr, 1, 0, 0), m_gone(std::move(gone)) {
+    m_debugName = "ChatListPanel";
+    m_bar = CreateChatScrollBar(this);
+    m_list = std::make_unique<ChatTextBox>(this).release();
+    m_list->Configure(2048, 0);
+    m_list->m_selectable = true;
+    m_list->m_onChoose = std::move(chosen);
+    std::int32_t widest = 0;
+    for (const Item& item : items) {
+        m_list->AddLine(item.first, colour, colour, -1, -1, {});
+        std::int32_t w = 0, h = 0, third = 0;
+        UnicodeCalcInfo(item.first.c_str(), w, h, third);
+        widest = std::max(widest, w);
+    }
+    const std::int32_t H = ArtSize(kBorderAcross).h, V = ArtSize(kBorderDown).w;
+    const Size arrow = ArtSize(kArrowArt);
+    const auto rows = static_cast<std::int32_t>(std::min<std::size_t>(items.size(), kPanelRows));
+    std::int32_t width = widest + 2 * V + arrow.w + 4;
+    std::int32_t height =
+        std::max(kUnicodeLineHeight * rows + 2 * H, ArtSize(kThumbArt).h + 2 * H + 2 * arrow.h);
+    if (owner != nullptr) {
+        width = std::min(width, owner->m_width);
+        height = std::min(height, owner->m_height - arrow.h - H);
+    }
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    Layout();
+    AddTo(owner);
+}
+
+ChatListPanel::~ChatListPanel() {
+    if (m_gone) m_gone();
+}
+
+void ChatListPanel::Layout() {
+    for (ChatBorder* border : m_borders) DeleteGump(border);
+    m_borders.clear();
+    const std::int32_t H = ArtSize(kBorderAcross).h, V = ArtSize(kBorderDown).w, A = ArtSize(kArrowArt).w;
+    auto border = [this](std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
+                         std::int32_t length) {
+        m_borders.push_back(std::make_unique<ChatBorder>(this, art, horizontal, x, y, length).release());
+    };
+    border(kBorderAcross, true, 0, 0, m_width);
+    border(kBorderAcross, true, 0, m_height - H, m_width);
+    border(kBorderDown, false, 0, H, m_height - 2 * H);
+    border(kBorderDown, false, m_width - V, H, m_height - 2 * H);
+    m_bar->SetGeometry(V, H, m_height - 2 * H);
+    m_list->SetGeometry(V + A, H, m_width - 2 * V - A, m_height - 2 * H);
+    m_list->SetScrollPos(0);
+}
+
+void ChatListPanel::FitToOwner() {
+    if (m_parent == nullptr) return;
+    const std::int32_t room = m_parent->m_height - ArtSize(kArrowArt).h - ArtSize(kBorderAcross).h;
+    bool changed = false;
+    if (room < m_height) {
+        m_height = std::max(room, 0);
+        changed = true;
+    }
+    if (m_parent->m_width < m_width) {
+        m_width = std::max(m_parent->m_width, 0);
+        changed = true;
+    }
+    if (changed) Layout();
+}
+
+bool ChatListPanel::HitTest(std::int32_t x, std::int32_t y) {
+    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next)
+        if (child->m_visible && child->HitTest(x - child->m_x, y - child->m_y)) return true;
+    return false;
+}
+
+void ChatListPanel::HandleRButtonUp(std::int32_t, std::int32_t) {
+    DeleteGump(this);
+}
+
+void ChatListPanel::UpdateScrollBar(std::int32_t position, std::int32_t range, std::int32_t) {
+    if (m_bar != nullptr) m_bar->SetPosition(position, range);
+}
+
+void ChatListPanel::HandleScrollPos(std::int32_t position, std::int32_t range, CGump*) {
+    m_list->ScrollTo(position, range);
+}
+
+void ChatListPanel::HandleScrollStep(std::int32_t down, CGump*) {
+    m_list->ScrollLine(down != 0);
+}
+
+void ChatListPanel::ScrollStep(std::int32_t direction, OptScrollBar& bar) {
+    HandleScrollStep(direction, &bar);
+}
+
+void ChatListPanel::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar& bar) {
+    HandleScrollPos(position, range, &bar);
 }
