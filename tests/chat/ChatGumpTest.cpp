@@ -212,6 +212,24 @@ TEST_F(ChatGumpTest, LinesTakeTheirColoursAndTheWindowItsSplitter) {
     EXPECT_EQ(Window().ConferenceHeader().m_lines.size(), 1u);
     EXPECT_EQ(Window().MainText().GetText(), u"You are in Lobby.");
 
+    // A name range is drawn in its own colour, the rest of the line in the text's.
+    auto* box = std::make_unique<ChatTextBox>(&Window()).release();
+    box->SetGeometry(0, 0, 200, 40);
+    const auto count = [&](std::uint16_t colour) {
+        return std::count(box->m_frames[0]->pixels.begin(), box->m_frames[0]->pixels.end(), colour);
+    };
+    box->AddLine(u"Ann: hi", 0x001F, 0x7C00, 0, 2, {});
+    const auto named = count(0x7C00), plain = count(0x001F);
+    EXPECT_GT(named, 0);
+    EXPECT_GT(plain, 0);
+    box->UpdateLine(u"Ann: hi", 0x001F, 0x7C00, 5, 99);  // a range past the end is cut
+    EXPECT_GT(count(0x7C00), 0);
+    EXPECT_LT(count(0x7C00), named);
+    box->UpdateLine(u"Ann: hi", 0x001F, 0x7C00, -1, -1);
+    EXPECT_EQ(count(0x7C00), 0);
+    EXPECT_EQ(count(0x001F), named + plain);
+    DeleteGump(box);
+
     Window().Resize(100, 150, 0);
     EXPECT_EQ(Window().GetSplitWidth(), 34);
     EXPECT_EQ(Window().GetSplitHeight(), 90);

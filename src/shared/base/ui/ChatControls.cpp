@@ -262,10 +262,24 @@ void ChatTextBox::Redraw() {
     std::int32_t y = -m_scroll;
     for (const Line& line : m_lines) {
         UnicodeDrawStringWrap(target, m_width, line.text.c_str(), 0, y, line.colour, target.Bounds(), false);
+        DrawNameRange(target, line, y);
         std::int32_t w = 0, h = 0, third = 0;
         UnicodeCalcInfoWrap(line.text.c_str(), m_width, w, h, third);
         y += std::max(h, kUnicodeLineHeight);
     }
+}
+
+void ChatTextBox::DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const {
+    const auto size = static_cast<std::int32_t>(line.text.size());
+    if (line.nameStart < 0 || line.nameStart >= size || line.nameEnd < line.nameStart) return;
+    // The glyphs up to the name's end are drawn again in the name's colour, then those before
+    // its start once more in the text's: the same glyphs land on the same pixels.
+    const std::u16string upToEnd =
+        line.text.substr(0, static_cast<std::size_t>(std::min(line.nameEnd + 1, size)));
+    UnicodeDrawStringWrap(target, m_width, upToEnd.c_str(), 0, y, line.nameColour, target.Bounds(), false);
+    if (line.nameStart == 0) return;
+    const std::u16string beforeStart = line.text.substr(0, static_cast<std::size_t>(line.nameStart));
+    UnicodeDrawStringWrap(target, m_width, beforeStart.c_str(), 0, y, line.colour, target.Bounds(), false);
 }
 
 void ChatTextBox::SetScrollPos(std::int32_t position) {

@@ -96,6 +96,7 @@ private:
     void Enter();
     // Tells the owner where the view stands, for its scroll bar.
     void ReportScroll();
+    void DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const;
     std::int32_t m_maxLines = 0x7FFFFFFF;
     std::int32_t m_id = 0;
     std::int32_t m_caret = -1;
