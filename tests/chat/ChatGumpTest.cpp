@@ -3,6 +3,7 @@
 // every request checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
+#include "shared/base/ui/ChatScrollBar.h"
+#include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
 #include "support/ClientFixture.h"
 #include "support/PacketRecorder.h"
 
@@ -40,6 +46,11 @@ class ChatGumpTest : public ClientFixture {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
+        // The sample install's art: borders, arrows, buttons and the minimised picture.
+        CDHDCache::SetSettings({true, 0, false});
+        CDHDCache::SetExiting(false);
+        CDHDCache::startup();
+        CDHDCache::Init();
         LanguageSources sources;
         sources.systemLanguageCode = [] { return std::string("enu"); };
         sources.configuredLanguageCode = [] { return std::string(); };
@@ -64,6 +75,7 @@ protected:
         Connections::shutdown();
         LanguageManager::shutdown();
         LanguageManager::setSources({});
+        CDHDCache::shutdown();
         ClientFixture::TearDown();
     }
     void Receive(std::uint16_t number, std::u16string_view first, std::u16string_view second = u"") {
@@ -97,6 +109,10 @@ protected:
     }
     void Type(std::u16string_view keys) {
         for (char16_t k : keys) Window().HandleKey(k);
+    }
+    static void Click(CGump& control) {
+        control.HandleLButtonDown(1, 1);
+        control.HandleLButtonUp(1, 1);
     }
 
     std::shared_ptr<CClientSock> m_main;
@@ -196,6 +212,24 @@ TEST_F(ChatGumpTest, LinesTakeTheirColoursAndTheWindowItsSplitter) {
     EXPECT_EQ(Window().ConferenceHeader().m_lines.size(), 1u);
     EXPECT_EQ(Window().MainText().GetText(), u"You are in Lobby.");
 
+    // A name range is drawn in its own colour, the rest of the line in the text's.
+    auto* box = std::make_unique<ChatTextBox>(&Window()).release();
+    box->SetGeometry(0, 0, 200, 40);
+    const auto count = [&](std::uint16_t colour) {
+        return std::count(box->m_frames[0]->pixels.begin(), box->m_frames[0]->pixels.end(), colour);
+    };
+    box->AddLine(u"Ann: hi", 0x001F, 0x7C00, 0, 2, {});
+    const auto named = count(0x7C00), plain = count(0x001F);
+    EXPECT_GT(named, 0);
+    EXPECT_GT(plain, 0);
+    box->UpdateLine(u"Ann: hi", 0x001F, 0x7C00, 5, 99);  // a range past the end is cut
+    EXPECT_GT(count(0x7C00), 0);
+    EXPECT_LT(count(0x7C00), named);
+    box->UpdateLine(u"Ann: hi", 0x001F, 0x7C00, -1, -1);
+    EXPECT_EQ(count(0x7C00), 0);
+    EXPECT_EQ(count(0x001F), named + plain);
+    DeleteGump(box);
+
     Window().Resize(100, 150, 0);
     EXPECT_EQ(Window().GetSplitWidth(), 34);
     EXPECT_EQ(Window().GetSplitHeight(), 90);
@@ -244,6 +278,219 @@ TEST_F(ChatGumpTest, TheInputLineKeysAndItsLimits) {
     header.AddLine(u"two", 1, 1, -1, -1, {});
     ASSERT_EQ(header.m_lines.size(), 1u);
     EXPECT_EQ(header.GetText(), u"two");
+}
+
+TEST_F(ChatGumpTest, TheWindowButtonsMinimiseCloseAndOpenTheResizeFrame) {
+    std::vector<ResizeFrameRequest> frames;
+    GetResizeFrameHooks().open = [&](ResizeFrameRequest request) { frames.push_back(std::move(request)); };
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    // Borders 4 pixels thick, the window's buttons and grips 10 x 10.
+    EXPECT_EQ(window.CloseButton().m_x, 640 - 10 - 4);
+    EXPECT_EQ(window.CloseButton().m_y, 4);
+    EXPECT_EQ(window.MinimiseButton().m_x, 640 - 20 - 4);
+    EXPECT_EQ(window.ResizeGrip().m_x, 640 - 10 - 4);
+    EXPECT_EQ(window.ResizeGrip().m_y, 480 - 10 - 4);
+    EXPECT_EQ(window.SplitGrip().m_x, window.GetSplitWidth() - 10);
+    EXPECT_EQ(window.SplitGrip().m_y, window.GetSplitHeight() - 10);
+    EXPECT_EQ(window.CommandHeader().m_x + window.CommandHeader().m_width, window.MinimiseButton().m_x);
+
+    Click(window.ResizeGrip());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].window, &window);
+    EXPECT_EQ(frames[0].width, 640);
+    EXPECT_EQ(frames[0].minWidth, 93);
+    EXPECT_EQ(frames[0].minHeight, 98);
+    EXPECT_EQ(frames[0].maxWidth, std::max(CGumpManager::WindowWidth(), 93));  // to the game window's edge
+    EXPECT_EQ(frames[0].maxHeight, std::max(CGumpManager::WindowHeight(), 98));
+    EXPECT_EQ(frames[0].splitter, 0);
+    frames[0].release(400, 300);
+    EXPECT_EQ(window.m_width, 400);
+    EXPECT_EQ(window.m_height, 300);
+    EXPECT_EQ(window.CloseButton().m_x, 400 - 10 - 4);
+
+    Click(window.SplitGrip());
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].width, window.GetSplitWidth() + 5);
+    EXPECT_EQ(frames[1].height, window.GetSplitHeight() + 4);
+    EXPECT_EQ(frames[1].minWidth, 39);
+    EXPECT_EQ(frames[1].maxWidth, 400 - 60);
+    EXPECT_EQ(frames[1].maxHeight, 300 - 8);
+    EXPECT_EQ(frames[1].splitter, 1);
+    frames[1].release(250, 200);
+    EXPECT_EQ(window.GetSplitWidth(), 250);
+    EXPECT_EQ(window.GetSplitHeight(), 200);
+    EXPECT_EQ(window.SplitGrip().m_x, 240);
+
+    Click(window.MinimiseButton());
+    EXPECT_TRUE(window.IsMinimised());
+    window.Restore();
+    EXPECT_FALSE(window.IsMinimised());
+    EXPECT_EQ(Sent(), "");
+    Click(window.CloseButton());
+    EXPECT_EQ(CurrentChatWindow(), nullptr);
+    EXPECT_EQ(Sent(), Request(u"X"));
+    // A frame released after its window closed touches nothing.
+    frames[0].release(500, 400);
+    GetResizeFrameHooks() = {};
+}
+
+TEST_F(ChatGumpTest, ScrollBarsFollowTheBoxesAndScrollThem) {
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    ChatTextBox& text = window.MainText();
+    ChatScrollBar& bar = window.MainScrollBar();
+    for (int i = 0; i < 60; ++i) window.AddMainLine(u"line", 1);
+    const std::int32_t range = text.ScrollRange();
+    ASSERT_GT(range, 5 * 18);
+    EXPECT_EQ(text.m_scroll, range);
+    EXPECT_EQ(bar.m_thumb->m_y, bar.m_thumb->m_maxY);  // the view at the bottom
+
+    // The up arrow repeats while held: one step at the press, more after the delay.
+    bar.m_upButton->HandleLButtonDown(1, 1);
+    EXPECT_EQ(text.m_scroll, range - 18);
+    for (int tick = 0; tick < 6; ++tick) bar.m_upButton->HandleMouseTick();
+    bar.m_upButton->HandleLButtonUp(1, 1);
+    EXPECT_EQ(text.m_scroll, range - 36);
+    EXPECT_LT(bar.m_thumb->m_y, bar.m_thumb->m_maxY);
+    // A scrolled-up view stays where it is when lines arrive.
+    window.AddMainLine(u"more", 1);
+    EXPECT_EQ(text.m_scroll, range - 36);
+
+    // The track below the thumb repeats the down arrow until the button is released.
+    const std::int32_t below = bar.m_thumb->m_y + bar.m_thumb->m_height + 1;
+    bar.HandleLButtonDown(1, below);
+    EXPECT_EQ(text.m_scroll, range - 18);
+    for (int tick = 0; tick < 6; ++tick) bar.HandleMouseTick();
+    bar.HandleLButtonUp(1, below);
+    EXPECT_EQ(text.m_scroll, range);
+    for (int tick = 0; tick < 6; ++tick) bar.HandleMouseTick();
+    EXPECT_EQ(text.m_scroll, range);
+
+    // Dragging the thumb to the top shows the first line; the user list's bar is its own.
+    bar.m_thumb->HandleLButtonDown(1, 1);
+    bar.m_thumb->HandleMouseDrag(1, -1000);
+    bar.m_thumb->HandleLButtonUp(1, -1000);
+    EXPECT_EQ(text.m_scroll, 0);
+    window.UserScrollBar().m_downButton->HandleLButtonDown(1, 1);
+    window.UserScrollBar().m_downButton->HandleLButtonUp(1, 1);
+    EXPECT_EQ(text.m_scroll, 0);
+    EXPECT_EQ(window.UserList().m_scroll, 0);  // a short list does not scroll
+    // A bar without a range leaves the view.
+    text.ScrollLine(true);
+    text.ScrollTo(7, 0);
+    EXPECT_EQ(text.m_scroll, 18);
+}
+
+TEST_F(ChatGumpTest, TheMinimisedPictureRestoresOnADoubleClickAndDragsOnAHeldPress) {
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    Click(window.MinimiseButton());
+    ASSERT_TRUE(window.IsMinimised());
+    const std::int32_t x = window.m_x, y = window.m_y;
+    // The picture is a ring: its middle is no part of it, its edge takes every point itself.
+    EXPECT_EQ(window.GetGumpAt(0, 0, nullptr), &window);
+    EXPECT_FALSE(window.HitTest(20, 15));
+    EXPECT_FALSE(window.HitTest(40, 0));
+    Receive(39, u"Bob", u"psst");
+    Receive(39, u"Bob", u"again");
+    EXPECT_TRUE(window.NewMessageMark());
+    const std::uint16_t marked = window.m_frames[1]->pixels[0];
+
+    // A press held past the double-click time drags the picture; its release restores nothing.
+    window.HandleLButtonDown(2, 2);
+    clock.advance(MouseManager::GetDoubleClickTime() + 1);
+    window.HandleMouseTick();
+    EXPECT_EQ(window.ClickState(), 0);
+    window.HandleMouseDrag(12, 7);
+    window.HandleLButtonUp(12, 7);
+    EXPECT_TRUE(window.IsMinimised());
+    EXPECT_EQ(window.m_x, x + 10);
+    EXPECT_EQ(window.m_y, y + 5);
+    // Two presses in time restore the window and clear the mark.
+    window.HandleLButtonDown(2, 2);
+    window.HandleLButtonUp(2, 2);
+    EXPECT_TRUE(window.IsMinimised());
+    window.HandleLButtonDown(2, 2);
+    window.HandleLButtonUp(2, 2);
+    EXPECT_FALSE(window.IsMinimised());
+    EXPECT_FALSE(window.NewMessageMark());
+    EXPECT_NE(window.m_frames[1]->pixels[0], marked);
+
+    // The open window is hit on its parts only; a release on it puts the caret in the input.
+    EXPECT_TRUE(window.HitTest(1, 1));
+    EXPECT_FALSE(window.HitTest(window.m_width + 5, 5));
+    window.Input().OnLoseFocus();
+    window.HandleLButtonUp(window.m_width - 2, window.m_height / 2);
+    EXPECT_EQ(window.Input().Caret(), 0);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ChatGumpTest, TheMenusDropDownAndTheirEntriesAct) {
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    Click(window.ConferenceArrow());
+    ChatListPanel* conferences = window.ConferencePopup();
+    ASSERT_NE(conferences, nullptr);
+    EXPECT_EQ(conferences->m_parent, &window);
+    EXPECT_EQ(conferences->m_x, 0);
+    EXPECT_EQ(conferences->List().GetText(), u"New conference");
+    Click(window.ConferenceArrow());  // a second press closes it
+    EXPECT_EQ(window.ConferencePopup(), nullptr);
+    // A release on the command header opens the command menu at the splitter.
+    window.HandleLButtonUp(window.CommandHeader().m_x + 2, window.CommandHeader().m_y + 2);
+    ChatListPanel* commands = window.CommandPopup();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->m_x, window.GetSplitWidth());
+    ASSERT_EQ(commands->List().m_lines.size(), ChatGump::kCommandCount);
+    // Entry 2 needs no argument: it is sent at once and the menu closes.
+    commands->List().HandleLButtonUp(5, 2 * 18 + 5);
+    EXPECT_EQ(Sent(), Request(u"u"));
+    EXPECT_EQ(window.CommandPopup(), nullptr);
+    // Entry 0 asks for its argument; a right click only closes the menu.
+    Click(window.CommandArrow());
+    window.CommandPopup()->List().HandleLButtonUp(5, 5);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"1 Argument 96?"}));
+    Click(window.ConferenceArrow());
+    Click(window.CommandArrow());
+    ASSERT_NE(window.ConferencePopup(), nullptr);
+    ASSERT_NE(window.CommandPopup(), nullptr);  // both open at once
+    window.CommandPopup()->HandleRButtonUp(1, 1);
+    EXPECT_EQ(window.CommandPopup(), nullptr);
+    window.ConferencePopup()->List().HandleLButtonUp(5, 5);
+    EXPECT_EQ(dialogs.back(), "-1 New conference");
+    EXPECT_EQ(window.ConferencePopup(), nullptr);
+
+    // A click on a user's line starts a private message; with text in the input only the name.
+    Receive(1006, u"0Bob");
+    window.UserList().HandleLButtonUp(5, 5);
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob ");
+    window.UserList().HandleLButtonUp(5, 5);
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob Bob");
+    window.UserList().HandleLButtonUp(5, 200);  // below the last line: nothing
+    EXPECT_EQ(window.Input().GetText(), u"/msg Bob Bob");
+    EXPECT_EQ(Sent(), "");
+
+    // Twenty items show eleven rows and scroll; two are as high as the bar needs.
+    std::vector<ChatListPanel::Item> items(20, {u"item", u""});
+    std::int32_t thumb = 0, bw = 0, arrowW = 0, arrowH = 0;
+    GetGumpArtSize(254, bw, thumb);
+    GetGumpArtSize(252, arrowW, arrowH);
+    auto* tall = std::make_unique<ChatListPanel>(&window, items, 1, nullptr, nullptr).release();
+    EXPECT_EQ(tall->m_height, 11 * 18 + 2 * 4);
+    EXPECT_GT(tall->List().ScrollRange(), 0);
+    EXPECT_EQ(tall->List().m_scroll, 0);
+    tall->ScrollBar().m_downButton->HandleLButtonDown(1, 1);
+    tall->ScrollBar().m_downButton->HandleLButtonUp(1, 1);
+    EXPECT_EQ(tall->List().m_scroll, 18);
+    window.Resize(200, 150, 0);
+    tall->FitToOwner();
+    EXPECT_EQ(tall->m_height, 150 - arrowH - 4);
+    DeleteGump(tall);
+    auto* small =
+        std::make_unique<ChatListPanel>(&window, std::span(items).first(2), 1, nullptr, nullptr).release();
+    EXPECT_EQ(small->m_height, std::max(2 * 18 + 2 * 4, thumb + 2 * 4 + 2 * arrowH));
+    DeleteGump(small);
 }
 
 // The dialogs as they open: the name prompt at the top level, the window's as its children.
@@ -297,13 +544,21 @@ TEST_F(ChatDialogTest, TheWindowsDialogsAnswerItOrEndCancelledWithIt) {
     // A one-field dialog is lower; its answer goes into the input line.
     Window().ChooseConference(u"New conference");
     const std::int32_t twoFields = DialogIn(Window().m_firstChild)->m_height;
-    DialogIn(Window().m_firstChild)->HandleButtonPress(0);
+    Keys(*DialogIn(Window().m_firstChild), u"Room");
+    Click(DialogIn(Window().m_firstChild)->CancelButton());
+    EXPECT_EQ(DialogIn(Window().m_firstChild), nullptr);
+    EXPECT_EQ(Sent(), "");
     Window().ChooseCommand(0);
     dialog = DialogIn(Window().m_firstChild);
     ASSERT_NE(dialog, nullptr);
     EXPECT_LT(dialog->m_height, twoFields);
     Keys(*dialog, u"Bob");
-    dialog->HandleButtonPress(1);
+    // OK at the bottom right, left of cancel, both inside the border.
+    EXPECT_EQ(dialog->CancelButton().m_x, ChatDialog::kWidth - 10 - 4);
+    EXPECT_EQ(dialog->CancelButton().m_y, dialog->m_height - 10 - 4);
+    EXPECT_EQ(dialog->OkButton().m_x, dialog->CancelButton().m_x - 10);
+    EXPECT_EQ(dialog->OkButton().m_y, dialog->CancelButton().m_y);
+    Click(dialog->OkButton());
     EXPECT_EQ(Window().Input().GetText(), u"/msg Bob ");
     EXPECT_EQ(Sent(), "");
     // The window's deletion ends an open dialog as cancelled: only the "X" goes out.

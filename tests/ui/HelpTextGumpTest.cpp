@@ -67,8 +67,8 @@ TEST_F(HelpTextGumpTest, TextTakesThePopupColourAndScrolls) {
     EXPECT_EQ(box.m_scroll, 18);
     popup->ScrollTo(100, 100, *popup->m_scrollBar);
     EXPECT_EQ(box.m_scroll, 90 - 36);
-    popup->ScrollTo(5, 0, *popup->m_scrollBar);
-    EXPECT_EQ(box.m_scroll, 0);
+    popup->ScrollTo(5, 0, *popup->m_scrollBar);  // a bar without a range leaves the view
+    EXPECT_EQ(box.m_scroll, 90 - 36);
 }
 
 TEST_F(HelpTextGumpTest, DragMovesAndStickyPopupsReopenThere) {

@@ -8,13 +8,15 @@
 #include "shared/base/chat/ChatWindow.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
 #include "shared/base/ui/GumpArt.h"
 
 namespace {
 constexpr std::uint16_t kMessageColour = 0x7C1F, kLabelColour = 0x7FE0, kEntryColour = 0x7FFF;
-constexpr std::int32_t kHorizontalArt = 2700, kVerticalArt = 2701, kOkArt = 2714;
+constexpr std::int32_t kHorizontalArt = 2700, kVerticalArt = 2701, kOkArt = 2714, kOkArtPressed = 2715;
+constexpr std::int32_t kCancelArt = 2708, kCancelArtPressed = 2709;
 constexpr std::int32_t kCentreX = 320, kCentreY = 240;
 
 std::int32_t ArtWidth(std::int32_t art) {
@@ -35,6 +37,18 @@ std::int32_t TextWidth(std::u16string_view text) {
     std::int32_t w = 0, h = 0, third = 0;
     UnicodeCalcInfo(copy.c_str(), w, h, third);
     return w > 0 ? w + 4 : 0;
+}
+// A push button that hands its value to the dialog's HandleButtonPress.
+CButtonGump* DialogButton(CGump* dialog, std::int32_t art, std::int32_t pressed, std::int32_t value) {
+    CButtonGump* button = CreateGump<CButtonGump>(
+        dialog, 0, 0, 0, ButtonKind::Push, 0,
+        [](CButtonGump& self) {
+            if (self.m_parent != nullptr) self.m_parent->ForwardButtonPress();
+        },
+        art, pressed, 0);
+    button->m_value = value;
+    button->m_reportsValue = true;
+    return button;
 }
 }  // namespace
 
@@ -85,6 +99,13 @@ ChatDialog::ChatDialog(CGump* owner, std::int32_t id, std::u16string_view messag
         m_entry2 = box(kEntryColour, {});
         m_entry2->SetGeometry(V + label2Width, y, W - 2 * V - label2Width, kFieldHeight);
     }
+
+    m_cancelButton = DialogButton(this, kCancelArt, kCancelArtPressed, 0);
+    m_okButton = DialogButton(this, kOkArt, kOkArtPressed, 1);
+    m_cancelButton->m_x = W - m_cancelButton->m_width - V;
+    m_cancelButton->m_y = height - okHeight - H;
+    m_okButton->m_x = m_cancelButton->m_x - m_okButton->m_width;
+    m_okButton->m_y = m_cancelButton->m_y;
 
     if (owner != nullptr) {
         m_x = (owner->m_width - W) / 2;

@@ -11,6 +11,7 @@
 
 #include "shared/base/ui/CGump.h"
 
+class CButtonGump;
 class ChatBorder;
 class ChatTextBox;
 
@@ -39,6 +40,8 @@ public:
     }
     ChatTextBox* ActiveEntry() const { return m_active; }
     std::int32_t MessageHeight() const { return m_messageHeight; }
+    CButtonGump& CancelButton() { return *m_cancelButton; }
+    CButtonGump& OkButton() { return *m_okButton; }
 
 private:
     CGump* m_owner = nullptr;  // not owned: the dialog is its child
@@ -51,6 +54,8 @@ private:
     ChatTextBox* m_label2 = nullptr;
     ChatTextBox* m_entry2 = nullptr;
     ChatTextBox* m_active = nullptr;
+    CButtonGump* m_cancelButton = nullptr;
+    CButtonGump* m_okButton = nullptr;
 };
 
 // Opens the chat-name prompt of message 1003 and the chat window's dialogs.

@@ -3,20 +3,29 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatText.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageTranslationServer.h"
+#include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
+#include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
 
 namespace {
 constexpr std::int32_t kMinSplitWidth = 34, kMinSplitHeight = 90;
 constexpr std::int32_t kHorizontalArt = 2700, kVerticalArt = 2701, kArrowArt = 252, kTrackArt = 256;
 constexpr std::int32_t kMinimisedArt = 2642, kMessageArt = 2643;
+constexpr std::int32_t kGripArt = 2703, kCloseArt = 2708, kCloseArtPressed = 2709, kMinimiseArt = 2710,
+                       kMinimiseArtPressed = 2711, kArrowArtPressed = 253;
+constexpr std::int32_t kMinResizeWidth = 93, kMinResizeHeight = 98;
+constexpr std::int32_t kMinSplitFrameWidth = 39, kMinSplitFrameHeight = 80;
 
 // The ten command-menu entries: label and command word.
 constexpr std::pair<std::int32_t, std::int32_t> kCommandTexts[ChatGump::kCommandCount] = {
@@ -53,7 +62,35 @@ void OnTranslated(void* userData, std::int32_t, const char16_t* speaker, const c
     line += translated;
     window->AddMainLine(line, Colour(Config().chatColorText));
 }
+ChatGump* WindowOf(CButtonGump& button) {
+    return dynamic_cast<ChatGump*>(button.m_parent);
+}
+
+CButtonGump* PushButton(CGump* parent, std::int32_t art, std::int32_t pressed,
+                        CButtonGump::Callback callback) {
+    return CreateGump<CButtonGump>(parent, 0, 0, 0, ButtonKind::Push, 0, std::move(callback), art, pressed,
+                                   0);
+}
+
+CButtonGump* ArrowButton(CGump* parent, std::int32_t value) {
+    CButtonGump* arrow = PushButton(parent, kArrowArt, kArrowArtPressed, [](CButtonGump& button) {
+        if (button.m_parent != nullptr) button.m_parent->ForwardButtonPress();
+    });
+    arrow->m_value = value;
+    arrow->m_reportsValue = true;
+    return arrow;
+}
+
+void Place(CGump& control, std::int32_t x, std::int32_t y) {
+    control.m_x = x;
+    control.m_y = y;
+}
 }  // namespace
+
+ResizeFrameHooks& GetResizeFrameHooks() {
+    static ResizeFrameHooks hooks;
+    return hooks;
+}
 
 ChatDialogHooks& GetChatDialogHooks() {
     static ChatDialogHooks hooks;
@@ -72,6 +109,16 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
                                                static_cast<std::uint16_t>(std::max(picture.h, 0)));
     TileGumpArt(kMinimisedArt, *m_frames[1]);
 
+    m_minimiseButton = PushButton(this, kMinimiseArt, kMinimiseArtPressed, [](CButtonGump& button) {
+        if (button.m_parent != nullptr) button.m_parent->Minimize();
+    });
+    m_closeButton = PushButton(this, kCloseArt, kCloseArtPressed, [](CButtonGump& button) {
+        if (ChatGump* window = WindowOf(button)) window->Close();
+    });
+    m_conferenceArrow = ArrowButton(this, 0);
+    m_commandArrow = ArrowButton(this, 1);
+    m_mainScrollBar = CreateChatScrollBar(this);
+    m_userScrollBar = CreateChatScrollBar(this);
     auto box = [this](std::int32_t maxLines, std::int32_t id) {
         auto* made = std::make_unique<ChatTextBox>(this).release();
         made->Configure(maxLines, id);
@@ -81,6 +128,8 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     m_commandHeader = box(1, 1);
     m_input = box(12, 3);
     m_userList = box(3000, 4);
+    m_userList->m_selectable = true;
+    m_userList->m_onChoose = [this](std::u16string_view name) { ClickUser(name); };
     m_mainText = box(256, 2);
 
     m_conferences.emplace_back(GetChatText(ChatTexts::kNewConference), std::u16string());
@@ -95,12 +144,21 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
                                 Colour(c.chatColorMenuOption), -1, -1, {});
     m_commandHeader->AddLine(GetChatText(ChatTexts::kCommandHeader), Colour(c.chatColorMenuOption),
                              Colour(c.chatColorMenuOption), -1, -1, {});
+    m_resizeGrip = PushButton(this, kGripArt, kGripArt, [](CButtonGump& button) {
+        if (ChatGump* window = WindowOf(button)) window->OnResizeGrip();
+    });
+    m_splitGrip = PushButton(this, kGripArt, kGripArt, [](CButtonGump& button) {
+        if (ChatGump* window = WindowOf(button)) window->OnSplitGrip();
+    });
     m_width = std::max(width, 1);
     m_height = std::max(height, 1);
     Layout();
 }
 
 ChatGump::~ChatGump() {
+    // The menus go while the window can still be told.
+    if (m_conferencePopup != nullptr) DeleteGump(m_conferencePopup);
+    if (m_commandPopup != nullptr) DeleteGump(m_commandPopup);
     // Its dialogs go first, as cancelled, while the window can still hear from them.
     for (CGump* child = m_firstChild; child != nullptr;) {
         CGump* next = child->m_next;
@@ -140,12 +198,22 @@ void ChatGump::Layout() {
     border(kVerticalArt, false, SX, H, Ht - 2 * H);
     border(kTrackArt, false, V, H, A);
     border(kTrackArt, false, SX + V, H, A);
+    const std::int32_t closeWidth = m_closeButton->m_width, minimiseWidth = m_minimiseButton->m_width;
+    Place(*m_resizeGrip, W - m_resizeGrip->m_width - V, Ht - m_resizeGrip->m_height - H);
+    Place(*m_splitGrip, SX - m_splitGrip->m_width, SY - m_splitGrip->m_height);
+    Place(*m_closeButton, W - closeWidth - V, H);
+    Place(*m_minimiseButton, W - minimiseWidth - closeWidth - V, H);
+    Place(*m_conferenceArrow, V, H);
+    Place(*m_commandArrow, SX + V, H);
+    m_mainScrollBar->SetGeometry(V, 2 * H + A, SY - 2 * H - A);
+    m_userScrollBar->SetGeometry(SX + V, 2 * H + A, Ht - 3 * H - A);
     m_conferenceHeader->SetGeometry(V + AW, H, SX - AW - V, A);
-    m_commandHeader->SetGeometry(SX + AW + V, H, W - SX - 2 * V - AW, A);
+    m_commandHeader->SetGeometry(SX + AW + V, H, W - SX - 2 * V - AW - closeWidth - minimiseWidth, A);
     m_mainText->SetGeometry(V + AW, 2 * H + A, SX - V - AW, SY - 2 * H - A);
     m_input->SetGeometry(V, SY + H, SX - V, Ht - 2 * H - SY);
     m_userList->SetGeometry(SX + V + AW, 2 * H + A, W - SX - 2 * V - AW, Ht - 3 * H - A);
-    m_userList->ScrollTo(0, 1);
+    m_userList->SetScrollPos(0);
+    if (m_commandPopup != nullptr) m_commandPopup->m_x = SX;
 }
 
 void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
@@ -157,6 +225,195 @@ void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
         m_lowerHeight = m_height - b;
     }
     Layout();
+    if (m_conferencePopup != nullptr) m_conferencePopup->FitToOwner();
+    if (m_commandPopup != nullptr) m_commandPopup->FitToOwner();
+}
+
+void ChatGump::HandleButtonPress(std::int32_t id) {
+    if (id != 0 && id != 1) return;
+    ChatListPanel*& popup = id == 0 ? m_conferencePopup : m_commandPopup;
+    if (popup != nullptr) {
+        DeleteGump(popup);
+        return;
+    }
+    const auto& items = id == 0 ? m_conferences : m_commands;
+    auto chosen = [this, id](std::u16string_view text) {
+        if (id == 0) {
+            ChooseConference(text);
+        } else {
+            for (std::size_t i = 0; i < m_commands.size(); ++i)
+                if (m_commands[i].first == text) {
+                    ChooseCommand(i);
+                    break;
+                }
+        }
+        ChatListPanel* open = id == 0 ? m_conferencePopup : m_commandPopup;
+        if (open != nullptr) DeleteGump(open);
+    };
+    auto gone = [this, id] { (id == 0 ? m_conferencePopup : m_commandPopup) = nullptr; };
+    popup = std::make_unique<ChatListPanel>(this, items, Colour(Config().chatColorMenuOption), chosen, gone)
+                .release();
+    popup->m_x = id == 0 ? 0 : GetSplitWidth();
+    popup->m_y = SizeOf(kHorizontalArt).h + SizeOf(kArrowArt).h;
+}
+
+void ChatGump::OnResizeGrip() {
+    ResizeFrameRequest request;
+    request.window = this;
+    request.x = m_x;
+    request.y = m_y;
+    request.width = m_width;
+    request.height = m_height;
+    request.minWidth = kMinResizeWidth;
+    request.minHeight = kMinResizeHeight;
+    request.maxWidth = std::max(CGumpManager::WindowWidth() - m_x, kMinResizeWidth);
+    request.maxHeight = std::max(CGumpManager::WindowHeight() - m_y, kMinResizeHeight);
+    request.release = [this, alive = std::weak_ptr<bool>(m_alive)](std::int32_t width, std::int32_t height) {
+        // A window closed while the frame was open is not touched.
+        if (!alive.expired()) Resize(width, height, 0);
+    };
+    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+}
+
+void ChatGump::OnSplitGrip() {
+    ResizeFrameRequest request;
+    request.window = this;
+    request.x = m_x;
+    request.y = m_y;
+    request.width = GetSplitWidth() + 5;
+    request.height = GetSplitHeight() + 4;
+    request.minWidth = kMinSplitFrameWidth;
+    request.minHeight = kMinSplitFrameHeight;
+    request.maxWidth = std::max(m_width - 60, kMinSplitFrameWidth);
+    request.maxHeight = std::max(m_height - 8, kMinSplitFrameHeight);
+    request.splitter = 1;
+    request.release = [this, alive = std::weak_ptr<bool>(m_alive)](std::int32_t width, std::int32_t height) {
+        if (!alive.expired()) Resize(width, height, 1);
+    };
+    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+}
+
+ChatTextBox* ChatGump::BoxOf(const CGump* bar) const {
+    if (bar == m_mainScrollBar) return m_mainText;
+    if (bar == m_userScrollBar) return m_userList;
+    return nullptr;
+}
+
+void ChatGump::UpdateScrollBar(std::int32_t position, std::int32_t range, std::int32_t id) {
+    if (id == 2 && m_mainScrollBar != nullptr) m_mainScrollBar->SetPosition(position, range);
+    if (id == 4 && m_userScrollBar != nullptr) m_userScrollBar->SetPosition(position, range);
+}
+
+void ChatGump::HandleScrollPos(std::int32_t position, std::int32_t range, CGump* bar) {
+    if (ChatTextBox* box = BoxOf(bar)) box->ScrollTo(position, range);
+}
+
+void ChatGump::HandleScrollStep(std::int32_t down, CGump* bar) {
+    if (ChatTextBox* box = BoxOf(bar)) box->ScrollLine(down != 0);
+}
+
+void ChatGump::ScrollStep(std::int32_t direction, OptScrollBar& bar) {
+    HandleScrollStep(direction, &bar);
+}
+
+void ChatGump::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar& bar) {
+    HandleScrollPos(position, range, &bar);
+}
+
+CGump* ChatGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
+    // The picture has no parts: every point of it is the window's.
+    if (m_minimized != 0) return HitTest(x, y) ? this : nullptr;
+    return CControlGump::GetGumpAt(x, y, excluded);
+}
+
+bool ChatGump::HitTest(std::int32_t x, std::int32_t y) {
+    if (m_minimized != 0) {
+        const PixelBlock* picture = m_frames[1].get();
+        if (picture == nullptr || x < 0 || y < 0 || x >= m_minimizedWidth || y >= m_minimizedHeight)
+            return false;
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_minimizedWidth) +
+                               static_cast<std::size_t>(x);
+        return at < picture->pixels.size() && picture->pixels[at] != 0;
+    }
+    // The open window is only its parts.
+    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
+        if (!child->m_visible) continue;
+        if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
+    }
+    return false;
+}
+
+void ChatGump::Draw(const ClipRect& clip) {
+    if (!m_visible) return;
+    if (m_minimized != 0) {
+        // The picture is blitted at its own size; the open size stays for the restore.
+        const std::int32_t width = m_width, height = m_height, pitch = m_pitch;
+        m_width = m_pitch = m_minimizedWidth;
+        m_height = m_minimizedHeight;
+        m_currentFrame = 1;
+        BlitFrame(clip, SpanCopyNonZero);
+        m_width = width;
+        m_height = height;
+        m_pitch = pitch;
+        return;
+    }
+    m_currentFrame = 0;
+    CControlGump::Draw(clip);
+}
+
+void ChatGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    BringToFront(true);
+    m_anchorX = x;
+    m_anchorY = y;
+    m_buttonHeld = true;
+    if (m_minimized == 0) return;
+    if (m_clickState == 1) {
+        m_clickState = 2;
+    } else {
+        m_clickState = 1;
+        m_clickTime = plat::tickMs();
+    }
+}
+
+void ChatGump::HandleMouseTick() {
+    if (m_clickState != 1 || plat::tickMs() - m_clickTime <= MouseManager::GetDoubleClickTime()) return;
+    // No second press in time: a press still held on the picture becomes a drag.
+    m_clickState = 0;
+    if (m_buttonHeld) m_dragging = true;
+}
+
+void ChatGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
+    if (m_buttonHeld) Move(x - m_anchorX, y - m_anchorY, true);
+}
+
+void ChatGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    m_buttonHeld = false;
+    if (m_dragging) {
+        m_dragging = false;
+        m_clickState = 0;
+    } else if (m_clickState == 2) {
+        m_clickState = 0;
+        if (m_minimized != 0) {
+            Restore();
+            m_newMessageMark = false;
+            if (m_frames[1]) TileGumpArt(kMinimisedArt, *m_frames[1]);
+        }
+    }
+    if (m_minimized != 0) {
+        MouseManager::ReleaseCaptureOf(this);
+        return;
+    }
+    auto inside = [x, y](const CGump& box) {
+        return x >= box.m_x && x < box.m_x + box.m_width && y >= box.m_y && y < box.m_y + box.m_height;
+    };
+    if (inside(*m_conferenceHeader)) {
+        HandleButtonPress(0);
+    } else if (inside(*m_commandHeader)) {
+        HandleButtonPress(1);
+    } else {
+        FocusInput();
+    }
+    MouseManager::ReleaseCaptureOf(this);
 }
 
 void ChatGump::AddMainLine(std::u16string_view text, std::uint16_t colour) {

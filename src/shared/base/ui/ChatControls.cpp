@@ -5,7 +5,9 @@
 
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/MouseManager.h"
 
 namespace {
 
@@ -22,6 +24,24 @@ void ForwardDrag(CGump& part, std::int32_t x, std::int32_t y) {
     if (part.m_parent != nullptr) part.m_parent->HandleMouseDrag(x + part.m_x, y + part.m_y);
 }
 
+constexpr std::int32_t kBorderAcross = 2700, kBorderDown = 2701, kArrowArt = 252, kThumbArt = 254;
+// A drop-down list shows at most this many rows before it scrolls.
+constexpr std::size_t kPanelRows = 11;
+
+struct Size {
+    std::int32_t w = 0, h = 0;
+};
+Size ArtSize(std::int32_t art) {
+    Size size;
+    GetGumpArtSize(art, size.w, size.h);
+    return size;
+}
+
+std::int32_t LineHeight(const ChatTextBox::Line& line, std::int32_t width) {
+    std::int32_t w = 0, h = 0, third = 0;
+    UnicodeCalcInfoWrap(line.text.c_str(), std::max(width, 1), w, h, third);
+    return std::max(h, kUnicodeLineHeight);
+}
 }  // namespace
 
 ChatBorder::ChatBorder(CGump* parent, std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
@@ -73,6 +93,7 @@ void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, st
     // The view follows new lines only while it shows the bottom.
     if (atBottom) m_scroll = ScrollRange();
     m_scroll = std::clamp(m_scroll, 0, ScrollRange());
+    ReportScroll();
     Redraw();
 }
 
@@ -97,12 +118,14 @@ void ChatTextBox::RemoveLine(std::u16string_view text) {
     const bool atBottom = m_scroll >= ScrollRange();
     m_lines.erase(found);
     m_scroll = atBottom ? ScrollRange() : std::clamp(m_scroll, 0, ScrollRange());
+    ReportScroll();
     Redraw();
 }
 
 void ChatTextBox::Clear() {
     m_lines.clear();
     m_scroll = 0;
+    ReportScroll();
     Redraw();
 }
 
@@ -211,14 +234,24 @@ std::int32_t ChatTextBox::ScrollRange() const {
 }
 
 void ChatTextBox::ScrollTo(std::int32_t position, std::int32_t range) {
-    const std::int64_t to = range > 0 ? std::int64_t{position} * ScrollRange() / range : 0;
-    m_scroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, ScrollRange()));
+    // A bar without a range, or lines that fit, leave the view where it is.
+    const std::int32_t limit = ScrollRange();
+    if (range > 0 && limit > 0) {
+        const std::int64_t to = std::int64_t{position} * limit / range;
+        m_scroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, limit));
+    }
     Redraw();
 }
 
 void ChatTextBox::ScrollLine(bool down) {
+    const std::int32_t before = m_scroll;
     m_scroll = std::clamp(m_scroll + (down ? kUnicodeLineHeight : -kUnicodeLineHeight), 0, ScrollRange());
+    if (m_scroll != before) ReportScroll();
     Redraw();
+}
+
+void ChatTextBox::ReportScroll() {
+    if (CControlGump* owner = AsControlGump(m_parent)) owner->UpdateScrollBar(m_scroll, ScrollRange(), m_id);
 }
 
 void ChatTextBox::Redraw() {
@@ -229,12 +262,159 @@ void ChatTextBox::Redraw() {
     std::int32_t y = -m_scroll;
     for (const Line& line : m_lines) {
         UnicodeDrawStringWrap(target, m_width, line.text.c_str(), 0, y, line.colour, target.Bounds(), false);
+        DrawNameRange(target, line, y);
         std::int32_t w = 0, h = 0, third = 0;
         UnicodeCalcInfoWrap(line.text.c_str(), m_width, w, h, third);
         y += std::max(h, kUnicodeLineHeight);
     }
 }
 
+void ChatTextBox::DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const {
+    const auto size = static_cast<std::int32_t>(line.text.size());
+    if (line.nameStart < 0 || line.nameStart >= size || line.nameEnd < line.nameStart) return;
+    // The glyphs up to the name's end are drawn again in the name's colour, then those before
+    // its start once more in the text's: the same glyphs land on the same pixels.
+    const std::u16string upToEnd =
+        line.text.substr(0, static_cast<std::size_t>(std::min(line.nameEnd + 1, size)));
+    UnicodeDrawStringWrap(target, m_width, upToEnd.c_str(), 0, y, line.nameColour, target.Bounds(), false);
+    if (line.nameStart == 0) return;
+    const std::u16string beforeStart = line.text.substr(0, static_cast<std::size_t>(line.nameStart));
+    UnicodeDrawStringWrap(target, m_width, beforeStart.c_str(), 0, y, line.colour, target.Bounds(), false);
+}
+
+void ChatTextBox::SetScrollPos(std::int32_t position) {
+    m_scroll = std::clamp(position, 0, ScrollRange());
+    ReportScroll();
+    Redraw();
+}
+
+std::int32_t ChatTextBox::GetLineAtMouse(std::int32_t y) const {
+    if (y < 0 || y >= m_height) return -1;
+    std::int32_t top = -m_scroll;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const std::int32_t bottom = top + LineHeight(m_lines[i], m_width);
+        if (y >= top && y < bottom) return static_cast<std::int32_t>(i);
+        top = bottom;
+    }
+    return -1;
+}
+
+void ChatTextBox::HandleLButtonDown(std::int32_t x, std::int32_t y) {
+    if (!m_selectable) ForwardLButtonDown(x, y);
+}
+
+void ChatTextBox::HandleLButtonUp(std::int32_t x, std::int32_t y) {
+    if (!m_selectable) {
+        ForwardLButtonUp(x, y);
+        return;
+    }
+    MouseManager::ReleaseCaptureOf(this);
+    const std::int32_t line = GetLineAtMouse(y);
+    if (line < 0 || !m_onChoose) return;
+    // The receiver may delete this box with its panel: nothing of it is touched afterwards.
+    const auto choose = m_onChoose;
+    const std::u16string text = m_lines[static_cast<std::size_t>(line)].text;
+    choose(text);
+}
+
 void ChatTextBox::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    ForwardDrag(*this, x, y);
+    if (!m_selectable) ForwardDrag(*this, x, y);
+}
+
+ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::uint16_t colour,
+                             std::function<void(std::u16string_view)> chosen, std::function<void()> gone)
+    : CControlGump(0, 0, nullptr, nullptr, 1, 0, 0), m_gone(std::move(gone)) {
+    m_debugName = "ChatListPanel";
+    m_bar = CreateChatScrollBar(this);
+    m_list = std::make_unique<ChatTextBox>(this).release();
+    m_list->Configure(2048, 0);
+    m_list->m_selectable = true;
+    m_list->m_onChoose = std::move(chosen);
+    std::int32_t widest = 0;
+    for (const Item& item : items) {
+        m_list->AddLine(item.first, colour, colour, -1, -1, {});
+        std::int32_t w = 0, h = 0, third = 0;
+        UnicodeCalcInfo(item.first.c_str(), w, h, third);
+        widest = std::max(widest, w);
+    }
+    const std::int32_t H = ArtSize(kBorderAcross).h, V = ArtSize(kBorderDown).w;
+    const Size arrow = ArtSize(kArrowArt);
+    const auto rows = static_cast<std::int32_t>(std::min<std::size_t>(items.size(), kPanelRows));
+    std::int32_t width = widest + 2 * V + arrow.w + 4;
+    std::int32_t height =
+        std::max(kUnicodeLineHeight * rows + 2 * H, ArtSize(kThumbArt).h + 2 * H + 2 * arrow.h);
+    if (owner != nullptr) {
+        width = std::min(width, owner->m_width);
+        height = std::min(height, owner->m_height - arrow.h - H);
+    }
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    Layout();
+    AddTo(owner);
+}
+
+ChatListPanel::~ChatListPanel() {
+    if (m_gone) m_gone();
+}
+
+void ChatListPanel::Layout() {
+    for (ChatBorder* border : m_borders) DeleteGump(border);
+    m_borders.clear();
+    const std::int32_t H = ArtSize(kBorderAcross).h, V = ArtSize(kBorderDown).w, A = ArtSize(kArrowArt).w;
+    auto border = [this](std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
+                         std::int32_t length) {
+        m_borders.push_back(std::make_unique<ChatBorder>(this, art, horizontal, x, y, length).release());
+    };
+    border(kBorderAcross, true, 0, 0, m_width);
+    border(kBorderAcross, true, 0, m_height - H, m_width);
+    border(kBorderDown, false, 0, H, m_height - 2 * H);
+    border(kBorderDown, false, m_width - V, H, m_height - 2 * H);
+    m_bar->SetGeometry(V, H, m_height - 2 * H);
+    m_list->SetGeometry(V + A, H, m_width - 2 * V - A, m_height - 2 * H);
+    m_list->SetScrollPos(0);
+}
+
+void ChatListPanel::FitToOwner() {
+    if (m_parent == nullptr) return;
+    const std::int32_t room = m_parent->m_height - ArtSize(kArrowArt).h - ArtSize(kBorderAcross).h;
+    bool changed = false;
+    if (room < m_height) {
+        m_height = std::max(room, 0);
+        changed = true;
+    }
+    if (m_parent->m_width < m_width) {
+        m_width = std::max(m_parent->m_width, 0);
+        changed = true;
+    }
+    if (changed) Layout();
+}
+
+bool ChatListPanel::HitTest(std::int32_t x, std::int32_t y) {
+    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next)
+        if (child->m_visible && child->HitTest(x - child->m_x, y - child->m_y)) return true;
+    return false;
+}
+
+void ChatListPanel::HandleRButtonUp(std::int32_t, std::int32_t) {
+    DeleteGump(this);
+}
+
+void ChatListPanel::UpdateScrollBar(std::int32_t position, std::int32_t range, std::int32_t) {
+    if (m_bar != nullptr) m_bar->SetPosition(position, range);
+}
+
+void ChatListPanel::HandleScrollPos(std::int32_t position, std::int32_t range, CGump*) {
+    m_list->ScrollTo(position, range);
+}
+
+void ChatListPanel::HandleScrollStep(std::int32_t down, CGump*) {
+    m_list->ScrollLine(down != 0);
+}
+
+void ChatListPanel::ScrollStep(std::int32_t direction, OptScrollBar& bar) {
+    HandleScrollStep(direction, &bar);
+}
+
+void ChatListPanel::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar& bar) {
+    HandleScrollPos(position, range, &bar);
 }

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/OptScrollBar.h"
+
+class ChatScrollBar;
 
 class ChatBorder : public CControlGump {
 public:
@@ -64,9 +69,18 @@ public:
     // How far the text can scroll (at least 0).
     std::int32_t ScrollRange() const;
 
-    void HandleLButtonDown(std::int32_t x, std::int32_t y) override { ForwardLButtonDown(x, y); }
-    void HandleLButtonUp(std::int32_t x, std::int32_t y) override { ForwardLButtonUp(x, y); }
+    // Sets the view and tells the owner.
+    void SetScrollPos(std::int32_t position);
+    // The line under a point of the box, or -1.
+    std::int32_t GetLineAtMouse(std::int32_t y) const;
+
+    // A selectable box hands a clicked line's text to m_onChoose; the others pass the mouse to
+    // their window, so that dragging a box drags the window.
+    void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
+    bool m_selectable = false;
+    std::function<void(std::u16string_view)> m_onChoose;
 
     struct Line {
         std::u16string text;
@@ -80,7 +94,42 @@ public:
 
 private:
     void Enter();
+    // Tells the owner where the view stands, for its scroll bar.
+    void ReportScroll();
+    void DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const;
     std::int32_t m_maxLines = 0x7FFFFFFF;
     std::int32_t m_id = 0;
     std::int32_t m_caret = -1;
+};
+
+// A drop-down list: the first texts of its items in a selectable box with a scroll bar, inside
+// four border pieces. A click on an item hands its text to `chosen` (which is expected to
+// delete the panel); a right click deletes it; `gone` runs at its deletion.
+class ChatListPanel : public CControlGump, public OptScrollBarOwner {
+public:
+    using Item = std::pair<std::u16string, std::u16string>;
+    ChatListPanel(CGump* owner, std::span<const Item> items, std::uint16_t colour,
+                  std::function<void(std::u16string_view)> chosen, std::function<void()> gone);
+    ~ChatListPanel() override;
+
+    // Held inside an owner that got smaller.
+    void FitToOwner();
+
+    bool HitTest(std::int32_t x, std::int32_t y) override;
+    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
+    void UpdateScrollBar(std::int32_t position, std::int32_t range, std::int32_t id) override;
+    void HandleScrollPos(std::int32_t position, std::int32_t range, CGump* bar) override;
+    void HandleScrollStep(std::int32_t down, CGump* bar) override;
+    void ScrollStep(std::int32_t direction, OptScrollBar& bar) override;
+    void ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar& bar) override;
+
+    ChatTextBox& List() { return *m_list; }
+    ChatScrollBar& ScrollBar() { return *m_bar; }
+
+private:
+    void Layout();
+    std::vector<ChatBorder*> m_borders;  // children, owned by the gump tree
+    ChatTextBox* m_list = nullptr;
+    ChatScrollBar* m_bar = nullptr;
+    std::function<void()> m_gone;
 };
