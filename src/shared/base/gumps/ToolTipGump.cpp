@@ -40,7 +40,10 @@ bool FrameArtIsRight() {
 
 std::int32_t WidestWord(const char16_t* text) {
     std::int32_t widest = 0;
-    for (const char16_t* p = text; *p != 0; ++p) widest = std::max(widest, UnicodeFirstWordWidth(p));
+    // Past the widest box the search stops anyway; a long word would otherwise be measured
+    // again from each of its characters.
+    for (const char16_t* p = text; *p != 0 && widest < kWidestSearch; ++p)
+        widest = std::max(widest, UnicodeFirstWordWidth(p));
     return widest;
 }
 
