@@ -53,6 +53,9 @@ TEST(Multimap, BadFilesAndAreas) {
         {"bottom <= top", datagen::SampleMultimap(), {0, 4000, 5120, 100, 8, 4}, true, false, false},
         {"65535 x 65535", datagen::SampleMultimap(), {0, 0, 5120, 4096, 65535, 65535}, false, false, false},
         {"zero area", datagen::SampleMultimap(), {0, 0, 5120, 4096, 0, 10}, false, false, false},
+        // A header of 2^32 - 1 by 2^32 - 1: the sizes' product and the scaled edges stay in range.
+        {"largest header", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x85, 0x05},
+         {0x7FFF, 0x7FFF, 0xFFFF, 0xFFFF, 8, 4}, true, true, false},
     };
     for (const Case& c : cases) {
         const auto counts = CountMultimap(c.file, c.area);

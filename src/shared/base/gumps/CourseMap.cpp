@@ -28,12 +28,19 @@ velmor::Result<MultimapCounts> CountMultimap(std::span<const std::uint8_t> file,
     out.height = area.height;
     out.counts.assign(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height), 0);
     if (wm == 0 || hm == 0) return out;
-    // The shown part in map pixels; a 64-bit product keeps large maps from wrapping.
-    const std::int64_t l = area.left * wm / kWorldWidth, r = area.right * wm / kWorldWidth;
-    const std::int64_t t = area.top * hm / kWorldHeight, b = area.bottom * hm / kWorldHeight;
+    // The shown part in map pixels; 128-bit products keep a hostile header's sizes from
+    // wrapping.
+    const auto scaled = [](std::int64_t v, std::int64_t size, std::int64_t world) {
+        return static_cast<std::int64_t>(static_cast<__int128>(v) * size / world);
+    };
+    const std::int64_t l = scaled(area.left, wm, kWorldWidth), r = scaled(area.right, wm, kWorldWidth);
+    const std::int64_t t = scaled(area.top, hm, kWorldHeight), b = scaled(area.bottom, hm, kWorldHeight);
     const std::int64_t sx = std::int64_t{area.width} * 256 / (r - l == 0 ? 1 : r - l);
     const std::int64_t sy = std::int64_t{area.height} * 256 / (b - t == 0 ? 1 : b - t);
-    const std::int64_t total = wm * hm;
+    // Both sides below 2^32: the product fits 64 bits unsigned, and is held below 2^63.
+    const std::int64_t total = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(wm) * static_cast<std::uint64_t>(hm),
+                                static_cast<std::uint64_t>(INT64_MAX)));
     std::int64_t done = 0, c = 0, row = 0;
     const std::span<const std::uint8_t> runs = in.rest();
     std::size_t at = 0;
