@@ -38,6 +38,10 @@ velmor::Result<MidiFileInfo> ReadMidiFileInfo(std::span<const std::uint8_t> byte
         auto type = reader.readBytes(4);
         auto size = reader.readU32BE();
         if (!type || !size) return velmor::MakeError("chunk header cut short");
+        // A chunk's type is four ASCII characters; the synth loses its way in a file whose
+        // chunks are named otherwise.
+        for (const std::uint8_t c : *type)
+            if (c < 0x20 || c > 0x7E) return velmor::MakeError("a chunk type that is not four ASCII characters");
         if (*size > reader.remaining()) return velmor::MakeError("a chunk runs past the end of the file");
         if (!reader.skip(*size)) return velmor::MakeError("a chunk runs past the end of the file");
         if (IsTag(*type, "MTrk")) ++found;

@@ -169,6 +169,9 @@ TEST(MidiFileInfo, AcceptsWholeFilesAndRefusesBrokenOnes) {
     auto extra = minimal;
     extra.insert(extra.begin() + 14, {'X', 'Y', 'Z', 'W', 0, 0, 0, 1, 0});  // an unknown chunk is skipped
     EXPECT_TRUE(plat::ReadMidiFileInfo(extra).ok());
+    auto unnamed = minimal;
+    unnamed.insert(unnamed.begin() + 14, {0, 0, 0, 0, 0, 0, 0, 0});  // the synth spins on such chunks
+    EXPECT_FALSE(plat::ReadMidiFileInfo(unnamed).ok());
     const std::vector<std::vector<std::uint8_t>> bad{
         {},
         {0x4D, 0x54, 0x68},
