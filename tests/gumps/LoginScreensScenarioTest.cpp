@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "LoginScreensFixture.h"
@@ -70,8 +72,12 @@ protected:
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
             if (!entry.is_regular_file()) continue;
+            // Read in one block: a character at a time takes most of a minute under the
+            // sanitizers for the whole install.
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::string content((std::istreambuf_iterator<char>(in)), {});
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            const std::string content = std::move(bytes).str();
             if (content.find(text) != std::string::npos) return true;
         }
         return false;
