@@ -1,8 +1,8 @@
 // Over the test shard: the party list makes the player the leader, the manifest is opened and
-// clicked through the mouse manager (tell, kick, the loot check box and OK), the party chat shows
-// a member's message, and the server's 0x72 sets the fighting window's sliders, which a drag and
-// OK send back; the shard checks every party and war-mode packet byte for byte. The pictures the
-// test leaves: the manifest as leader and as member, the party chat, both fighting styles.
+// clicked through the mouse manager (tell with a typed line, kick, the loot check box and OK), the party chat
+// shows a member's message, and the server's 0x72 sets the fighting window's sliders, which a drag and OK
+// send back; the shard checks every party and war-mode packet byte for byte. The pictures the test leaves:
+// the manifest as leader and as member, the party chat, both fighting styles.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +28,7 @@
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/CDHDCache.h"
+#include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -127,6 +128,7 @@ protected:
         CGumpManager::shutdown();
         DestroyInputWindow();
         CInputWindow::Hooks() = InputWindowHooks{};
+        GetLoginLink().inGame = false;
         MouseManager::shutdown();
         FontManager::shutdown();
         UnloadUnicodeFont();
@@ -229,6 +231,8 @@ TEST_F(PartyOverShard, TheManifestThePartyChatAndTheFightingStyleByteForByte) {
         auto game = TRY(EnterWorld(shard));
         TRY(game->Send(PartyInvitationPacket(kBran)));
         TRY(game->Send(PartyListPacket({player, kBran, kCora})));
+        // A private line to Bran through the tell button and the speech line.
+        TRY(ExpectPartyPacket(*game, PrivateMessageHex(kBran, u"hi"), kTimeoutMs));
         // Cora is kicked; the loot permission is switched off and confirmed.
         TRY(ExpectPartyPacket(*game, PartyRequestHex(2, kCora), kTimeoutMs));
         TRY(ExpectPartyPacket(*game, LootRequestHex(0), kTimeoutMs));
@@ -259,6 +263,10 @@ TEST_F(PartyOverShard, TheManifestThePartyChatAndTheFightingStyleByteForByte) {
     ClickButton(*manifest, PartyGump::kTell + 1);
     EXPECT_EQ(InputWindow()->Text(), u"2 ");
     EXPECT_EQ(InputWindow()->Mode(), SpeechMode::Party);
+    Config().unicodeSpeech = false;
+    GetLoginLink().inGame = true;
+    for (char16_t c : std::u16string(u"hi\r")) InputWindow()->OnChar(c);
+    EXPECT_EQ(InputWindow()->Text(), u"");
     ClickButton(*manifest, PartyGump::kKick + 2);
     EXPECT_FALSE(Party().IsMember(kCora));
     Click(*manifest->LootToggle(), 4, 4);

@@ -61,6 +61,13 @@ std::string LootRequestHex(std::uint8_t canLoot) {
     return Hex(Party(6).u8(canLoot).done());
 }
 
+std::string PrivateMessageHex(std::uint32_t member, std::u16string_view text) {
+    Wire w = Party(3);
+    w.u32(member);
+    for (char16_t c : text) w.u16(c);
+    return Hex(w.u16(0).done());
+}
+
 std::string WarModeHex(std::uint8_t war, std::uint8_t style, std::uint8_t value1, std::uint8_t value2) {
     return Hex(WarModePacket(war, style, value1, value2));
 }

@@ -26,6 +26,8 @@ Bytes WarModePacket(std::uint8_t war, std::uint8_t style, std::uint8_t value1, s
 // shard expects it in hex.
 std::string PartyRequestHex(std::uint8_t command, std::uint32_t serial);
 std::string LootRequestHex(std::uint8_t canLoot);
+// cmd 3  member u32 | UTF-16BE text | 0
+std::string PrivateMessageHex(std::uint32_t member, std::u16string_view text);
 std::string WarModeHex(std::uint8_t war, std::uint8_t style, std::uint8_t value1, std::uint8_t value2);
 
 // Reads the client's packets, dropping those that are neither party requests (0xBF sub 6) nor
