@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "shared/base/gumps/ResizeGump.h"
-#include "shared/base/net/ShardConnection.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CButtonGump.h"
@@ -13,7 +12,6 @@
 #include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
-#include "shared/base/world/CParty.h"
 
 namespace {
 constexpr std::int32_t kAcrossArt = 2700, kDownArt = 2701, kArrowArt = 252, kGripArt = 2703;
@@ -50,11 +48,6 @@ public:
     using ChatTextBox::ChatTextBox;
     void HandleRButtonUp(std::int32_t x, std::int32_t y) override { ForwardRButtonUp(x, y); }
 };
-
-std::uint32_t PlayerSerial() {
-    const ShardConnection* record = Connections::Find(Connections::CurrentConnection().get());
-    return record != nullptr ? record->playerSerial : 0;
-}
 }  // namespace
 
 CPartyChatGump::CPartyChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -120,19 +113,15 @@ bool CPartyChatGump::HitTest(std::int32_t x, std::int32_t y) {
 }
 
 void CPartyChatGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
-    BringToFront(false);
-    m_dragging = true;
-    m_dragAnchorX = x;
-    m_dragAnchorY = y;
+    m_drag.Press(*this, x, y);
 }
 
 void CPartyChatGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    if (m_dragging) Move(x - m_dragAnchorX, y - m_dragAnchorY, true);
+    m_drag.Drag(*this, x, y);
 }
 
 void CPartyChatGump::HandleLButtonUp(std::int32_t, std::int32_t) {
-    m_dragging = false;
-    MouseManager::SetCapture(nullptr);
+    m_drag.Release();
 }
 
 void CPartyChatGump::HandleRButtonUp(std::int32_t, std::int32_t) {
@@ -165,6 +154,6 @@ CPartyChatGump* OpenPartyChatGump() {
         open->BringToFront(false);
         return open;
     }
-    if (!Party().IsMember(PlayerSerial())) return nullptr;
+    if (!PlayerInParty()) return nullptr;
     return CreateGump<CPartyChatGump>(nullptr, 1, 1, 200, 100, u"Party Chat");
 }

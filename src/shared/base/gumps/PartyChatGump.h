@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shared/base/gumps/PartyGump.h"
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/OptScrollBar.h"
 
@@ -54,7 +55,7 @@ private:
     ChatScrollBar* m_bar = nullptr;
     std::array<ChatBorder*, 4> m_borders{};
     CButtonGump* m_grip = nullptr;
-    bool m_dragging = false;
+    PartyWindowDrag m_drag;
 };
 
 // Raises the open party chat; else opens it at (1, 1), 200 x 100, when the player is in the

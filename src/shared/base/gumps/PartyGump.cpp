@@ -60,10 +60,6 @@ std::uint32_t PlayerSerial() {
     return record != nullptr ? record->playerSerial : 0;
 }
 
-bool PlayerInParty() {
-    return Party().IsMember(PlayerSerial());
-}
-
 bool Targeting() {
     return EntryTargeting().targeting && EntryTargeting().targeting();
 }
@@ -110,6 +106,10 @@ std::int32_t TextWidth(std::int32_t font, const std::string& text) {
 }
 
 }  // namespace
+
+bool PlayerInParty() {
+    return Party().IsMember(PlayerSerial());
+}
 
 std::string PartySlotText(std::size_t i) {
     if (i >= CParty::kMaxMembers) return {};
@@ -308,20 +308,32 @@ void PartyGump::HandleButtonPress(std::int32_t id) {
     }
 }
 
+void PartyWindowDrag::Press(CGump& window, std::int32_t x, std::int32_t y) {
+    window.BringToFront(false);
+    active = true;
+    window.m_dragAnchorX = x;
+    window.m_dragAnchorY = y;
+}
+
+void PartyWindowDrag::Drag(CGump& window, std::int32_t x, std::int32_t y) const {
+    if (active) window.Move(x - window.m_dragAnchorX, y - window.m_dragAnchorY, true);
+}
+
+void PartyWindowDrag::Release() {
+    active = false;
+    MouseManager::SetCapture(nullptr);
+}
+
 void PartyGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
-    BringToFront(false);
-    m_dragging = true;
-    m_dragAnchorX = x;
-    m_dragAnchorY = y;
+    m_drag.Press(*this, x, y);
 }
 
 void PartyGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    if (m_dragging) Move(x - m_dragAnchorX, y - m_dragAnchorY, true);
+    m_drag.Drag(*this, x, y);
 }
 
 void PartyGump::HandleLButtonUp(std::int32_t, std::int32_t) {
-    m_dragging = false;
-    MouseManager::SetCapture(nullptr);
+    m_drag.Release();
 }
 
 void PartyGump::HandleRButtonUp(std::int32_t, std::int32_t) {

@@ -12,6 +12,15 @@
 class CButtonGump;
 class CToggleControlGump;
 
+// The party windows are dragged by any point of theirs: a press brings the window to the front
+// and anchors the drag, the release ends it and the mouse capture.
+struct PartyWindowDrag {
+    void Press(CGump& window, std::int32_t x, std::int32_t y);
+    void Drag(CGump& window, std::int32_t x, std::int32_t y) const;
+    void Release();
+    bool active = false;
+};
+
 class PartyGump final : public CGump {
 public:
     // The frame's size; the window is wider by the widths of arts 203 and 202 and 5 more.
@@ -60,7 +69,7 @@ private:
     std::string m_drawnKey;
     bool m_overlayDrawn = false;
     bool m_overlayLootState = false;
-    bool m_dragging = false;
+    PartyWindowDrag m_drag;
 };
 
 // Raises the open manifest (releasing the keyboard focus) and keeps it on the screen, else
@@ -68,6 +77,8 @@ private:
 PartyGump* OpenPartyGump();
 // The open manifest, if any.
 PartyGump* OpenManifest();
+// True when the player's serial (the current connection's) is one of the members'.
+bool PlayerInParty();
 // Slot i as the manifest shows it: "[i + 1] name", the name cut at 30 characters.
 std::string PartySlotText(std::size_t i);
 
