@@ -89,6 +89,7 @@
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PartyGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/gumps/TargetGump.h"
@@ -235,6 +236,7 @@ void StartGumpManager() {
     InstallEffects();
     RegisterItemWindows();
     RegisterCommunityWindows();
+    RegisterPartyWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
     TheStatusGumpHooks().targeting = [] { return CApp::state().targeting; };

@@ -7,6 +7,7 @@
 #include "NewCharacter.h"
 #include "core/ByteReader.h"
 #include "support/datagen/CommunityArt.h"
+#include "support/datagen/PartyArt.h"
 
 namespace datagen {
 
@@ -216,6 +217,7 @@ std::vector<Item> SampleGumpArtItems() {
     Append(items, PointerArrowItems());
     Append(items, ChatArtItems());
     Append(items, CommunityWindowArtItems());
+    Append(items, PartyWindowArtItems());
     // The wide edit list's background (2431) and the art over its rows in use (2430).
     items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
     items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));

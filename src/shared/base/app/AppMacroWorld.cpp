@@ -11,6 +11,8 @@
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/PartyChatGump.h"
+#include "shared/base/gumps/PartyGump.h"
 #include "shared/base/gumps/SkillGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
@@ -82,6 +84,12 @@ void AppMacroWorld::OpenWindow(MacroWindow window) {
             break;
         case MacroWindow::Overview:
             Gumps().OpenGump(GumpKind::Radar);
+            break;
+        case MacroWindow::PartyManifest:
+            OpenPartyGump();
+            break;
+        case MacroWindow::PartyChat:
+            OpenPartyChatGump();
             break;
         default:
             // The other windows are asked of the server or owned by the game windows.

@@ -10,6 +10,7 @@
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/InputLineService.h"
+#include "shared/base/world/FightingStyle.h"
 
 void HandlerAppLink::SetMainWindowTitle(const std::string& title) {
     ::SetMainWindowTitle(title.c_str());
@@ -54,7 +55,7 @@ void HandlerAppLink::RequestWarMode(std::int32_t mode) {
 }
 
 void HandlerAppLink::SetWarModeBytes(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
-    CApp::state().warModeBytes = {first, second, third};
+    TheFightingStyle() = FightingStyle{first, second, third};
 }
 
 void HandlerAppLink::RedrawInputLine() {

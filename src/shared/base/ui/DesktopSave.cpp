@@ -19,6 +19,7 @@
 #include "shared/base/resources/SkillData.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MacroManager.h"
 
 namespace {
@@ -121,6 +122,8 @@ DesktopFile CollectDesktop() {
             file.records.push_back(rec);
         } else if (gump->IsOptionsGump()) {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
+        } else if (gump->IsFightingGump()) {
+            file.records.push_back(At(DesktopType::Fighting, *gump));
         } else if (gump->IsChatGump() && !chatOpen) {
             // Not written here: its place is kept and written with the chat record below.
             DesktopRecord& chat = SavedChatPlace();
@@ -293,6 +296,23 @@ bool RestoreDesktopFile() {
             }
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
+                break;
+            case DesktopType::Fighting:
+                // Minimised, it is made at (0, 0) and its picture put at the saved place; it
+                // becomes the one fighting-style window.
+                if (GumpFactoryTable().fighting) {
+                    const bool minimised = rec.minimised == 1;
+                    std::unique_ptr<CGump> made =
+                        GumpFactoryTable().fighting(minimised ? 0 : rec.x, minimised ? 0 : rec.y);
+                    CGump* fighting = made.release();
+                    fighting->AddTo(nullptr);
+                    if (minimised) {
+                        fighting->Minimize();
+                        fighting->m_x = rec.x;
+                        fighting->m_y = rec.y;
+                    }
+                    restored.push_back(fighting);
+                }
                 break;
             case DesktopType::WindowOld:
             case DesktopType::Window:
