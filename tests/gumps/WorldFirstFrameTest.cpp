@@ -23,11 +23,7 @@
 #include "world/MapFixture.h"
 
 #ifdef VELMOR_TESTS_ON_XVFB
-#include "ResidentLibraries.h"
-#include "XScreenshot.h"
-#include "XvfbServer.h"
-#include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlWindow.h"
+#include "XvfbWindow.h"
 #include "shared/base/render/DisplayWindow.h"
 #endif
 
@@ -128,70 +124,34 @@ TEST_F(WorldFirstFrame, ShowsTheSampleWorldAndAClickOnAnItemAsksForItsName) {
 }
 
 #ifdef VELMOR_TESTS_ON_XVFB
-// The pixels of `shown` that differ from `expected`; the first few described in `faults`.
-std::size_t Differences(const std::vector<velmor::test::Rgb8>& shown,
-                        const velmor::harness::RgbImage& expected, std::string* faults) {
-    if (shown.size() != expected.pixels.size()) return expected.pixels.size();
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto& want = expected.pixels[i];
-        if (shown[i].r == want.r && shown[i].g == want.g && shown[i].b == want.b) continue;
-        if (wrong++ < 5 && faults)
-            *faults += "pixel " + std::to_string(i % 640) + "," + std::to_string(i / 640) + " differs; ";
-    }
-    return wrong;
-}
-
 // The first frame presented into an SDL window on a private X server and read back from the
 // server: the window shows exactly the headless picture.
 TEST_F(WorldFirstFrame, TheSdlWindowShowsTheSameFirstFrame) {
-    using velmor::test::XvfbServer;
-    if (!XvfbServer::available())
+    if (!velmor::test::XvfbServer::available())
         GTEST_SKIP() << "Xvfb was not found (package xvfb, which tools/lib.sh installs): the first world "
                         "frame is not read back from an SDL window";
     CreateWorldViewGump();
     view = TheMapGump();
     gumps.SetWorldViewVisible(true);
     DrawFrame();
-    const velmor::harness::RgbImage expected = velmor::harness::toRgbImage(m_session.display().lastFrame());
+    std::vector<velmor::test::Rgb8> expected;
+    for (const auto& p : velmor::harness::toRgbImage(m_session.display().lastFrame()).pixels)
+        expected.push_back({p.r, p.g, p.b});
 
-    XvfbServer server;
+    velmor::test::XvfbWindow screen;
     std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    ::unsetenv("VELMOR_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(plat::sdl::startup(&why)) << why;
-    std::unique_ptr<plat::sdl::SdlWindow> window =
-        plat::sdl::SdlWindow::create("Velmor Online", {640, 480}, &why);
-    ASSERT_TRUE(window) << why;
-    DisplayWindow().window = window.get();
-    std::vector<velmor::test::Rgb8> shown;
-    std::size_t wrong = 0;
-    std::string faults;
-    // The window may need a few frames before the X server shows what was presented.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        for (int i = 0; i < 5; ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(10);
-        }
-        plat::Event event;
-        while (window->pollEvent(event)) {
-        }
-        DrawFrame();
-        shown = velmor::test::screenshotWindow(window->sdlWindow(), 640, 480, &why);
-        faults.clear();
-        wrong = Differences(shown, expected, &faults);
-        if (wrong == 0) break;
-    }
+    ASSERT_TRUE(screen.open(640, 480, &why)) << why;
+    DisplayWindow().window = screen.window();
+    const std::vector<velmor::test::Rgb8> shown = screen.showUntil([this] { DrawFrame(); }, expected, &why);
     DisplayWindow().window = nullptr;
-    velmor::test::keepLoadedLibrariesResident();
-    window.reset();
-    plat::sdl::shutdown();
-    server.stop();
-    ::setenv("VELMOR_HEADLESS", "1", 1);
+    screen.close();
 
-    ASSERT_EQ(shown.size(), expected.pixels.size()) << why;
-    EXPECT_EQ(wrong, 0u) << faults;
+    ASSERT_EQ(shown.size(), expected.size()) << why;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (!(shown[i] == expected[i]) && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << i % 640 << "," << i / 640 << " differs";
+    EXPECT_EQ(wrong, 0u);
 }
 #endif
 
