@@ -12,6 +12,7 @@
 #include "LoginScreensFixture.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/gumps/Credits.h"
+#include "shared/base/render/DisplayWindow.h"
 #include "support/LoginAnswers.h"
 #include "support/harness/Png.h"
 #include "support/testshard/TestShard.h"
@@ -233,6 +234,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_TRUE(PollUntil([] { return LoginScreens().shardMap != nullptr; }));
     Config().rememberAcctPW = remember;
     LoginState().characterPassword = "Chr-77d0";
+    DisplayWindow().viewX = 40;  // the play area dragged by its edges
+    DisplayWindow().viewY = 24;
 
     CloseWaitingGump(*dynamic_cast<CWaitingGump*>(
         CGumpManager::ShowModalMessage("Connection lost", nullptr, false, true, false)));
@@ -251,6 +254,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_NE(Connections::CurrentConnection(), nullptr);
     EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
     EXPECT_FALSE(LoginState().inWorld);
+    EXPECT_EQ(DisplayWindow().viewX, 0);
+    EXPECT_EQ(DisplayWindow().viewY, 0);
     ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
     EXPECT_TRUE(m_shard.Join().ok());
     EXPECT_FALSE(AnyFileHolds(install.folder(), kPassword));

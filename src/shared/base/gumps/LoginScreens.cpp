@@ -24,6 +24,7 @@
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/DisplayWindow.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -610,6 +611,8 @@ void LogOutToMainMenu() {
     ClearWorld();
     CGumpManager::CloseAllButWorldView();
     Gumps().SetWorldViewVisible(false);
+    // A play area moved by its edges goes back to the corner: the menus are drawn at 0, 0.
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
     SetTitle("");
     LoginState().shardName.clear();
     // A staff-chat link starts afresh; none is made where the gates never allowed one.
