@@ -54,7 +54,9 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kBran = 0x00000201, kCora = 0x00000202;
 
