@@ -9,6 +9,7 @@
 
 #include "LoginScreensFixture.h"
 #include "platform/InstallConfig.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/Credits.h"
 #include "support/LoginAnswers.h"
 #include "support/harness/Png.h"
@@ -225,6 +226,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_TRUE(PollUntil([] { return LoginScreens().shardMap != nullptr; }));
     Config().rememberAcctPW = remember;
     LoginState().characterPassword = "Chr-77d0";
+    ParseMessengerMessageList(u"1\nTo: \"a\"\n");
+    ParseMessengerAddressList(u"\"a\" <b>\n");
 
     CloseWaitingGump(*dynamic_cast<CWaitingGump*>(
         CGumpManager::ShowModalMessage("Connection lost", nullptr, false, true, false)));
@@ -243,6 +246,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_NE(Connections::CurrentConnection(), nullptr);
     EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
     EXPECT_FALSE(LoginState().inWorld);
+    EXPECT_EQ(MessengerMessageCount(), 0u) << "the messenger's stores are freed";
+    EXPECT_EQ(MessengerAddressCount(), 0u);
     ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
     EXPECT_TRUE(m_shard.Join().ok());
     EXPECT_FALSE(AnyFileHolds(install.folder(), kPassword));
