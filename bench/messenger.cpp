@@ -53,13 +53,15 @@ std::u16string AddressList() {
     return Wide(text);
 }
 
-template <typename Parse>
-void Measure(benchmark::State& state, const std::u16string& text, Parse parse, std::size_t (*count)()) {
+// Parses `text` with `handle` (the "/s" or "/b" line) and copies it, alternately.
+void Measure(benchmark::State& state, std::u16string (*make)(), void (*handle)(std::u16string_view),
+             std::size_t (*count)()) {
+    const std::u16string text = make();
     std::u16string copy;
     const AlternateTimes times = TimeAlternately(
         state,
         [&] {
-            parse(text);
+            handle(text);
             benchmark::DoNotOptimize(count());
         },
         [&] {
@@ -71,29 +73,21 @@ void Measure(benchmark::State& state, const std::u16string& text, Parse parse, s
     state.counters["ms_per_list"] = times.workSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["ratio_to_copy"] =
         times.baselineSeconds > 0 ? times.workSeconds / times.baselineSeconds : 0;
+    ResetMessengerStores();
 }
 
 void BM_MessageList1999(benchmark::State& state) {
-    const std::u16string text = ShortMessageList();
-    Measure(
-        state, text, [](const std::u16string& t) { HandleMessengerListLine(t); }, MessengerMessageCount);
-    ResetMessengerStores();
+    Measure(state, ShortMessageList, HandleMessengerListLine, MessengerMessageCount);
 }
 BENCHMARK(BM_MessageList1999)->Unit(benchmark::kMillisecond);
 
 void BM_MessageListFullLineDated(benchmark::State& state) {
-    const std::u16string text = FullMessageList();
-    Measure(
-        state, text, [](const std::u16string& t) { HandleMessengerListLine(t); }, MessengerMessageCount);
-    ResetMessengerStores();
+    Measure(state, FullMessageList, HandleMessengerListLine, MessengerMessageCount);
 }
 BENCHMARK(BM_MessageListFullLineDated)->Unit(benchmark::kMillisecond);
 
 void BM_AddressList1999(benchmark::State& state) {
-    const std::u16string text = AddressList();
-    Measure(
-        state, text, [](const std::u16string& t) { HandleMessengerAddressLine(t); }, MessengerAddressCount);
-    ResetMessengerStores();
+    Measure(state, AddressList, HandleMessengerAddressLine, MessengerAddressCount);
 }
 BENCHMARK(BM_AddressList1999)->Unit(benchmark::kMillisecond);
 

@@ -25,19 +25,25 @@ void CheckStores() {
     const auto& messages = MessengerMessagesLocked();
     const auto& addresses = MessengerAddressesLocked();
     if (messages.size() > kMaxMessengerRecords || addresses.size() > kMaxMessengerRecords) std::abort();
-    if (!std::is_sorted(messages.begin(), messages.end(), MessengerMessageBefore)) std::abort();
-    if (!std::is_sorted(addresses.begin(), addresses.end(), MessengerAddressBefore)) std::abort();
-    if (!std::is_partitioned(addresses.begin(), addresses.end(),
-                             [](const MessengerAddress& a) { return a.marked; }))
+    if (!std::is_sorted(messages.begin(), messages.end(),
+                        [](const auto& a, const auto& b) { return MessengerMessageBefore(*a, *b); }))
         std::abort();
-    for (const MessengerMessage& m : messages) {
+    if (!std::is_sorted(addresses.begin(), addresses.end(),
+                        [](const auto& a, const auto& b) { return MessengerAddressBefore(*a, *b); }))
+        std::abort();
+    if (!std::is_partitioned(addresses.begin(), addresses.end(),
+                             [](const auto& a) { return a->marked != 0; }))
+        std::abort();
+    for (const auto& slot : messages) {
+        const MessengerMessage& m = *slot;
         for (const std::u16string* field :
              {&m.toName, &m.toAddress, &m.fromName, &m.fromAddress, &m.subject, &m.dateText})
             CheckField(*field);
         if (m.id <= 0 || (m.bodyLoaded != 0) != m.body.has_value()) std::abort();
         if (m.dateText.empty() && m.timeKey != 0) std::abort();  // an unread date has no key
     }
-    for (const MessengerAddress& a : addresses) {
+    for (const auto& slot : addresses) {
+        const MessengerAddress& a = *slot;
         for (const std::u16string* field : {&a.address, &a.name, &a.note}) CheckField(*field);
         if (a.marked != (!a.note.empty() && a.note[0] >= 1 && a.note[0] <= 5)) std::abort();
     }

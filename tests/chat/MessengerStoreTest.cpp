@@ -40,15 +40,15 @@ void List(std::string_view text) {
 std::vector<std::int32_t> StoredIds() {
     std::vector<std::int32_t> ids;
     const std::lock_guard<std::mutex> guard(MessengerLock());
-    for (const MessengerMessage& m : MessengerMessagesLocked()) ids.push_back(m.id);
+    for (const auto& m : MessengerMessagesLocked()) ids.push_back(m->id);
     return ids;
 }
 
 std::vector<std::string> StoredNames() {
     std::vector<std::string> names;
     const std::lock_guard<std::mutex> guard(MessengerLock());
-    for (const MessengerAddress& a : MessengerAddressesLocked())
-        names.push_back(Narrow(a.name) + "/" + Narrow(a.note) + (a.marked ? "*" : ""));
+    for (const auto& a : MessengerAddressesLocked())
+        names.push_back(Narrow(a->name) + "/" + Narrow(a->note) + (a->marked ? "*" : ""));
     return names;
 }
 

@@ -19,8 +19,8 @@ constexpr std::u16string_view kBodyTail = u"\r\n.\r\n";
 
 struct Stores {
     std::mutex lock;
-    std::vector<MessengerMessage> messages;
-    std::vector<MessengerAddress> addresses;
+    MessengerMessageSlots messages;
+    MessengerAddressSlots addresses;
     bool addressBookStale = false;
     MessengerStoreHooks hooks;
 };
@@ -137,103 +137,39 @@ std::size_t Count(const auto& records) {
     return records.size();
 }
 
+// The record at `index`, copied under the lock; none outside the store.
+template <typename Slots>
+auto CopySlot(const Slots& slots, std::int32_t index)
+    -> std::optional<typename Slots::value_type::element_type> {
+    const Guard guard(TheStores().lock);
+    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return std::nullopt;
+    return *slots[static_cast<std::size_t>(index)];
+}
+
+// Destroys one record and moves the later slots down; the count before.
+template <typename Slots>
+std::int32_t EraseSlot(Slots& slots, std::int32_t index) {
+    const Guard guard(TheStores().lock);
+    const auto before = static_cast<std::int32_t>(slots.size());
+    if (index >= 0 && index < before) slots.erase(slots.begin() + index);
+    return before;
+}
+
+// The records (and bodies) are destroyed, not only dropped from the slots.
+template <typename Slots>
+void DestroyAll(Slots& slots) {
+    const Guard guard(TheStores().lock);
+    Slots().swap(slots);
+}
+
 // One of the stores' hooks, copied out so that the call runs without the lock.
 template <typename Member>
 auto Hook(Member member) {
     return TheStores().hooks.*member;
 }
 
-}  // namespace
-
-bool MessengerMessageBefore(const MessengerMessage& a, const MessengerMessage& b) {
-    if (a.toName != b.toName) return a.toName < b.toName;
-    if (a.toName.empty() && a.fromName != b.fromName) return a.fromName < b.fromName;
-    return a.timeKey < b.timeKey;
-}
-
-bool MessengerAddressBefore(const MessengerAddress& a, const MessengerAddress& b) {
-    if (a.marked != b.marked) return a.marked > b.marked;
-    if (a.name != b.name) return a.name < b.name;
-    return a.note < b.note;
-}
-
-std::mutex& MessengerLock() {
-    return TheStores().lock;
-}
-
-const std::vector<MessengerMessage>& MessengerMessagesLocked() {
-    return TheStores().messages;
-}
-
-const std::vector<MessengerAddress>& MessengerAddressesLocked() {
-    return TheStores().addresses;
-}
-
-std::size_t MessengerMessageCount() {
-    return Count(TheStores().messages);
-}
-
-std::size_t MessengerAddressCount() {
-    return Count(TheStores().addresses);
-}
-
-std::optional<MessengerMessage> CopyMessengerMessage(std::int32_t index) {
-    const Guard guard(TheStores().lock);
-    const auto& messages = TheStores().messages;
-    if (index < 0 || static_cast<std::size_t>(index) >= messages.size()) return std::nullopt;
-    return messages[static_cast<std::size_t>(index)];
-}
-
-std::optional<MessengerAddress> CopyMessengerAddress(std::int32_t index) {
-    const Guard guard(TheStores().lock);
-    const auto& addresses = TheStores().addresses;
-    if (index < 0 || static_cast<std::size_t>(index) >= addresses.size()) return std::nullopt;
-    return addresses[static_cast<std::size_t>(index)];
-}
-
-std::int32_t FindMessengerMessage(std::int32_t id) {
-    const Guard guard(TheStores().lock);
-    const auto& messages = TheStores().messages;
-    const auto found = std::find_if(messages.begin(), messages.end(),
-                                    [id](const MessengerMessage& m) { return m.id == id; });
-    return found == messages.end() ? -1 : static_cast<std::int32_t>(found - messages.begin());
-}
-
-bool SetMessengerMessageRead(std::int32_t id, std::int32_t read) {
-    const Guard guard(TheStores().lock);
-    for (MessengerMessage& message : TheStores().messages) {
-        if (message.id != id) continue;
-        message.read = read;
-        return true;
-    }
-    return false;
-}
-
-bool MessengerAddressBookStale() {
-    return TheStores().addressBookStale;
-}
-
-std::u16string CopyDelimitedField(std::u16string_view line, char16_t opening, std::size_t size) {
-    bool cut = false;
-    return CopyDelimited(line, opening, size, cut);
-}
-
-void ParseMessengerMessageList(std::u16string_view text) {
-    TheStores().addressBookStale = false;
-    text = Bounded(text);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const LeadingNumber id = ReadLeadingNumber(text.substr(pos));
-        const std::size_t lineEnd = text.find(u'\n', pos);
-        pos = lineEnd == std::u16string_view::npos ? text.size() : lineEnd + 1;
-        if (id.value > 0) pos += AddMessengerMessage(text.substr(pos), id.value);
-    }
-    if (TheStores().addressBookStale) SendGMSCommand(kAddressBookCommand, {});
-    if (const auto rebuild = Hook(&MessengerStoreHooks::rebuildMessageList)) rebuild();
-}
-
-std::size_t AddMessengerMessage(std::u16string_view text, std::int32_t id) {
-    text = Bounded(text);
+// AddMessengerMessage on a text already cut at its first zero unit and at the longest line.
+std::size_t AddBoundedMessage(std::u16string_view text, std::int32_t id) {
     if (MessengerMessageCount() >= kMaxMessengerRecords) return text.size();
 
     MessengerMessage message;
@@ -290,10 +226,99 @@ std::size_t AddMessengerMessage(std::u16string_view text, std::int32_t id) {
         const Guard guard(TheStores().lock);
         auto& messages = TheStores().messages;
         if (messages.size() >= kMaxMessengerRecords) return text.size();
-        messages.insert(std::upper_bound(messages.begin(), messages.end(), message, MessengerMessageBefore),
-                        std::move(message));
+        const auto slot = std::upper_bound(
+            messages.begin(), messages.end(), message,
+            [](const MessengerMessage& a, const auto& b) { return MessengerMessageBefore(a, *b); });
+        messages.insert(slot, std::make_unique<MessengerMessage>(std::move(message)));
     }
     return pos;
+}
+
+}  // namespace
+
+bool MessengerMessageBefore(const MessengerMessage& a, const MessengerMessage& b) {
+    if (a.toName != b.toName) return a.toName < b.toName;
+    if (a.toName.empty() && a.fromName != b.fromName) return a.fromName < b.fromName;
+    return a.timeKey < b.timeKey;
+}
+
+bool MessengerAddressBefore(const MessengerAddress& a, const MessengerAddress& b) {
+    if (a.marked != b.marked) return a.marked > b.marked;
+    if (a.name != b.name) return a.name < b.name;
+    return a.note < b.note;
+}
+
+std::mutex& MessengerLock() {
+    return TheStores().lock;
+}
+
+const MessengerMessageSlots& MessengerMessagesLocked() {
+    return TheStores().messages;
+}
+
+const MessengerAddressSlots& MessengerAddressesLocked() {
+    return TheStores().addresses;
+}
+
+std::size_t MessengerMessageCount() {
+    return Count(TheStores().messages);
+}
+
+std::size_t MessengerAddressCount() {
+    return Count(TheStores().addresses);
+}
+
+std::optional<MessengerMessage> CopyMessengerMessage(std::int32_t index) {
+    return CopySlot(TheStores().messages, index);
+}
+
+std::optional<MessengerAddress> CopyMessengerAddress(std::int32_t index) {
+    return CopySlot(TheStores().addresses, index);
+}
+
+std::int32_t FindMessengerMessage(std::int32_t id) {
+    const Guard guard(TheStores().lock);
+    const auto& messages = TheStores().messages;
+    const auto found =
+        std::find_if(messages.begin(), messages.end(), [id](const auto& m) { return m->id == id; });
+    return found == messages.end() ? -1 : static_cast<std::int32_t>(found - messages.begin());
+}
+
+bool SetMessengerMessageRead(std::int32_t id, std::int32_t read) {
+    const Guard guard(TheStores().lock);
+    for (const auto& message : TheStores().messages) {
+        if (message->id != id) continue;
+        message->read = read;
+        return true;
+    }
+    return false;
+}
+
+bool MessengerAddressBookStale() {
+    return TheStores().addressBookStale;
+}
+
+std::u16string CopyDelimitedField(std::u16string_view line, char16_t opening, std::size_t size) {
+    bool cut = false;
+    return CopyDelimited(line, opening, size, cut);
+}
+
+void ParseMessengerMessageList(std::u16string_view text) {
+    TheStores().addressBookStale = false;
+    text = Bounded(text);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const LeadingNumber id = ReadLeadingNumber(text.substr(pos));
+        const std::size_t lineEnd = text.find(u'\n', pos);
+        pos = lineEnd == std::u16string_view::npos ? text.size() : lineEnd + 1;
+        if (id.value > 0) pos += AddBoundedMessage(text.substr(pos), id.value);
+    }
+    if (TheStores().addressBookStale) SendGMSCommand(kAddressBookCommand, {});
+    if (const auto rebuild = Hook(&MessengerStoreHooks::rebuildMessageList)) rebuild();
+}
+
+std::size_t AddMessengerMessage(std::u16string_view text, std::int32_t id) {
+    return AddBoundedMessage(Bounded(text), id);
 }
 
 std::int32_t AttachMessengerMessageBody(std::u16string_view text) {
@@ -304,8 +329,8 @@ std::int32_t AttachMessengerMessageBody(std::u16string_view text) {
     {
         const Guard guard(TheStores().lock);
         auto& messages = TheStores().messages;
-        const auto found = std::find_if(messages.begin(), messages.end(),
-                                        [id](const MessengerMessage& m) { return m.id == id; });
+        const auto found =
+            std::find_if(messages.begin(), messages.end(), [id](const auto& m) { return m->id == id; });
         if (found == messages.end()) return -1;
         const std::size_t firstBreak = text.find(u"\r\n");
         std::u16string_view body;
@@ -318,8 +343,8 @@ std::int32_t AttachMessengerMessageBody(std::u16string_view text) {
         if (!dead) {
             if (body.size() >= kBodyTail.size() && body.ends_with(kBodyTail))
                 body.remove_suffix(kBodyTail.size());
-            found->bodyLoaded = 1;
-            found->body = std::u16string(body);
+            (*found)->bodyLoaded = 1;
+            (*found)->body = std::u16string(body);
             index = static_cast<std::int32_t>(found - messages.begin());
         }
     }
@@ -329,17 +354,11 @@ std::int32_t AttachMessengerMessageBody(std::u16string_view text) {
 }
 
 std::int32_t DeleteMessengerMessage(std::int32_t index) {
-    const Guard guard(TheStores().lock);
-    auto& messages = TheStores().messages;
-    const auto before = static_cast<std::int32_t>(messages.size());
-    if (index >= 0 && index < before) messages.erase(messages.begin() + index);
-    return before;
+    return EraseSlot(TheStores().messages, index);
 }
 
 void FreeMessengerMessages() {
-    const Guard guard(TheStores().lock);
-    // The records and their bodies are destroyed, not only dropped from the slots.
-    std::vector<MessengerMessage>().swap(TheStores().messages);
+    DestroyAll(TheStores().messages);
 }
 
 void ResetMessengerMessages() {
@@ -350,8 +369,8 @@ void ResetMessengerMessages() {
 std::int32_t CountUnreadMessengerMessages() {
     const Guard guard(TheStores().lock);
     const auto& messages = TheStores().messages;
-    return static_cast<std::int32_t>(std::count_if(messages.begin(), messages.end(),
-                                                   [](const MessengerMessage& m) { return m.read == 0; }));
+    return static_cast<std::int32_t>(
+        std::count_if(messages.begin(), messages.end(), [](const auto& m) { return m->read == 0; }));
 }
 
 void RefreshMessengerWindows() {
@@ -388,21 +407,18 @@ void AddMessengerAddress(std::u16string_view line) {
     const Guard guard(TheStores().lock);
     auto& addresses = TheStores().addresses;
     if (addresses.size() >= kMaxMessengerRecords) return;
-    addresses.insert(std::upper_bound(addresses.begin(), addresses.end(), entry, MessengerAddressBefore),
-                     std::move(entry));
+    const auto slot = std::upper_bound(
+        addresses.begin(), addresses.end(), entry,
+        [](const MessengerAddress& a, const auto& b) { return MessengerAddressBefore(a, *b); });
+    addresses.insert(slot, std::make_unique<MessengerAddress>(std::move(entry)));
 }
 
 std::int32_t DeleteMessengerAddress(std::int32_t index) {
-    const Guard guard(TheStores().lock);
-    auto& addresses = TheStores().addresses;
-    const auto before = static_cast<std::int32_t>(addresses.size());
-    if (index >= 0 && index < before) addresses.erase(addresses.begin() + index);
-    return before;
+    return EraseSlot(TheStores().addresses, index);
 }
 
 void FreeMessengerAddresses() {
-    const Guard guard(TheStores().lock);
-    std::vector<MessengerAddress>().swap(TheStores().addresses);
+    DestroyAll(TheStores().addresses);
 }
 
 void ResetMessengerAddresses() {
@@ -441,11 +457,8 @@ MessengerStoreHooks& GetMessengerStoreHooks() {
 
 void ResetMessengerStores() {
     Stores& stores = TheStores();
-    {
-        const Guard guard(stores.lock);
-        std::vector<MessengerMessage>().swap(stores.messages);
-        std::vector<MessengerAddress>().swap(stores.addresses);
-    }
+    DestroyAll(stores.messages);
+    DestroyAll(stores.addresses);
     stores.addressBookStale = false;
     stores.hooks = MessengerStoreHooks{};
 }

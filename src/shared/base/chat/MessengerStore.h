@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,9 +53,12 @@ bool MessengerAddressBefore(const MessengerAddress& a, const MessengerAddress& b
 // log or the connection is called.
 std::mutex& MessengerLock();
 
-// The records, for a caller that holds MessengerLock.
-const std::vector<MessengerMessage>& MessengerMessagesLocked();
-const std::vector<MessengerAddress>& MessengerAddressesLocked();
+// The slots of owned records, in their order, for a caller that holds MessengerLock. An insert
+// shifts only the slots, never the records.
+using MessengerMessageSlots = std::vector<std::unique_ptr<MessengerMessage>>;
+using MessengerAddressSlots = std::vector<std::unique_ptr<MessengerAddress>>;
+const MessengerMessageSlots& MessengerMessagesLocked();
+const MessengerAddressSlots& MessengerAddressesLocked();
 
 // Copies taken under the lock, for the windows.
 std::size_t MessengerMessageCount();
