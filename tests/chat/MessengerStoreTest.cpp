@@ -129,7 +129,9 @@ TEST(MessengerDate, ReadsTheMailDateInUTCWhateverTheHostZone) {
         {"Fri, Mar 16 12:34:56 0", -3, "", ""},
         {"Fri, Mar 16 12:34:56 99999999999999999999", -3, "", ""},
     };
-    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "PST8PDT,M4.1.0,M10.5.0"}) {
+    // UTC, then zones on summer time on 16 March (Sydney) and in July (Berlin, Los Angeles).
+    for (const char* zone :
+         {"UTC0", "AEST-10AEDT,M10.1.0,M4.1.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", "PST8PDT,M4.1.0,M10.5.0"}) {
         const ScopedZone scoped(zone);
         for (const Case& c : cases) {
             MessengerCalendar calendar;
