@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/ContainerGump.h"
@@ -44,6 +45,7 @@ constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOt
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
 constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313, kMinimisedColour = 0x1414;
+constexpr std::uint16_t kUnreadMailColour = 0x1515;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -107,6 +109,7 @@ protected:
         gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
         gumps.push_back(datagen::GumpArtItem(2002, Solid(10, 10, kIconColour)));
         gumps.push_back(datagen::GumpArtItem(4001, Solid(20, 12, kMailbagColour)));
+        gumps.push_back(datagen::GumpArtItem(4000, Solid(20, 12, kUnreadMailColour)));
         gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, kShirtColour)));
         datagen::Picture pack = Solid(100, 100, 0);
         for (std::int32_t y = 70; y < 100; ++y)
@@ -1031,6 +1034,17 @@ TEST_F(PaperdollTest, IconsLabelOnAClickAndActOnADoubleClick) {
         doll->HandleLButtonUp(40, 200);
     }
     EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(PaperdollTest, TheMailbagShowsUnreadMailWhenAListArrives) {
+    CPaperdollGump* doll = Dress(*m_player);
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
+    HandleMessengerListLine(u"5\nRead: 0\n");
+    EXPECT_TRUE(doll->HitTest(85, 10));  // the redraw it asked for
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kUnreadMailColour);
+    HandleMessengerListLine(u"5\nRead: 1\n");
+    EXPECT_TRUE(doll->HitTest(85, 10));
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
 }
 
 TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {

@@ -11,6 +11,7 @@
 
 #include "LoginScreensFixture.h"
 #include "platform/InstallConfig.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/render/DisplayWindow.h"
 #include "support/LoginAnswers.h"
@@ -236,6 +237,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     LoginState().characterPassword = "Chr-77d0";
     DisplayWindow().viewX = 40;  // the play area dragged by its edges
     DisplayWindow().viewY = 24;
+    ParseMessengerMessageList(u"1\nTo: \"a\"\n");
+    ParseMessengerAddressList(u"\"a\" <b>\n");
 
     CloseWaitingGump(*dynamic_cast<CWaitingGump*>(
         CGumpManager::ShowModalMessage("Connection lost", nullptr, false, true, false)));
@@ -256,6 +259,8 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     EXPECT_FALSE(LoginState().inWorld);
     EXPECT_EQ(DisplayWindow().viewX, 0);
     EXPECT_EQ(DisplayWindow().viewY, 0);
+    EXPECT_EQ(MessengerMessageCount(), 0u) << "the messenger's stores are freed";
+    EXPECT_EQ(MessengerAddressCount(), 0u);
     ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
     EXPECT_TRUE(m_shard.Join().ok());
     EXPECT_FALSE(AnyFileHolds(install.folder(), kPassword));

@@ -6,6 +6,7 @@
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
@@ -202,6 +203,10 @@ std::uint32_t AppMacroWorld::Backpack() {
 
 void InstallDesktopHooks() {
     DesktopWorldHooks& hooks = DesktopHooks();
+    hooks.afterSave = [] {
+        ResetMessengerMessages();
+        ResetMessengerAddresses();
+    };
     hooks.insidePlayer = [](std::uint32_t serial) {
         const CObj* object = CObjectManager::FindObj(serial);
         const CPlayerMobile* player = ThePlayer();

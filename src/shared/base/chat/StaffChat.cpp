@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/CGMSSock.h"
@@ -169,10 +170,17 @@ void HandleGMSLine(std::span<const char16_t> units) {
     switch (command) {
         case u'H':
         case u'F':
-        case u'B':
-        case u'S':
-        case u'R':
             Messenger(static_cast<char16_t>(command - u'A' + u'a'), argument);
+            return;
+        // The messenger's stores.
+        case u'B':
+            HandleMessengerAddressLine(argument);
+            return;
+        case u'S':
+            HandleMessengerListLine(argument);
+            return;
+        case u'R':
+            HandleMessengerBodyLine(argument);
             return;
         case u'E':
             EndGMChat();

@@ -41,7 +41,8 @@ struct PendingGMChatData {
     std::u16string name;
 };
 PendingGMChatData& PendingGMChat();
-// 0 none asked, 1 a list is on its way, 2 a list arrived.
+// 0 the service is not available, 1 a list is on its way, 2 a list arrived, 3 the store was
+// reset.
 std::int32_t& MessengerListState();
 
 // The open GM chat window as the protocol drives it.

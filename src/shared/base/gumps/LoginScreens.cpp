@@ -12,6 +12,7 @@
 
 #include "platform/Net.h"
 #include "platform/Process.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
@@ -617,6 +618,8 @@ void LogOutToMainMenu() {
     LoginState().shardName.clear();
     // A staff-chat link starts afresh; none is made where the gates never allowed one.
     GMSLink::LeaveWorld();
+    FreeMessengerMessages();
+    FreeMessengerAddresses();
     if (auto& staffChat = GMSLink::Connection()) staffChat = std::make_unique<CGMSSock>();
     Call(g_hooks.sizeWindowForLogin);
     GraphicManager::ClearBackBuffer();

@@ -179,9 +179,10 @@ bool SaveDesktopFile() {
     // The character's folder exists now, so the groups go into the character's own file.
     SaveSkillGroups();
     const std::vector<std::uint8_t> bytes = WriteDesktopFile(CollectDesktop());
-    if (WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ==
-        WriteOutcome::Replaced)
-        return true;
+    const bool written = WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()),
+                                                   bytes.size()}) == WriteOutcome::Replaced;
+    if (DesktopHooks().afterSave) DesktopHooks().afterSave();
+    if (written) return true;
     QZReport::error("CGumpManager::SaveDesktop: cannot write '%s'; the old desktop is kept.\n",
                     path->c_str());
     return false;

@@ -40,6 +40,8 @@ struct DesktopWorldHooks {
     std::function<void(const DesktopRecord& window)> placeMainWindow;
     // The default desktop is laid out for a window: a full-screen client leaves full screen.
     std::function<void()> leaveFullScreen;
+    // Run after each write of the desktop file, failed or not: the messenger's stores are emptied.
+    std::function<void()> afterSave;
 };
 DesktopWorldHooks& DesktopHooks();
 
