@@ -92,6 +92,25 @@ ResizeFrameHooks& GetResizeFrameHooks() {
     return hooks;
 }
 
+void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
+                           std::weak_ptr<bool> alive) {
+    ResizeFrameRequest request;
+    request.window = &window;
+    request.x = window.m_x;
+    request.y = window.m_y;
+    request.width = window.m_width;
+    request.height = window.m_height;
+    request.minWidth = minWidth;
+    request.minHeight = minHeight;
+    request.maxWidth = std::max(CGumpManager::WindowWidth() - window.m_x, minWidth);
+    request.maxHeight = std::max(CGumpManager::WindowHeight() - window.m_y, minHeight);
+    request.release = [&window, alive = std::move(alive)](std::int32_t width, std::int32_t height) {
+        // A window closed while the frame was open is not touched.
+        if (!alive.expired()) window.Resize(width, height, 0);
+    };
+    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+}
+
 ChatDialogHooks& GetChatDialogHooks() {
     static ChatDialogHooks hooks;
     return hooks;
@@ -258,21 +277,7 @@ void ChatGump::HandleButtonPress(std::int32_t id) {
 }
 
 void ChatGump::OnResizeGrip() {
-    ResizeFrameRequest request;
-    request.window = this;
-    request.x = m_x;
-    request.y = m_y;
-    request.width = m_width;
-    request.height = m_height;
-    request.minWidth = kMinResizeWidth;
-    request.minHeight = kMinResizeHeight;
-    request.maxWidth = std::max(CGumpManager::WindowWidth() - m_x, kMinResizeWidth);
-    request.maxHeight = std::max(CGumpManager::WindowHeight() - m_y, kMinResizeHeight);
-    request.release = [this, alive = std::weak_ptr<bool>(m_alive)](std::int32_t width, std::int32_t height) {
-        // A window closed while the frame was open is not touched.
-        if (!alive.expired()) Resize(width, height, 0);
-    };
-    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+    OpenWindowResizeFrame(*this, kMinResizeWidth, kMinResizeHeight, m_alive);
 }
 
 void ChatGump::OnSplitGrip() {

@@ -35,6 +35,10 @@ struct ResizeFrameHooks {
     std::function<void(ResizeFrameRequest)> open;
 };
 ResizeFrameHooks& GetResizeFrameHooks();
+// The frame over `window` from its place and size, between `minWidth` x `minHeight` and the
+// screen's right and bottom edges; its release resizes the window (flag 0) while `alive` holds.
+void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
+                           std::weak_ptr<bool> alive);
 
 // The dialogs the window opens: the new-conference dialog (id -1, texts 18, 19, 20) and the
 // argument dialogs of the command menu (id 2i + 1, the prompt 96 + k). Filled by the dialog's
