@@ -45,7 +45,7 @@ std::string Narrow(std::u16string_view text) {
 }
 
 // Sample art: the 2600 frame has 16 x 16 corners, the box edge 2700 is 4 high, word buttons are
-// 76 x 24, the close and minimise buttons 10 x 10.
+// 50 x 16, the close and minimise buttons 10 x 10.
 constexpr std::int32_t B = 16, T = 16, E = 2 * 4 + 18;
 
 void Click(CGump& control) {

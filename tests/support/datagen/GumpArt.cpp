@@ -203,6 +203,7 @@ Picture WordButtonShape(std::int32_t width, std::int32_t height, std::uint16_t c
         textWidth += found == glyphs.end() ? 4 : found->second.xOffset + found->second.width + 1;
     }
     std::int32_t x = std::max((width - textWidth) / 2, 1);
+    // The glyphs' blank top rows may stand above a button lower than a line.
     const std::int32_t top = (height - 18) / 2;
     for (char c : word) {
         const auto found = glyphs.find(static_cast<char16_t>(c));
@@ -230,14 +231,13 @@ std::vector<Item> MessengerArtItems() {
     const struct {
         std::int32_t first;
         const char* word;
-    } buttons[] = {{4002, "Del Card"}, {4005, "Forward"}, {4008, "Addresses"}, {4011, "New"},
-                   {4014, "Reply"},    {4017, "Delete"},  {4020, "Cancel"},    {4023, "OK"},
-                   {4026, "Edit"},     {4029, "Send To"}};
+    } buttons[] = {{4002, "Card"},   {4005, "Fwd"},    {4008, "Book"}, {4011, "New"},  {4014, "Reply"},
+                   {4017, "Delete"}, {4020, "Cancel"}, {4023, "OK"},   {4026, "Edit"}, {4029, "Send"}};
     for (const auto& button : buttons)
         for (std::int32_t form = 0; form < 3; ++form)
             items.push_back(
                 GumpArtItem(button.first + form,
-                            WordButtonShape(76, 24, Rgb555(static_cast<std::uint32_t>(8 + 6 * form), 14, 8),
+                            WordButtonShape(50, 16, Rgb555(static_cast<std::uint32_t>(8 + 6 * form), 14, 8),
                                             button.word, Rgb555(31, 31, 24))));
     return items;
 }

@@ -51,7 +51,8 @@ std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t
 std::vector<Item> ChatArtItems();
 
 // The messenger's art: the minimised icons 4000 (unread mail) and 4001 as rings in their
-// colours, and the word buttons 4002-4031 (76 x 24, up, hover and down) with their words drawn
+// colours, and the word buttons 4002-4031 (50 x 16, up, hover and down: they fit the bottom
+// border of the sample frame and a 150-pixel dialog has room for two) with their words drawn
 // in the sample Unicode font. Its window frame is the sample's 2600 frame, its boxes' 3500, its
 // toggle 210/211.
 std::vector<Item> MessengerArtItems();

@@ -313,18 +313,16 @@ CGump* HTMLGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
 }
 
 bool HTMLGump::HitTest(std::int32_t x, std::int32_t y) {
-    auto opaque = [x, y](const PixelBlock* image, std::int32_t width, std::int32_t height) {
-        if (image == nullptr || x < 0 || y < 0 || x >= width || y >= height) return false;
-        const std::size_t at =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        return at < image->pixels.size() && image->pixels[at] != 0;
-    };
-    if (m_minimized != 0) return opaque(m_frames[1].get(), m_minimizedWidth, m_minimizedHeight);
+    if (m_minimized != 0) return MinimisedPictureHit(*this, x, y);
     for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
         if (!child->m_visible) continue;
         if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
     }
-    return opaque(m_frames[0].get(), m_width, m_height);
+    const PixelBlock* image = m_frames[0].get();
+    if (image == nullptr || x < 0 || y < 0 || x >= m_width || y >= m_height) return false;
+    const std::size_t at =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+    return at < image->pixels.size() && image->pixels[at] != 0;
 }
 
 void HTMLGump::Draw(const ClipRect& clip) {
@@ -333,15 +331,7 @@ void HTMLGump::Draw(const ClipRect& clip) {
     if (m_minimized != 0) {
         const std::int32_t art = MessengerUnreadCount() > 0 ? kUnreadIconArt : kIconArt;
         if (art != m_iconArt || !m_frames[1]) RenderIcon(art);
-        // The icon is blitted at its own size; the open size stays for the restore.
-        const std::int32_t width = m_width, height = m_height, pitch = m_pitch;
-        m_width = m_pitch = m_minimizedWidth;
-        m_height = m_minimizedHeight;
-        m_currentFrame = 1;
-        BlitFrame(clip, SpanCopyNonZero);
-        m_width = width;
-        m_height = height;
-        m_pitch = pitch;
+        DrawMinimisedPicture(*this, clip);
         return;
     }
     m_currentFrame = 0;
