@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/base/chat/ChatGump.h"
+#include "shared/base/chat/ChatWindow.h"
 #include "shared/base/chat/GMChatSession.h"
 #include "shared/base/chat/HTMLGump.h"
 #include "shared/base/chat/MessengerBrowser.h"
@@ -210,6 +211,23 @@ TEST_F(MessengerWindow, ButtonsSizesAndTheLayoutOfTheChildren) {
     window->Relayout(0, 0);
     EXPECT_EQ(window->m_bodyBox->m_y, bodyTop + 31);
     EXPECT_EQ(window->m_bodyBox->m_height, E);
+
+    // The toggle's label, in the input colour, right of the toggle.
+    window->m_toggleLabel = u"Include Original Message";
+    CButtonGump* toggle = window->AddButton(14, 2);
+    EXPECT_EQ(toggle->m_kind, ButtonKind::Toggle);
+    window->Relayout(0, 0);
+    const std::uint16_t ink = ChatColour(Config().chatColorInput);
+    std::int32_t inked = 0, leftmost = window->m_width;
+    const PixelBlock& image = *window->m_frames[0];
+    for (std::int32_t y = toggle->m_y; y < std::min(toggle->m_y + 18, window->m_height); ++y)
+        for (std::int32_t x = 0; x < window->m_width; ++x)
+            if (image.pixels[static_cast<std::size_t>(y * window->m_width + x)] == ink) {
+                ++inked;
+                leftmost = std::min(leftmost, x);
+            }
+    EXPECT_GT(inked, 20);
+    EXPECT_GE(leftmost, toggle->m_x + toggle->m_width + 5);
 
     EXPECT_TRUE(window->IsHTMLGump());
     EXPECT_TRUE(window->IsControlGump());
