@@ -19,6 +19,8 @@
 #include "support/ClientFixture.h"
 #include "support/testshard/StaffChatServer.h"
 
+#include "StaffChatExchange.h"
+
 namespace {
 
 std::string Narrow(std::u16string_view text) {
@@ -78,18 +80,9 @@ protected:
         ASSERT_EQ(main->Connect(0x7F000001, m_game.localPort()), 1);
         Connections::CurrentConnection() = main;
     }
-    // Polls the client and pumps the server until `done` holds, a bounded number of times.
     template <typename Done>
     bool Exchange(testshard::StaffChatServer& server, Done done) {
-        for (int i = 0; i < 200; ++i) {
-            if (auto& link = GMSLink::Connection()) {
-                link->FlushSend();
-                link->SelectPoll();
-            }
-            server.Pump(10);
-            if (done()) return true;
-        }
-        return false;
+        return ExchangeWithStaffChat(server, done);
     }
     int Count(std::string_view part) const {
         int n = 0;
@@ -377,6 +370,7 @@ TEST_F(StaffChat, TheHelpMailGoesOutAsCommandSeven) {
     mail.title = u"Help Email";
     mail.senderId = u"gm@velmor";
     LoginState().shardName = "Velmor Test Shard";
+    Config().messengerMailDomain = "messenger.velmor";
     EXPECT_EQ(
         Narrow(BuildMessengerMailText(mail)),
         "To: <gm@velmor> \"Help\" (dummy)^~From: <gm@velmor@messenger.velmor> \"QZ Player of Velmor Test "

@@ -26,6 +26,7 @@
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/MessengerBrowser.h"
 #include "shared/base/chat/StaffChat.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/chat/SpeechFilter.h"
@@ -194,6 +195,7 @@ bool FillServiceHub() {
     hub.messenger = &g_messenger;
     GMSLink::SetLineHandler(HandleGMSLine);
     InstallStaffChatWindows();
+    InstallMessengerBrowser();
     InstallChatWindow();
     InstallChatDialogs();
     hub.loginWindows = &g_loginWindows;

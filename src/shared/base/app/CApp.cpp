@@ -13,6 +13,7 @@
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessengerBrowser.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
@@ -223,6 +224,7 @@ void CApp::shutdown() {
     SpeechOutHooks() = SpeechHooks{};
     UiSpeech() = UiSpeechHooks{};
     GetShardSwitchHooks().sendSpeech = nullptr;
+    ResetMessengerHistory();
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();

@@ -67,6 +67,8 @@ struct StaffChatHooks {
         askQuestion;
     std::function<void(char16_t command, std::u16string_view argument)> messenger;
     std::function<void(const MessengerMail& mail)> openCompose;
+    // The messenger's web page window: a page ("/h"), or a page that could not be loaded ("/f").
+    std::function<void(bool failed, std::u16string_view page)> browserPage;
 };
 StaffChatHooks& GetStaffChatHooks();
 // The messenger calls made while no messenger took them: the command letter and argument.

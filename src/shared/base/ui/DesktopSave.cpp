@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
@@ -68,7 +69,44 @@ DesktopRecord& SavedChatPlace() {
     return place;
 }
 
+DesktopMessengerHooks& MessengerDesktopHooks() {
+    static DesktopMessengerHooks hooks;
+    return hooks;
+}
+
+DesktopRecord& SavedMessengerPlace(DesktopType type) {
+    auto never = [](DesktopType of) {
+        DesktopRecord rec;
+        rec.type = of;
+        rec.x = -1;
+        return rec;
+    };
+    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages);
+    return type == DesktopType::Messages ? messages : browser;
+}
+
 namespace {
+
+// The browser's and the messages window's records: the open window's place, else the one
+// saved last; nothing for a window never saved nor open.
+void CollectMessengerWindows(DesktopFile& file) {
+    const DesktopMessengerHooks& hooks = MessengerDesktopHooks();
+    for (const DesktopType type : {DesktopType::Browser, DesktopType::Messages}) {
+        const std::function<CGump*()>& find = type == DesktopType::Browser ? hooks.browser : hooks.messages;
+        DesktopRecord& saved = SavedMessengerPlace(type);
+        const CGump* open = find ? find() : nullptr;
+        if (open != nullptr) {
+            // A minimised window keeps its open place for the restore.
+            saved.x = open->m_minimized ? open->m_keptX : open->m_x;
+            saved.y = open->m_minimized ? open->m_keptY : open->m_y;
+            saved.width = open->m_width;
+            saved.height = open->m_height;
+            saved.minimised = open->m_minimized ? 1 : 0;
+        }
+        saved.open = open != nullptr ? 1 : 0;
+        if (saved.x != -1) file.records.push_back(saved);
+    }
+}
 
 // Containers and spellbooks by depth below the player: a parent is written, and so reopened,
 // before the windows inside it, and the pass goes a level deeper only while the level above
@@ -143,6 +181,7 @@ DesktopFile CollectDesktop() {
     DesktopRecord chat = SavedChatPlace();
     chat.open = chatOpen ? 1 : 0;
     file.records.push_back(chat);
+    CollectMessengerWindows(file);
     const DisplayWindowState& display = DisplayWindow();
     DesktopRecord window;
     window.type = DesktopType::Window;
@@ -293,6 +332,17 @@ bool RestoreDesktopFile() {
                 for (CGump* open = CGumpManager::firstGump; open; open = open->m_next)
                     chatShown = chatShown || open->IsChatGump();
                 if (rec.open && !chatShown) SendToShard(BuildOpenChatPacket(u""));
+                break;
+            }
+            case DesktopType::Browser:
+            case DesktopType::Messages: {
+                SavedMessengerPlace(rec.type) = rec;
+                const DesktopMessengerHooks& messenger = MessengerDesktopHooks();
+                const bool browser = rec.type == DesktopType::Browser;
+                const std::function<CGump*()>& find = browser ? messenger.browser : messenger.messages;
+                const std::function<void()>& open = browser ? messenger.openBrowser : messenger.openMessages;
+                const auto& staff = GMSLink::Connection();
+                if (rec.open && open && !(find && find() != nullptr) && staff && staff->IsOpen()) open();
                 break;
             }
             case DesktopType::Radar:

@@ -66,6 +66,18 @@ bool PlaceRestoredWindow(DesktopType type, CGump* gump);
 // again while the window is closed (x -1: never saved).
 DesktopRecord& SavedChatPlace();
 
+// The messenger's browser (record 13) and messages window (record 14), installed by the chat
+// layer: the open window of each, or null, and its opener (at the saved place below).
+struct DesktopMessengerHooks {
+    std::function<CGump*()> browser, messages;
+    std::function<void()> openBrowser, openMessages;
+};
+DesktopMessengerHooks& MessengerDesktopHooks();
+// The last saved places of the browser and the messages window (any other type: the
+// browser's), kept between saves and written again while the window is closed (x -1: never
+// saved).
+DesktopRecord& SavedMessengerPlace(DesktopType type);
+
 // In the world only: the macros and the options are saved first, then the desktop; a failed
 // write logs an error and keeps the old file. True when the file was replaced.
 bool SaveDesktopFile();
