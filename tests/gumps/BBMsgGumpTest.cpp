@@ -10,7 +10,7 @@
 
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/FontManager.h"
@@ -39,6 +39,7 @@ protected:
                     datagen::GumpArtItem(2182, datagen::ButtonShape(30, 20, 0x0182)),
                     datagen::GumpArtItem(5401, datagen::SolidShape(14, 14, 0x0421))});
         Config().playerName = "Me";
+        InstallResizeGumpHooks();
         Connections::shutdown();
         m_client = std::make_shared<CClientSock>();
         Connections::CurrentConnection() = m_client;
@@ -47,7 +48,6 @@ protected:
         CGumpManager::shutdown();
         Connections::shutdown();
         FontManager::shutdown();
-        LastResizeRequest().reset();
         GumpFixture::TearDown();
     }
     CBBMsgGump* Writing() {
@@ -211,9 +211,12 @@ TEST_F(BBMsgGumpTest, TheGripAsksForAtLeast260AndResizeMovesTheLowerParts) {
     CBBMsgGump* m = Reading("You");
     m->m_y = 400;
     m->OpenResizeGump();
-    ASSERT_TRUE(LastResizeRequest().has_value());
-    EXPECT_EQ(LastResizeRequest()->minHeight, 260);
-    EXPECT_EQ(LastResizeRequest()->maxHeight, 260);
+    auto* frame = dynamic_cast<CResizeGump*>(MouseManager::Capture());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_minHeight, 260);
+    EXPECT_EQ(frame->m_maxHeight, 260);
+    EXPECT_EQ(frame->m_minWidth, m->m_width + (m->m_width & 1));
+    DeleteGump(frame);
     const std::int32_t replyY = m->m_replyButton->m_y, thumbEnd = m->m_thumb->m_maxY;
     m->Resize(m->m_width, 400, 0);
     EXPECT_EQ(m->m_height, 400);

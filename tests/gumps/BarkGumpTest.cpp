@@ -211,6 +211,28 @@ TEST_F(BarkGumpTest, LongTextWrapsAtTwoHundredPixelsOverASpeakerAndThreeHundredT
     EXPECT_EQ(empty->m_duration, 4000u);
 }
 
+TEST_F(BarkGumpTest, AHugeTextIsCutToTheLargestPicture) {
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "8-bit");
+        CBarkGump* bark = nullptr;
+        if (wide)
+            bark = Bark(WorldSide().OpenUnicodeBark(stone, std::u16string(20000, u'W'), 33, 0, "enu"));
+        else
+            bark = Bark(Say(stone, std::string(20000, 'W')));
+        ASSERT_NE(bark, nullptr);
+        EXPECT_LE(bark->m_width, 200);
+        // The 8-bit measure stops on its own well before; the wide one reaches the cut.
+        if (wide) {
+            EXPECT_EQ(bark->m_height, kLargestOverheadText);
+        } else {
+            EXPECT_LE(bark->m_height, kLargestOverheadText);
+        }
+        const PixelBlock* frame = bark->m_frames.at(0).get();
+        EXPECT_EQ(frame->width, bark->m_width);
+        EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(bark->m_width) * bark->m_height);
+    }
+}
 TEST_F(BarkGumpTest, BarksExpireAfterTheModifierTimesFortyPerLineAcrossTheTickWrap) {
     std::int32_t lines = 0;
     std::string text;

@@ -34,6 +34,7 @@
 #include "support/ClientFixture.h"
 #include "support/LoginAnswers.h"
 #include "support/PacketRecorder.h"
+#include "support/ShardSteps.h"
 #include "support/datagen/Art.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/TileData.h"
@@ -154,20 +155,9 @@ protected:
     }
     // Polls the connections until `done` holds or the shard gives up; false on a time-out.
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
-    std::string ShardError() {
-        if (!m_shard.Finished()) return "the shard still waits";
-        const velmor::Status result = m_shard.Join();
-        return result.ok() ? std::string("the shard finished") : result.error().message;
-    }
+    std::string ShardError() { return testsupport::ShardError(m_shard); }
     static CContainerGump* WindowOf(std::uint32_t serial) {
         for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
             if (auto* w = dynamic_cast<CContainerGump*>(g);
@@ -189,25 +179,11 @@ protected:
 };
 
 velmor::Status ExpectExactly(testshard::ShardPeer& game, const std::string& hex) {
-    const auto id = static_cast<std::uint8_t>(std::stoi(hex.substr(0, 2), nullptr, 16));
-    Bytes got;
-    for (int skipped = 0; got.empty() || got[0] != id; ++skipped) {
-        if (skipped == 16) return velmor::MakeError("no packet " + hex.substr(0, 2) + " among the client's");
-        got = TRY(game.ExpectPacket(kTimeoutMs));
-    }
-    if (testsupport::HexBytes(got) != hex)
-        return velmor::MakeError("got " + testsupport::HexBytes(got) + ", expected " + hex);
-    return {};
+    return testsupport::ExpectExactly(game, hex, kTimeoutMs);
 }
 
 velmor::Status WaitFor(const std::atomic<int>& stage, int wanted) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (stage < wanted) {
-        if (Clock::now() > deadline)
-            return velmor::MakeError("the client never reached stage " + std::to_string(wanted));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return {};
+    return testsupport::WaitFor(stage, wanted, kTimeoutMs);
 }
 }  // namespace
 

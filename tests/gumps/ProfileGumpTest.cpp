@@ -9,7 +9,7 @@
 
 #include "platform/Clock.h"
 #include "shared/base/gumps/ProfileGump.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
@@ -51,6 +51,7 @@ protected:
         UnicodeUseFontData(1, datagen::SampleUnicodeFontFile());
         UnicodeSetFont(1);
         plat::installClock(&m_clock);
+        InstallResizeGumpHooks();
         Connections::shutdown();
         m_client = std::make_shared<CClientSock>();
         Connections::CurrentConnection() = m_client;
@@ -60,7 +61,6 @@ protected:
         Connections::shutdown();
         plat::installClock(nullptr);
         UnloadUnicodeFont();
-        LastResizeRequest().reset();
         GumpFixture::TearDown();
     }
     CProfileGump* Open(bool own, std::u16string profile = u"Brave and bold",
@@ -257,12 +257,14 @@ TEST_F(ProfileGumpTest, TheGripAsksForAFrameNoLowerThanTheMinimum) {
     CProfileGump* p = Open(false);
     p->m_y = 460;  // low on a 480-pixel screen
     OpenScrollResizeGump(*p);
-    ASSERT_TRUE(LastResizeRequest().has_value());
-    EXPECT_EQ(LastResizeRequest()->minHeight, 220);
-    EXPECT_EQ(LastResizeRequest()->maxHeight, 220);
-    EXPECT_EQ(LastResizeRequest()->minWidth, p->m_width);
+    auto* frame = dynamic_cast<CResizeGump*>(MouseManager::Capture());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_minHeight, 220);
+    EXPECT_EQ(frame->m_maxHeight, 220);
+    EXPECT_EQ(frame->m_minWidth, p->m_width);
+    EXPECT_EQ(frame->m_maxWidth, p->m_width);
     DeleteGump(p);
-    EXPECT_FALSE(LastResizeRequest().has_value());
+    EXPECT_EQ(frame->Target(), nullptr);
 }
 
 TEST_F(ProfileGumpTest, TheRequestIsEightBytes) {

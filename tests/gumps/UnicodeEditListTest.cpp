@@ -52,11 +52,7 @@ protected:
         std::advance(it, static_cast<std::ptrdiff_t>(i));
         return *it;
     }
-    std::vector<std::u16string> Words() const {
-        std::vector<std::u16string> out;
-        for (const auto* row : m_list->Rows()) out.push_back(row->Text());
-        return out;
-    }
+    std::vector<std::u16string> Words() const { return m_list->LineTexts(); }
     static void Type(CUnicodeInputControlGump& row, std::u16string_view text) {
         for (char16_t c : text) row.HandleKey(c);
     }

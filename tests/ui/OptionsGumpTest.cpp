@@ -187,37 +187,20 @@ TEST_F(OptionsGumpTest, ApplySavesTheIgnoreListWithoutItsNewRow) {
     FilterLists() = {};
 }
 
-TEST_F(OptionsGumpTest, TheProfanityListOpensUnderItsCaptionAndSavesItsWords) {
+TEST_F(OptionsGumpTest, TheProfanityCaptionOpensNothingWithoutAWideList) {
+    // The list is a game window (its tests are with the game windows'); here no maker is set.
     std::vector<std::u16string> saved{u"stale"};
-    const std::u16string wide = u"d\u00E4mn\u4E00\xD800";  // a lone surrogate comes back too
-    FilterLists().obsceneWords = [&] { return std::vector<std::u16string>{u"drat", wide}; };
+    FilterLists().obsceneWords = [] { return std::vector<std::u16string>{u"drat"}; };
     FilterLists().saveObsceneWords = [&](std::vector<std::u16string> words) { saved = std::move(words); };
-
     OptionsGump& options = Open();
-    CEditListGump* words = options.wordList();
-    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(options.wordList(), nullptr);
     ASSERT_NE(options.profanityPicture(), nullptr);
-    EXPECT_EQ(words->m_rowCount, 3) << "two words and a blank row";
-    EXPECT_EQ(words->m_tail->entry->m_text, "");
-    EXPECT_NE(words->m_page, OptionsGump::kFiltersPage) << "hidden under its caption at first";
     EXPECT_EQ(options.profanityPicture()->m_page, OptionsGump::kFiltersPage);
     options.SetPage(OptionsGump::kFiltersPage);
     options.HandleButtonPress(static_cast<int>(OptionsButton::ShowProfanityList));
-    EXPECT_EQ(words->m_page, OptionsGump::kFiltersPage);
-    EXPECT_NE(options.profanityPicture()->m_page, OptionsGump::kFiltersPage);
-
-    // Edited rows are saved in order, cut to a slot; emptied rows and the blank row are not.
-    words->m_head->entry->m_text = std::string(35, 'x');
-    words->AddLine("", 0);
-    options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
-    EXPECT_EQ(saved, (std::vector<std::u16string>{std::u16string(29, u'x'), wide}));
-
-    // The page's defaults leave one blank row: nothing is saved.
     options.HandleButtonPress(static_cast<int>(OptionsButton::Defaults));
-    EXPECT_EQ(words->m_rowCount, 1);
-    EXPECT_EQ(words->m_tail->entry->m_text, "");
     options.HandleButtonPress(static_cast<int>(OptionsButton::Apply));
-    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(saved, std::vector<std::u16string>{u"stale"}) << "the stored words stay";
     DeleteGump(&options);
     FilterLists() = {};
 }

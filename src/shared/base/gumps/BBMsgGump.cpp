@@ -6,7 +6,7 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"

@@ -224,8 +224,8 @@ void CBarkGump::ClearFrame() {
 }
 
 void CBarkGump::Finish(std::int32_t width, std::int32_t height, std::int32_t) {
-    m_width = std::max(width, 0);
-    m_height = std::max(height, 0);
+    m_width = std::clamp(width, 0, kLargestOverheadText);
+    m_height = std::clamp(height, 0, kLargestOverheadText);
     // A font under 15 pixels still makes a bark of one line, never one that is already gone.
     m_lines = std::max(m_height / kLineHeight, 1);
     m_wantedX = m_speakerObj != nullptr ? m_anchorX - m_width / 2 : m_anchorX;

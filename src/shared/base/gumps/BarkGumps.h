@@ -11,6 +11,10 @@
 
 class CObj;
 
+// No overhead text is wider or taller: its picture stays well inside its 16-bit size however
+// long an unbroken word a server sends.
+constexpr std::int32_t kLargestOverheadText = 4096;
+
 class CBarkGump : public BarkGumpBase {
 public:
     CBarkGump(CObj* speaker, const std::string& text, std::uint16_t hue, std::uint16_t font, CGump* attached,

@@ -24,7 +24,6 @@
 namespace {
 constexpr std::uint32_t kTicksPerModifier = 40;
 constexpr std::uint16_t kWhite555 = 0x7FFF, kWhite565 = 0xFFFF;
-constexpr std::int32_t kWidest = 4096;
 
 std::u16string Localised(std::int32_t number) {
     CUnicodeString text;
@@ -118,8 +117,8 @@ void CItemPropGump::Build() {
     if (!m_second.empty()) UnicodeCalcInfo(m_second.c_str(), w1, h1, third);
     UnicodeSetFont(oldFont);
     // A popup wider than any screen is cut: its frame stays a size it can hold.
-    m_width = std::min(std::max(w0, w1), kWidest) + 4;
-    m_height = kTitleHeight + std::min(h1, kWidest);
+    m_width = std::min(std::max(w0, w1), kLargestOverheadText) + 4;
+    m_height = kTitleHeight + std::min(h1, kLargestOverheadText);
     m_pitch = m_width;
     m_built = true;
     m_currentFrame = 0;

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "platform/Clock.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
+#include "shared/base/gumps/ScrollWindow.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
@@ -115,7 +116,6 @@ CProfileGump::CProfileGump(std::string_view title, std::u16string_view fixedText
 
 CProfileGump::~CProfileGump() {
     SendProfileUpdatePacket();
-    ForgetResizeRequest(this);
 }
 
 void CProfileGump::SendProfileUpdatePacket() {
@@ -182,26 +182,7 @@ void CProfileGump::Redraw() {
 }
 
 void CProfileGump::Draw(const ClipRect& clip) {
-    if (!m_visible) return;
-    if (!m_minimized) {
-        m_currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    // The icon alone, without the children.
-    const PixelBlock* icon = m_frames.size() > 1 ? m_frames[1].get() : nullptr;
-    if (icon == nullptr) return;
-    std::int32_t sx = 0, sy = 0;
-    GumpToScreenCoords(sx, sy);
-    const ClipRect mine{sx, sy, sx + icon->width, sy + icon->height};
-    const ClipRect r = IntersectRect(clip, mine);
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const auto count = static_cast<std::size_t>(std::max(r.right - r.left, 0));
-        const std::size_t from = static_cast<std::size_t>(y - sy) * icon->width + (r.left - sx);
-        if (count == 0 || from + count > icon->pixels.size()) break;
-        std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
-        if (out.size() == count) SpanCopyNonZero(out, std::span(icon->pixels).subspan(from, count));
-    }
+    DrawScrollWindow(*this, clip);
 }
 
 bool CProfileGump::HitTest(std::int32_t x, std::int32_t y) {
@@ -255,27 +236,7 @@ void CProfileGump::HandleScroll(std::int32_t position, std::int32_t range, CGump
 }
 
 void CProfileGump::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
-    width = std::clamp(width, 1, 0xFFFF);
-    height = std::clamp(height, 1, 0xFFFF);
-    const std::int32_t dw = width - m_width, dh = height - m_height;
-    const std::int32_t halfW = m_width / 2, halfH = m_height / 2;
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsThumbGump()) {
-            auto* thumb = static_cast<CThumbGump*>(child);
-            thumb->m_x += dw;
-            thumb->m_minX += dw;
-            thumb->m_maxX += dw;
-            thumb->m_maxY += dh;
-            continue;
-        }
-        if (child->m_x > halfW) child->m_x += dw;
-        if (child->m_y > halfH) child->m_y += dh;
-    }
-    m_width = width;
-    m_height = height;
-    m_pitch = width;
-    m_frames[0] =
-        std::make_unique<PixelBlock>(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    ResizeScrollWindow(*this, width, height);
     Redraw();
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int32_t kEdge = 2;
 // No window is larger: an edge's picture stays well inside its 16-bit size.
 constexpr std::int32_t kLargest = 8192;
-constexpr std::int32_t kScrollMinHeight = 220, kScrollBottomGap = 20;
+constexpr std::int32_t kScrollBottomGap = 20;
 constexpr std::uint16_t kWhite = RGBToPixel16(255, 255, 255);
 
 // Every open frame, so that a target that goes is forgotten by its frame.
@@ -123,8 +123,14 @@ void CResizeGump::Finish() {
     MouseManager::ReleaseCaptureOf(this);
     CGump* target = m_target;
     const std::int32_t w = m_outlineWidth, h = m_outlineHeight, flag = m_flag;
+    // The frame goes first: what the size starts (a relayout) finds no frame over the window.
+    std::function<void(std::int32_t, std::int32_t)> release = std::move(m_release);
     DeleteGump(this);
-    if (target != nullptr) target->Resize(w, h, flag);
+    if (target == nullptr) return;
+    if (release)
+        release(w, h);
+    else
+        target->Resize(w, h, flag);
 }
 
 void CResizeGump::ForgetTarget() {
@@ -132,20 +138,29 @@ void CResizeGump::ForgetTarget() {
     m_visible = 0;
 }
 
-CResizeGump* OpenResizeGump(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
-                            std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t flag) {
-    auto frame = std::make_unique<CResizeGump>(window.m_x, window.m_y, window.m_width, window.m_height,
-                                               minWidth, minHeight, maxWidth, maxHeight, &window, flag);
+CResizeGump* OpenResizeGump(CGump& window, std::int32_t startWidth, std::int32_t startHeight,
+                            std::int32_t minWidth, std::int32_t minHeight, std::int32_t maxWidth,
+                            std::int32_t maxHeight, std::int32_t flag) {
+    auto frame = std::make_unique<CResizeGump>(window.m_x, window.m_y, startWidth, startHeight, minWidth,
+                                               minHeight, maxWidth, maxHeight, &window, flag);
     CResizeGump* raw = frame.release();
     raw->AddTo(nullptr);
     return raw;
 }
 
+CResizeGump* OpenResizeGump(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
+                            std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t flag) {
+    return OpenResizeGump(window, window.m_width, window.m_height, minWidth, minHeight, maxWidth, maxHeight,
+                          flag);
+}
+
+void OpenScrollResizeGump(CGump& window, std::int32_t minHeight) {
+    OpenResizeGump(window, window.m_width, minHeight, window.m_width,
+                   CGumpManager::WindowHeight() - window.m_y - kScrollBottomGap, 0);
+}
+
 void OpenScrollResizeGump(CButtonGump& grip) {
-    CGump* window = grip.m_parent;
-    if (window == nullptr) return;
-    OpenResizeGump(*window, window->m_width, kScrollMinHeight, window->m_width,
-                   CGumpManager::WindowHeight() - window->m_y - kScrollBottomGap, 0);
+    if (grip.m_parent != nullptr) OpenScrollResizeGump(*grip.m_parent);
 }
 
 void InstallResizeGumpHooks() {
@@ -153,13 +168,11 @@ void InstallResizeGumpHooks() {
         for (CResizeGump* frame : OpenFrames())
             if (frame->Target() == &gump) frame->ForgetTarget();
     };
-    // The chat and messenger windows ask for the frame through their own layer's hook; the
-    // frame hands the size to the window's Resize with the splitter flag.
     GetResizeFrameHooks().open = [](ResizeFrameRequest request) {
         if (request.window == nullptr) return;
-        auto frame = std::make_unique<CResizeGump>(request.x, request.y, request.width, request.height,
-                                                   request.minWidth, request.minHeight, request.maxWidth,
-                                                   request.maxHeight, request.window, request.splitter);
-        frame.release()->AddTo(nullptr);
+        CResizeGump* frame =
+            OpenResizeGump(*request.window, request.width, request.height, request.minWidth,
+                           request.minHeight, request.maxWidth, request.maxHeight, request.splitter);
+        frame->m_release = std::move(request.release);
     };
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "shared/base/ui/CGump.h"
 
@@ -31,6 +32,9 @@ public:
     // The target went: the frame hides and will call nothing.
     void ForgetTarget();
     CGump* Target() const { return m_target; }
+    // When set, the release hands the size here in place of the target's Resize (only while the
+    // target is still there).
+    std::function<void(std::int32_t width, std::int32_t height)> m_release;
 
     std::int32_t m_outlineWidth = 0, m_outlineHeight = 0;
     std::int32_t m_previousWidth = 0, m_previousHeight = 0;
@@ -44,12 +48,24 @@ private:
     CDumbGump* m_edges[4] = {};
 };
 
-// The resize grip of the scroll windows (journal, tips, profile, escalate): a frame over the
-// grip's window, as wide as the window, from 220 pixels high down to 20 above the window's
-// bottom edge.
+// The minimum height of the scroll windows, and that of a board message.
+constexpr std::int32_t kScrollMinHeight = 220;
+constexpr std::int32_t kMessageMinHeight = 260;
+
+// The resize grip of the scroll windows (journal, tips, profile, escalate, board message): a
+// frame over the window, as wide as the window, from `minHeight` high down to 20 above the game
+// window's bottom edge.
+void OpenScrollResizeGump(CGump& window, std::int32_t minHeight = kScrollMinHeight);
+// The grip's own callback: the frame over the grip's window.
 void OpenScrollResizeGump(CButtonGump& grip);
-// Opens the frame over `window` with these bounds and links it at the top level.
+// Opens the frame over `window`, from its place and size, with these bounds and links it at the
+// top level.
 CResizeGump* OpenResizeGump(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
                             std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t flag);
-// The gump manager's destructor hook: a frame whose target goes forgets it.
+// The same from another start size (the chat window's splitter starts at the split).
+CResizeGump* OpenResizeGump(CGump& window, std::int32_t startWidth, std::int32_t startHeight,
+                            std::int32_t minWidth, std::int32_t minHeight, std::int32_t maxWidth,
+                            std::int32_t maxHeight, std::int32_t flag);
+// The gump manager's destructor hook (a frame whose target goes forgets it) and the chat
+// window's grips, which open the frame through the chat layer's hook.
 void InstallResizeGumpHooks();

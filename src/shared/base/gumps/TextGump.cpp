@@ -1,14 +1,12 @@
 #include "shared/base/gumps/TextGump.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <memory>
 
-#include "platform/Clock.h"
 #include "shared/base/gumps/BBMsgGump.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/render/hue.h"
@@ -17,14 +15,13 @@
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/ListBox.h"
-#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
 
 namespace {
 constexpr std::int32_t kScrollArt = 2080, kMinimiseArt = 2093, kGripArt = 2094, kGripHoverArt = 2095;
 constexpr std::int32_t kIconArt = 2096, kHeaderArt = 2090, kSeparatorArt = 2091, kLockArt = 2092;
 constexpr std::int32_t kUpArt = 2084, kDownArt = 2085, kThumbArt = 31;
-constexpr std::int32_t kStep = 6, kPageLines = 10, kDragSlop = 4;
+constexpr std::int32_t kStep = 6, kPageLines = 10;
 
 std::int32_t ArtHeight(std::int32_t art) {
     std::int32_t w = 0, h = 0;
@@ -89,7 +86,7 @@ void RegisterCommunityWindows() {
     InstallMessageWindowHooks();
 }
 
-CTextGump::CTextGump(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nullptr, 2, 0, 0) {
+CTextGump::CTextGump(std::int32_t x, std::int32_t y) : CPagedScrollWindow(x, y, nullptr, nullptr, 2, 0, 0) {
     m_debugName = "text gump";
     std::int32_t w = 0, h = 0;
     GetGumpArtSize(kScrollArt, w, h);
@@ -129,10 +126,6 @@ CTextGump::CTextGump(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, null
                             kUpArt, kUpArt);
     CreateGump<CButtonGump>(this, 249, m_height - grip - 52, 0, ButtonKind::AutoRepeat, 0,
                             Forward<&CTextGump::ScrollDown>(), kDownArt, kDownArt);
-}
-
-CTextGump::~CTextGump() {
-    ForgetResizeRequest(this);
 }
 
 void CTextGump::SetTextArea() {
@@ -327,54 +320,12 @@ void CTextGump::HandleScroll(std::int32_t position, std::int32_t range, CGump*) 
 }
 
 void CTextGump::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
-    width = std::clamp((width + 7) / 8 * 8, 8, 0xFFF8);
-    height = std::clamp(height, 1, 0xFFFF);
-    const std::int32_t dw = width - m_width, dh = height - m_height;
-    const std::int32_t halfW = m_width / 2, halfH = m_height / 2;
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsThumbGump()) {
-            auto* thumb = static_cast<CThumbGump*>(child);
-            thumb->m_x += dw;
-            thumb->m_minX += dw;
-            thumb->m_maxX += dw;
-            thumb->m_maxY += dh;
-        } else if (child == m_scrollLock) {
-            child->m_x += dw;
-            child->m_y += dh;
-        } else {
-            if (child->m_x > halfW) child->m_x += dw;
-            if (child->m_y > halfH) child->m_y += dh;
-        }
-    }
-    m_width = width;
-    m_height = height;
-    m_pitch = width;
-    m_frames[0] =
-        std::make_unique<PixelBlock>(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    // The text area is laid out in whole 8-pixel columns.
+    ResizeScrollWindow(*this, std::clamp((width + 7) / 8 * 8, 8, 0xFFF8), height, m_scrollLock);
     SetTextArea();
     if (!ScrollLocked()) ScrollToNewest();
     PlaceThumb();
     Redraw();
-}
-
-void CTextGump::Draw(const ClipRect& clip) {
-    if (!m_visible) return;
-    if (!m_minimized) {
-        m_currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    const PixelBlock* icon = m_frames[1].get();
-    std::int32_t sx = 0, sy = 0;
-    GumpToScreenCoords(sx, sy);
-    const ClipRect r = IntersectRect(clip, {sx, sy, sx + icon->width, sy + icon->height});
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const auto count = static_cast<std::size_t>(std::max(r.right - r.left, 0));
-        const std::size_t from = static_cast<std::size_t>(y - sy) * icon->width + (r.left - sx);
-        if (count == 0 || from + count > icon->pixels.size()) break;
-        std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
-        if (out.size() == count) SpanCopyNonZero(out, std::span(icon->pixels).subspan(from, count));
-    }
 }
 
 bool CTextGump::HitTest(std::int32_t x, std::int32_t y) {
@@ -388,55 +339,4 @@ bool CTextGump::HitTest(std::int32_t x, std::int32_t y) {
     for (CGump* child = m_firstChild; child != nullptr; child = child->m_next)
         if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
     return false;
-}
-
-void CTextGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
-    m_pressX = x;
-    m_pressY = y;
-    m_pressed = true;
-    m_repeat = 1;
-    BringToFront(false);
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_clickTick = plat::tickMs();
-    }
-}
-
-void CTextGump::HandleLButtonUp(std::int32_t, std::int32_t) {
-    m_pressed = false;
-    if (m_held) {
-        m_held = false;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        if (m_minimized) Restore();
-    }
-    MouseManager::SetCapture(nullptr);
-}
-
-void CTextGump::HandleRButtonUp(std::int32_t, std::int32_t) {
-    MouseManager::SetCapture(nullptr);
-    DeleteGump(this);
-}
-
-void CTextGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    if (!m_pressed) return;
-    if (std::abs(x - m_pressX) > kDragSlop || std::abs(y - m_pressY) > kDragSlop) {
-        m_held = true;
-        m_clickState = 0;
-    }
-    Move(x - m_pressX, y - m_pressY, true);
-}
-
-void CTextGump::HandleMouseTick() {
-    if (m_pressed && ++m_repeat > 1) {
-        m_repeat = 0;
-        PageAt(m_pressX, m_pressY);
-    }
-    if (m_clickState == 1 && plat::tickMs() - m_clickTick > MouseManager::GetDoubleClickTime()) {
-        m_clickState = 0;
-        if (m_pressed) m_held = true;
-    }
 }

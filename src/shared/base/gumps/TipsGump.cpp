@@ -1,12 +1,10 @@
 #include "shared/base/gumps/TipsGump.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
-#include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
-#include "shared/base/gumps/ScrollResize.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
@@ -17,7 +15,6 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/ListBox.h"
-#include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/ToggleControl.h"
 
 namespace {
@@ -30,8 +27,6 @@ constexpr std::int32_t kTextFont = 6, kCaptionFont = 9;
 constexpr std::uint16_t kCaptionHue = 648;
 // Paging moves this many lines every second tick.
 constexpr std::int32_t kPageLines = 10;
-// A drag farther than this from the press point is a drag, not a click.
-constexpr std::int32_t kDragSlop = 4;
 
 std::int32_t ArtHeight(std::int32_t art) {
     std::int32_t w = 0, h = 0;
@@ -48,7 +43,7 @@ CButtonGump::Callback Forward() {
 }  // namespace
 
 CTipsGump::CTipsGump(std::int32_t x, std::int32_t y, std::span<const std::string> lines, bool tip)
-    : CGump(tip ? x : 20, tip ? y : 20, nullptr, nullptr, 2, 0, 0), m_tip(tip) {
+    : CPagedScrollWindow(tip ? x : 20, tip ? y : 20, nullptr, nullptr, 2, 0, 0), m_tip(tip) {
     m_debugName = "tips gump";
     if (lines.size() > kTipLinesMax)
         QZReport::warning("CTipsGump: a text of %zu lines keeps its first %zu.\n", lines.size(),
@@ -106,7 +101,6 @@ CTipsGump::CTipsGump(std::int32_t x, std::int32_t y, std::span<const std::string
 }
 
 CTipsGump::~CTipsGump() {
-    ForgetResizeRequest(this);
     if (!m_tip || m_dontShow == nullptr) return;
     Config().showTips = !m_dontShow->m_isOn;
     saveConfigDirective("ShowTips", m_dontShow->m_isOn ? "no" : "yes");
@@ -202,27 +196,7 @@ void CTipsGump::HandleScroll(std::int32_t position, std::int32_t range, CGump*) 
 }
 
 void CTipsGump::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
-    width = std::clamp((width + 7) / 8 * 8, 8, 0xFFF8);
-    height = std::clamp(height, 1, 0xFFFF);
-    const std::int32_t dw = width - m_width, dh = height - m_height;
-    const std::int32_t halfW = m_width / 2, halfH = m_height / 2;
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsThumbGump()) {
-            auto* thumb = static_cast<CThumbGump*>(child);
-            thumb->m_x += dw;
-            thumb->m_minX += dw;
-            thumb->m_maxX += dw;
-            thumb->m_maxY += dh;
-            continue;
-        }
-        if (child->m_x > halfW) child->m_x += dw;
-        if (child->m_y > halfH) child->m_y += dh;
-    }
-    m_width = width;
-    m_height = height;
-    m_pitch = width;
-    m_frames[0] =
-        std::make_unique<PixelBlock>(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    ResizeScrollWindow(*this, std::clamp((width + 7) / 8 * 8, 8, 0xFFF8), height);
     SetTextArea();
     PlaceThumb();
     Redraw();
@@ -244,78 +218,7 @@ void CTipsGump::RequestPreviousTip() {
     Request(0);
 }
 
-void CTipsGump::Draw(const ClipRect& clip) {
-    if (!m_visible) return;
-    if (!m_minimized) {
-        m_currentFrame = 0;
-        CGump::Draw(clip);
-        return;
-    }
-    const PixelBlock* icon = m_frames[1].get();
-    std::int32_t sx = 0, sy = 0;
-    GumpToScreenCoords(sx, sy);
-    const ClipRect r = IntersectRect(clip, {sx, sy, sx + icon->width, sy + icon->height});
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const auto count = static_cast<std::size_t>(std::max(r.right - r.left, 0));
-        const std::size_t from = static_cast<std::size_t>(y - sy) * icon->width + (r.left - sx);
-        if (count == 0 || from + count > icon->pixels.size()) break;
-        std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
-        if (out.size() == count) SpanCopyNonZero(out, std::span(icon->pixels).subspan(from, count));
-    }
-}
-
 bool CTipsGump::HitTest(std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0) return false;
     return m_minimized ? x < m_minimizedWidth && y < m_minimizedHeight : x < m_width && y < m_height;
-}
-
-void CTipsGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
-    m_pressX = x;
-    m_pressY = y;
-    m_pressed = true;
-    m_repeat = 1;
-    BringToFront(false);
-    if (m_clickState == 1) {
-        m_clickState = 2;
-    } else {
-        m_clickState = 1;
-        m_clickTick = plat::tickMs();
-    }
-}
-
-void CTipsGump::HandleLButtonUp(std::int32_t, std::int32_t) {
-    m_pressed = false;
-    if (m_held) {
-        m_held = false;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        if (m_minimized) Restore();
-    }
-    MouseManager::SetCapture(nullptr);
-}
-
-void CTipsGump::HandleRButtonUp(std::int32_t, std::int32_t) {
-    MouseManager::SetCapture(nullptr);
-    DeleteGump(this);
-}
-
-void CTipsGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    if (!m_pressed) return;
-    if (std::abs(x - m_pressX) > kDragSlop || std::abs(y - m_pressY) > kDragSlop) {
-        m_held = true;
-        m_clickState = 0;
-    }
-    Move(x - m_pressX, y - m_pressY, true);
-}
-
-void CTipsGump::HandleMouseTick() {
-    if (m_pressed && ++m_repeat > 1) {
-        m_repeat = 0;
-        PageAt(m_pressX, m_pressY);
-    }
-    if (m_clickState == 1 && plat::tickMs() - m_clickTick > MouseManager::GetDoubleClickTime()) {
-        m_clickState = 0;
-        if (m_pressed) m_held = true;
-    }
 }

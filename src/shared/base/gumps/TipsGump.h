@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/ui/CGump.h"
+#include "shared/base/gumps/ScrollWindow.h"
 
 class CThumbGump;
 class CToggleControlGump;
@@ -16,7 +16,7 @@ class CToggleControlGump;
 constexpr std::size_t kTipLinesMax = 100, kTipLineMax = 79;
 constexpr std::int32_t kTipLineHeight = 14;
 
-class CTipsGump : public CGump {
+class CTipsGump : public CPagedScrollWindow {
 public:
     // Lines past 100 are dropped and each is cut to 79 characters. A notice opens at (20, 20).
     CTipsGump(std::int32_t x, std::int32_t y, std::span<const std::string> lines, bool tip);
@@ -24,20 +24,14 @@ public:
     ~CTipsGump() override;
 
     void Redraw();
-    void PageAt(std::int32_t x, std::int32_t y);
+    void PageAt(std::int32_t x, std::int32_t y) override;
     // Ask for the tip after or before "LastTip"; the window then goes.
     void RequestNextTip();
     void RequestPreviousTip();
     void ScrollUp();
     void ScrollDown();
 
-    void Draw(const ClipRect& clip) override;
     bool HitTest(std::int32_t x, std::int32_t y) override;
-    void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
-    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
-    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
-    void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
-    void HandleMouseTick() override;
     void HandleScroll(std::int32_t position, std::int32_t range, CGump* source) override;
     void Resize(std::int32_t width, std::int32_t height, std::int32_t ignored) override;
     bool IsTransparent() const override { return true; }
@@ -45,15 +39,10 @@ public:
 
     std::vector<std::string> m_lines;
     std::int32_t m_firstLine = 0;
-    std::int32_t m_repeat = 0;
     bool m_tip = false;
     ClipRect m_text{};
     CThumbGump* m_thumb = nullptr;
     CToggleControlGump* m_dontShow = nullptr;
-    bool m_pressed = false, m_held = false;
-    std::int32_t m_clickState = 0;
-    std::uint32_t m_clickTick = 0;
-    std::int32_t m_pressX = 0, m_pressY = 0;
     std::int32_t m_redraws = 0;
 
 private:

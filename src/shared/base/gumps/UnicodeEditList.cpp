@@ -11,6 +11,7 @@
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/PixelBlock.h"
 
@@ -230,7 +231,7 @@ void CUnicodeInputControlGump::Redraw() {
 
 CUnicodeEditListGump::CUnicodeEditListGump(std::int32_t x, std::int32_t y, std::int32_t backgroundArt,
                                            std::int32_t maxRows, std::int32_t maxTextLength)
-    : CGump(x, y, nullptr, nullptr, 1, ArtSize(backgroundArt, true), ArtSize(backgroundArt, false)),
+    : WideEditList(x, y, nullptr, nullptr, 1, ArtSize(backgroundArt, true), ArtSize(backgroundArt, false)),
       m_art(backgroundArt),
       m_maxRows(std::max(maxRows, 0)),
       m_maxTextLength(maxTextLength) {
@@ -303,6 +304,25 @@ void CUnicodeEditListGump::AddLineAscii(std::string_view text, std::int32_t valu
         wide.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
     }
     AddLine(wide, value);
+}
+
+std::vector<std::u16string> CUnicodeEditListGump::LineTexts() const {
+    std::vector<std::u16string> texts;
+    texts.reserve(m_rows.size());
+    for (const CUnicodeInputControlGump* row : m_rows) texts.push_back(row->Text());
+    return texts;
+}
+
+void CUnicodeEditListGump::ClearLines() {
+    while (m_rows.size() > 1) RemoveLine(m_rows.front());
+    if (m_rows.empty()) {
+        AddLine(u"", 0);
+        return;
+    }
+    CUnicodeInputControlGump* last = m_rows.back();
+    last->SetText(u"");
+    last->m_caretIndex = last->m_firstShownChar = 0;
+    last->Redraw();
 }
 
 void CUnicodeEditListGump::RemoveLine(CUnicodeInputControlGump* row) {
@@ -415,6 +435,10 @@ void CUnicodeEditListGump::OnLoseFocus() {
 }
 
 void InstallUnicodeEditListHooks() {
+    GumpFactoryTable().wideEditList = [](std::int32_t x, std::int32_t y, std::int32_t art, std::int32_t rows,
+                                         std::int32_t length) -> std::unique_ptr<WideEditList> {
+        return std::make_unique<CUnicodeEditListGump>(x, y, art, rows, length);
+    };
     CGumpManager::Hooks().loseFocus[static_cast<std::size_t>(LoseFocusKind::UnicodeInputControl)] =
         [](CGump& row) {
             if (auto* list = dynamic_cast<CUnicodeEditListGump*>(row.m_parent)) list->OnLoseFocus();

@@ -7,8 +7,10 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/WideEditList.h"
 
 class CButtonGump;
 class CUnicodeEditListGump;
@@ -52,7 +54,7 @@ private:
     std::u16string m_text;
 };
 
-class CUnicodeEditListGump final : public CGump {
+class CUnicodeEditListGump final : public WideEditList {
 public:
     static constexpr std::int32_t kRowX = 10, kRowTop = 7, kRowStep = 29, kRowWidth = 136;
     static constexpr std::uint16_t kRowHue = 902, kSelectedHue = 88;
@@ -73,7 +75,9 @@ public:
     void HandleEscape() override {}
     void OnLoseFocus();
 
-    void AddLine(std::u16string_view text, std::int32_t value);
+    void AddLine(std::u16string_view text, std::int32_t value) override;
+    std::vector<std::u16string> LineTexts() const override;
+    void ClearLines() override;
     // Each byte widened with its sign, at most 1023 of them.
     void AddLineAscii(std::string_view text, std::int32_t value);
     void RemoveLine(CUnicodeInputControlGump* row);
@@ -105,5 +109,6 @@ private:
     std::uint32_t m_pressTime = 0;
 };
 
-// The lose-focus hook of the rows: their list restores the selected row's hue.
+// The lose-focus hook of the rows (their list restores the selected row's hue) and the factory
+// table's wide edit list.
 void InstallUnicodeEditListHooks();

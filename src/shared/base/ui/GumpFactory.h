@@ -12,6 +12,7 @@
 #include "shared/base/ui/CGump.h"
 
 class CDrawItem;
+class WideEditList;
 
 struct GumpFactories {
     std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y)> journal;
@@ -37,6 +38,10 @@ struct GumpFactories {
     std::function<std::unique_ptr<CGump>(const char* text, std::int32_t hue, std::int32_t font)> systemBark;
     // The fighting-style window at (x, y), as the desktop restore opens it.
     std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y)> fighting;
+    // The options window's list of wide words; unset, the window has no word list.
+    std::function<std::unique_ptr<WideEditList>(std::int32_t x, std::int32_t y, std::int32_t art,
+                                                std::int32_t maxRows, std::int32_t maxLength)>
+        wideEditList;
 };
 
 GumpFactories& GumpFactoryTable();

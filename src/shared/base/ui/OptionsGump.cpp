@@ -27,6 +27,7 @@
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/SimpleGumps.h"
 #include "shared/base/ui/ToggleControl.h"
+#include "shared/base/ui/WideEditList.h"
 
 namespace {
 
@@ -87,50 +88,9 @@ OptionsSection LoadSection() {
 namespace {
 
 constexpr std::uint8_t kHiddenPage = 99;
-// 80 words and the blank row; a slot holds 29 units and its terminator.
-constexpr std::int32_t kWordRows = 81;
+// A slot holds 29 units and its terminator; a row takes up to 30 as typed.
+constexpr std::int32_t kWordRows = 80, kWordRowLength = 30;
 constexpr std::size_t kMaxObsceneWordUnits = 29;
-
-// The rows hold 8-bit text: each unit is written as its own one- to three-byte sequence (a lone
-// surrogate too) so that a stored word comes back unit for unit.
-std::string UnitsToText(std::u16string_view units) {
-    std::string text;
-    for (const char16_t unit : units) {
-        if (unit < 0x80) {
-            text.push_back(static_cast<char>(unit));
-        } else if (unit < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        } else {
-            text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-            text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
-    }
-    return text;
-}
-
-// The reverse; a byte that starts no whole sequence is taken as the unit of its own value.
-std::u16string TextToUnits(std::string_view text) {
-    std::u16string units;
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-    for (std::size_t i = 0; i < text.size();) {
-        const std::uint8_t lead = byte(i);
-        if ((lead & 0xE0) == 0xC0 && follows(i + 1)) {
-            units.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F)));
-            i += 2;
-        } else if ((lead & 0xF0) == 0xE0 && follows(i + 1) && follows(i + 2)) {
-            units.push_back(static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
-                                                  (byte(i + 2) & 0x3F)));
-            i += 3;
-        } else {
-            units.push_back(static_cast<char16_t>(lead));
-            ++i;
-        }
-    }
-    return units;
-}
 
 // A picture of a caption in font 1, wrapped to 152 pixels; its width rounded up to even.
 CGump* MakeCaptionPicture(CGump* parent, std::int32_t x, std::int32_t y, const char* text) {
@@ -533,11 +493,7 @@ void OptionsGump::ResetPageDefaults() {
         m_obscenityToggle->m_isOn = false;
         m_obscenityToggle->Redraw();
     }
-    if (m_wordList && m_wordList->m_tail) {
-        while (m_wordList->m_head != m_wordList->m_tail) m_wordList->RemoveLine(m_wordList->m_head);
-        m_wordList->m_tail->entry->m_text.clear();
-        m_wordList->m_tail->entry->Redraw();
-    }
+    if (m_wordList) m_wordList->ClearLines();
 }
 
 void OptionsGump::Apply() {
@@ -558,7 +514,8 @@ void OptionsGump::Apply() {
     std::vector<IgnoredSpeaker> ignored = EditedIgnoreList();
     std::vector<std::u16string> words = EditedObsceneWords();
     QZReport::message("OptionsGump::Apply: save filters.\n");
-    if (FilterLists().saveObsceneWords) FilterLists().saveObsceneWords(std::move(words));
+    // Without a word list nothing was edited: the stored words stay.
+    if (m_wordList && FilterLists().saveObsceneWords) FilterLists().saveObsceneWords(std::move(words));
     if (FilterLists().saveIgnored) FilterLists().saveIgnored(std::move(ignored));
     QZReport::message("OptionsGump::Apply: save config options.\n");
     // The desktop save writes the options as well; outside the world it writes nothing.
@@ -638,22 +595,24 @@ void OptionsGump::BuildFiltersPage() {
     m_profanityPicture->m_page = kFiltersPage;
 
     constexpr std::int32_t kWordListArt = 2431;
-    m_wordList = CreateGump<CEditListGump>(this, 122, 141, 0, 0, kWordListArt, kWordRows);
+    const auto& makeList = GumpFactoryTable().wideEditList;
+    std::unique_ptr<WideEditList> list =
+        makeList ? makeList(122, 141, kWordListArt, kWordRows, kWordRowLength) : nullptr;
+    if (!list) return;
+    m_wordList = list.get();
+    list.release()->AddTo(this);
     m_wordList->m_page = kHiddenPage;
-    // Words are typed in, not picked, and the list grows by a blank row.
-    m_wordList->m_newRowMode = false;
+    // Words are typed in; the list grows by a blank row.
     if (FilterLists().obsceneWords)
-        for (const std::u16string& word : FilterLists().obsceneWords())
-            m_wordList->AddLine(UnitsToText(word).c_str(), 0);
-    m_wordList->AddLine("", 0);
+        for (const std::u16string& word : FilterLists().obsceneWords()) m_wordList->AddLine(word, 0);
+    m_wordList->AddLine(u"", 0);
 }
 
 std::vector<std::u16string> OptionsGump::EditedObsceneWords() const {
     std::vector<std::u16string> words;
     if (!m_wordList) return words;
-    for (const EditListRow* row = m_wordList->m_head; row != nullptr; row = row->next) {
-        if (row->entry == nullptr || row == m_wordList->m_tail) continue;
-        std::u16string word = TextToUnits(row->entry->m_text);
+    // A full list has no blank row: its last row is a word like the others.
+    for (std::u16string& word : m_wordList->LineTexts()) {
         if (word.size() > kMaxObsceneWordUnits) word.resize(kMaxObsceneWordUnits);
         if (!word.empty()) words.push_back(std::move(word));
     }

@@ -19,6 +19,7 @@
 class CEditListGump;
 class CInputControlGump;
 class CToggleControlGump;
+class WideEditList;
 
 // The filters page edits the speech filter's ignore list and profanity words, which the chat
 // code owns and hands in here at start-up. Unset, the page starts empty and saves nowhere.
@@ -97,14 +98,15 @@ public:
     CToggleControlGump* obscenityToggle() const { return m_obscenityToggle; }
     CToggleControlGump* passwordOnToggle() const { return m_passwordOnToggle; }
     // Hidden until the picture over it is clicked; its last row is the blank one that grows it.
-    CEditListGump* wordList() const { return m_wordList; }
+    // Made by the factory table's wide edit list; without one the page has no word list.
+    WideEditList* wordList() const { return m_wordList; }
     CGump* profanityPicture() const { return m_profanityPicture; }
     // Masked entries: the prompt only when the window was built with the password on.
     CInputControlGump* passwordPrompt() const { return m_passwordPrompt; }
     CInputControlGump* newPassword(std::size_t which) const { return m_newPassword[which & 1]; }
     // The ignore list's rows as they would be saved: every row but the trailing "(new)" one.
     std::vector<IgnoredSpeaker> EditedIgnoreList() const;
-    // The word list's rows as they would be saved: every filled row but the last, cut to 29 units.
+    // The word list's rows as they would be saved: every filled row, cut to 29 units.
     std::vector<std::u16string> EditedObsceneWords() const;
     void ResetPageDefaults();
     void Apply();
@@ -156,7 +158,7 @@ private:
     CEditListGump* m_ignoreList = nullptr;
     CToggleControlGump* m_obscenityToggle = nullptr;
     CToggleControlGump* m_passwordOnToggle = nullptr;
-    CEditListGump* m_wordList = nullptr;
+    WideEditList* m_wordList = nullptr;
     CGump* m_profanityPicture = nullptr;
     CGump* m_profanityHotSpot = nullptr;
     CInputControlGump* m_passwordPrompt = nullptr;

@@ -1,0 +1,63 @@
+// Steps of a test over the test shard. The shard's script waits on the client: the next packet
+// of one id checked byte for byte, and a stage the client's side reaches. The client's side
+// polls its connections until a condition holds, and tells why the shard stopped.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Result.h"
+#include "shared/base/net/socklib.h"
+#include "support/PacketRecorder.h"
+#include "support/testshard/TestShard.h"
+
+namespace testsupport {
+
+// The client's next packet with the id of `hex` (others before it skipped, at most 16) must be
+// exactly `hex`.
+inline velmor::Status ExpectExactly(testshard::ShardPeer& game, const std::string& hex, int timeoutMs) {
+    const auto id = static_cast<std::uint8_t>(std::stoi(hex.substr(0, 2), nullptr, 16));
+    std::vector<std::uint8_t> got;
+    for (int skipped = 0; got.empty() || got[0] != id; ++skipped) {
+        if (skipped == 16) return velmor::MakeError("no packet " + hex.substr(0, 2) + " among the client's");
+        got = TRY(game.ExpectPacket(timeoutMs));
+    }
+    if (HexBytes(got) != hex) return velmor::MakeError("got " + HexBytes(got) + ", expected " + hex);
+    return {};
+}
+
+// Waits, bounded, until the client's side sets `stage` to `wanted` or more.
+inline velmor::Status WaitFor(const std::atomic<int>& stage, int wanted, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (stage < wanted) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return velmor::MakeError("the client never reached stage " + std::to_string(wanted));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+}
+
+// Polls the client's connections until `done` holds (true), the shard finishes or the time
+// runs out (false).
+inline bool PollUntil(testshard::TestShard& shard, const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        PollConnectionList();
+        if (done()) return true;
+        if (shard.Finished()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+inline std::string ShardError(testshard::TestShard& shard) {
+    if (!shard.Finished()) return "the shard still waits";
+    const velmor::Status result = shard.Join();
+    return result.ok() ? std::string("the shard finished") : result.error().message;
+}
+
+}  // namespace testsupport
