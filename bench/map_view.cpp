@@ -119,10 +119,9 @@ void BM_RefreshAfterTeleport(benchmark::State& state) {
     Report(state, times, "copy_1369_tiles_us");
 }
 
-void BM_FullRepaintAllStretched800x600(benchmark::State& state) {
+// A full repaint of the view as it stands, against a plain copy of a frame.
+void TimeFullRepaint(benchmark::State& state) {
     MapWorld& w = GetWorld();
-    w.Teleport(kSlopesX, kSlopesY);
-    RenderDirtyRects();
     const AlternateTimes times = TimeAlternately(
         state,
         [] {
@@ -131,6 +130,12 @@ void BM_FullRepaintAllStretched800x600(benchmark::State& state) {
         },
         [&] { CopyPixels(w.target, w.source, kFramePixels); });
     Report(state, times, "frame_copy_us");
+}
+
+void BM_FullRepaintAllStretched800x600(benchmark::State& state) {
+    GetWorld().Teleport(kSlopesX, kSlopesY);
+    RenderDirtyRects();
+    TimeFullRepaint(state);
 }
 
 // The dense scene: on every cell within 18 of the slopes' centre three statics, an item on
@@ -198,16 +203,8 @@ DenseScene& GetDenseScene() {
 }
 
 void BM_FullRepaintDenseScene800x600(benchmark::State& state) {
-    MapWorld& w = GetWorld();
-    DenseScene& dense = GetDenseScene();
-    const AlternateTimes times = TimeAlternately(
-        state,
-        [] {
-            DirtyFullScreen();
-            RenderDirtyRects();
-        },
-        [&] { CopyPixels(w.target, w.source, kFramePixels); });
-    Report(state, times, "frame_copy_us");
+    const DenseScene& dense = GetDenseScene();
+    TimeFullRepaint(state);
     state.counters["overdraw"] = dense.overdraw;
 }
 
