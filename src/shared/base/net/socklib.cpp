@@ -625,11 +625,6 @@ void CClientSock::DispatchWithoutHandler(std::span<const std::uint8_t> packet) {
     lastPacketId = id;
 }
 
-void CClientSock::DispatchFramed(std::span<const std::uint8_t> packet) {
-    std::optional<PacketContext> context;
-    DispatchFramedInline(packet, context);
-}
-
 // The path of nearly every packet, kept small and inlined into the framing loop; groups,
 // ids without a handler and failed reads go out of line.
 [[gnu::always_inline]] inline void CClientSock::DispatchFramedInline(std::span<const std::uint8_t> packet,
@@ -668,6 +663,11 @@ void CClientSock::DispatchFramed(std::span<const std::uint8_t> packet) {
     if (!handled) [[unlikely]]
         ReportDropped(packet, handled.error().message);
     m_links.lastPacketId = id;
+}
+
+void CClientSock::DispatchFramed(std::span<const std::uint8_t> packet) {
+    std::optional<PacketContext> context;
+    DispatchFramedInline(packet, context);
 }
 
 void CClientSock::ReportDropped(std::span<const std::uint8_t> packet, const std::string& why) {
