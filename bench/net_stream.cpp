@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "AlternateTiming.h"
 #include "shared/base/net/CStreamCipher.h"
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/PacketDispatch.h"
@@ -117,8 +118,9 @@ void BM_HuffmanTableVsTree(benchmark::State& state) {
         state, plain.size(),
         [&] {
             for (std::size_t at = 0; at < received.size(); at += 1460)
-                ApplyReceiveMask(mask, maskPosition,
-                                 std::span(received).subspan(at, std::min<std::size_t>(1460, received.size() - at)));
+                ApplyReceiveMask(
+                    mask, maskPosition,
+                    std::span(received).subspan(at, std::min<std::size_t>(1460, received.size() - at)));
             decode(DecodeHuffman, coded);
         },
         [&] { decode(DecodeHuffmanTree, coded); });
@@ -183,8 +185,9 @@ velmor::Status EmptyHandler(PacketContext&, velmor::ByteReader) {
     return {};
 }
 
-// A 64 KiB burst of small packets framed and dispatched in one poll: packets per second, and
-// the ratio to a plain walk of the same burst in the same run.
+// A 64 KiB burst of small packets framed and dispatched in one poll: packets per second of
+// this thread's CPU time, and the ratio to a plain walk of the same burst in the same run.
+// Both sides start from the burst in the buffer: its copy into the buffer is not timed.
 void FrameBurst(benchmark::State& state, const Bytes& packet) {
     for (unsigned id = 0; id <= kLastPacketId; ++id)
         SetPacketHandler(static_cast<PacketId>(id), EmptyHandler);
@@ -196,13 +199,13 @@ void FrameBurst(benchmark::State& state, const Bytes& packet) {
     auto client = std::make_shared<CClientSock>();
     Connections::CurrentConnection() = client;
     Connections::Append(client);
-    Clock::duration framed{}, walked{};
+    ThreadCpuClock::duration framed{}, walked{};
     std::size_t walkedPackets = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
         client->InjectReceived(burst);
+        const auto t0 = ThreadCpuClock::now();
         client->DecodeAndDispatch();
-        const auto t1 = Clock::now();
+        const auto t1 = ThreadCpuClock::now();
         // The baseline: the same burst walked by the packet table's lengths, nothing else.
         for (std::size_t at = 0; at < burst.size();) {
             const unsigned id = burst[at];
@@ -212,13 +215,14 @@ void FrameBurst(benchmark::State& state, const Bytes& packet) {
             ++walkedPackets;
         }
         benchmark::DoNotOptimize(walkedPackets);
-        walked += Clock::now() - t1;
+        walked += ThreadCpuClock::now() - t1;
         framed += t1 - t0;
     }
     const double framedSeconds = std::chrono::duration<double>(framed).count();
     const double walkedSeconds = std::chrono::duration<double>(walked).count();
     state.counters["packets_per_s"] = static_cast<double>(packets * state.iterations()) / framedSeconds;
-    state.counters["baseline_packets_per_s"] = static_cast<double>(packets * state.iterations()) / walkedSeconds;
+    state.counters["baseline_packets_per_s"] =
+        static_cast<double>(packets * state.iterations()) / walkedSeconds;
     state.counters["ratio_to_baseline"] = walkedSeconds / framedSeconds;
     Connections::shutdown();
     ResetPacketHandlers();

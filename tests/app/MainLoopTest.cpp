@@ -3,6 +3,8 @@
 #include "shared/base/app/MainLoop.h"
 
 #include "app/ServiceFakes.h"
+#include "shared/base/app/MainWindow.h"
+#include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/net/socklib.h"
 #include "support/ClientFixture.h"
 
@@ -106,6 +108,23 @@ TEST_F(MainLoopTest, ThousandFramesGiveExactlyTheGatedSteps) {
         EXPECT_EQ(got.drawn, c.want.drawn);
         EXPECT_EQ(got.keepAlives, c.want.keepAlives) << c.frames << " frames, in world " << c.inWorld;
     }
+}
+
+// The main menu with no input and no connection: the loop sleeps from one frame deadline to
+// the next, so ten seconds of the clock cost a wake-up a frame and no timer thread runs.
+TEST_F(MainLoopTest, IdleMainMenuWakesOnlyForItsFrames) {
+    ShowNewMainMenu();
+    MainLoop loop(*window);
+    const std::uint32_t start = plat::tickMs();
+    loop.SetReference(start);
+    for (int pass = 0; plat::tickMs() - start < 10000; ++pass) {
+        ASSERT_TRUE(loop.RunPass());
+        loop.Wait();
+        ASSERT_LT(pass, 2000) << "the loop does not wait for its deadline";
+    }
+    EXPECT_LE(loop.WakeUps(), 10u * 25);
+    EXPECT_GE(loop.WakeUps(), 10u * 20 - 1) << "fewer wake-ups than frames: frames were skipped";
+    EXPECT_FALSE(CursorTimerRunning());
 }
 
 TEST_F(MainLoopTest, QuitEventEndsTheLoopThroughTheDestroyPath) {

@@ -315,3 +315,61 @@ TEST_F(Framing, PacketHandedOverAtTheWrongLengthIsDropped) {
     Feed(DeleteObject(4));
     ASSERT_EQ(g_handled.size(), 1u);
 }
+
+namespace {
+// What a handler of GameTime does to the connection's record in the middle of a burst.
+enum class RecordChange { Cleared, HandedOn, Replaced };
+RecordChange g_change = RecordChange::Cleared;
+std::vector<const ShardConnection*> g_records;
+
+velmor::Status ChangeTheRecord(PacketContext& context, velmor::ByteReader) {
+    std::shared_ptr<CClientSock> self = context.connection.shared_from_this();
+    switch (g_change) {
+        case RecordChange::Cleared:  // a log-out drops every record at once
+            Connections::List().clear();
+            break;
+        case RecordChange::HandedOn:  // a relay gives the record a fresh connection
+            context.record.connection = std::make_shared<CClientSock>();
+            break;
+        case RecordChange::Replaced:
+            Connections::Remove(&context.record);
+            Connections::Append(self);
+            break;
+    }
+    return {};
+}
+
+velmor::Status NoteTheRecord(PacketContext& context, velmor::ByteReader body) {
+    g_records.push_back(&context.record);
+    return RecordPacket(context, body);
+}
+}  // namespace
+
+// The dispatcher keeps the record it found for its connection from packet to packet: once a
+// handler drops or hands on that record, the rest of the burst goes to the connection's record
+// as it is then, or nowhere.
+TEST_F(Framing, RecordChangedByAHandlerMidBurstIsFoundAgain) {
+    const struct {
+        RecordChange change;
+        bool restHandled;
+    } cases[] = {
+        {RecordChange::Cleared, false}, {RecordChange::HandedOn, false}, {RecordChange::Replaced, true}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        SetPacketHandler(PacketId::GameTime, ChangeTheRecord);
+        SetPacketHandler(PacketId::DeleteObject, NoteTheRecord);
+        g_change = c.change;
+        g_records.clear();
+        Feed(Concat({DeleteObject(1), {0x5B, 1, 2, 3}, DeleteObject(2), DeleteObject(3)}));
+        const ShardConnection* now = Connections::Find(m_client.get());
+        ASSERT_EQ(g_handled.size(), c.restHandled ? 3u : 1u) << static_cast<int>(c.change);
+        if (!c.restHandled) {
+            EXPECT_EQ(now, nullptr);
+            continue;
+        }
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(g_records[1], now);
+        EXPECT_EQ(g_records[2], now);
+    }
+}

@@ -69,6 +69,33 @@ TEST_F(ArtItemTest, MalformedItemsDrawNothingAndAreReportedOnce) {
     }
 }
 
+// An item is checked when it is first fetched and handed out again without a second check
+// (a malformed one stays refused and reported once) until the server replaces it.
+TEST_F(ArtItemTest, ItemsAreCheckedOnceUntilTheServerReplacesThem) {
+    const std::uint32_t good = AddPicture(kItemArtBase + 1, datagen::GreyRampShape(20, 12));
+    const std::uint32_t bad = AddArt(kItemArtBase + 2, Item({4, 1, 0, 2, 3, 9, 9, 9, 0, 0}));
+    const std::uint64_t before = ArtItemChecks();
+    const ArtItem first = GetArtItem(good);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_TRUE(GetArtItem(bad).IsNull());
+    EXPECT_EQ(ArtItemChecks(), before + 2);
+    const ArtItem again = GetArtItem(good);
+    EXPECT_TRUE(GetArtItem(bad).IsNull());
+    EXPECT_EQ(ArtItemChecks(), before + 2);
+    EXPECT_EQ(again.Bytes().data(), first.Bytes().data());  // the one checked copy, shared
+    EXPECT_EQ(m_log.size(), 1u);
+
+    CDHDCache::AddVersionedItem(kFileArtIdx, kFileArt, static_cast<std::int32_t>(good), 0,
+                                datagen::EncodeRleArt(datagen::GreyRampShape(4, 3)));
+    const ArtItem replaced = GetArtItem(good);
+    EXPECT_EQ(replaced.Width(), 4);
+    EXPECT_EQ(replaced.Height(), 3);
+    EXPECT_EQ(first.Width(), 20);  // an item fetched before keeps its pixels
+    EXPECT_EQ(first.Pixel(0, 0), GetArtPixel(again, 0, 0));
+    EXPECT_TRUE(GetArtItem(bad).IsNull());
+    EXPECT_EQ(ArtItemChecks(), before + 4);
+}
+
 TEST_F(ArtItemTest, WellFormedEdgesAreAccepted) {
     // A run that ends exactly at the width; rows sharing one run chain; trailing bytes.
     EXPECT_TRUE(ArtItem::Parse(Item({4, 1, 0, 2, 2, 9, 9, 0, 0})).ok());

@@ -102,4 +102,5 @@ void MainLoop::Wait() {
     m_sockets.clear();
     CollectSockets(m_sockets);
     m_window.waitForActivity(m_sockets, interval - elapsed);
+    ++m_wakeUps;
 }

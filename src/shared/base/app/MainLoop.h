@@ -31,6 +31,9 @@ public:
     // The frame gate alone, at the present tick.
     void FrameGate();
     void SetReference(std::uint32_t now) { m_reference = now; }
+    // How many times the loop has gone to sleep in Wait and woken again: an idle client
+    // wakes once a frame and no more.
+    std::uint64_t WakeUps() const { return m_wakeUps; }
     std::uint32_t Reference() const { return m_reference; }
 
 private:
@@ -40,5 +43,6 @@ private:
     Tick m_tick;
     AfterEvent m_afterEvent;
     std::uint32_t m_reference = 0;
+    std::uint64_t m_wakeUps = 0;
     std::vector<plat::PollEntry> m_sockets;  // kept between waits so a pass does not allocate
 };

@@ -164,6 +164,10 @@ PacketHandler GetPacketHandler(std::uint8_t id) {
     return GetTable().handlers[id];
 }
 
+const std::array<PacketHandler, 256>& PacketHandlerTable() {
+    return GetTable().handlers;
+}
+
 bool SetPacketHandler(PacketId id, PacketHandler handler) {
     Table& table = GetTable();
     if (table.names[ToByte(id)] == nullptr || id == PacketId::Grouping) return false;

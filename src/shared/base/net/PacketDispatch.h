@@ -2,6 +2,7 @@
 // and the context a handler is called with.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,8 @@ using PacketHandler = velmor::Status (*)(PacketContext& context, velmor::ByteRea
 
 // The handler of an id, or null for ids without one (those raise the "Oops" box).
 PacketHandler GetPacketHandler(std::uint8_t id);
+// The whole table, indexed by id: framing reads it once for each packet.
+const std::array<PacketHandler, 256>& PacketHandlerTable();
 // Installs a handler for an id the dispatcher has a name for; false (and nothing changes)
 // for an id that has none, and for the grouping id, which the dispatcher handles itself.
 bool SetPacketHandler(PacketId id, PacketHandler handler);

@@ -12,18 +12,32 @@ struct State {
     std::shared_ptr<CClientSock> retiredConnection;
 };
 
+std::uint32_t g_removedCount = 0;
+
 State& GetState() {
     static State state;
     return state;
 }
 }  // namespace
 
+ShardConnection::~ShardConnection() {
+    ++g_removedCount;
+}
+
 namespace Connections {
+const std::uint32_t& RemovedCount() {
+    return g_removedCount;
+}
+
 RecordList& List() {
     return GetState().list;
 }
 
 ShardConnection* DispatchRecord() {
+    return GetState().dispatchRecord;
+}
+
+ShardConnection*& DispatchRecordSlot() {
     return GetState().dispatchRecord;
 }
 

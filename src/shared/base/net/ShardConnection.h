@@ -12,6 +12,10 @@
 class CClientSock;
 
 struct ShardConnection {
+    // Counts the records gone (however they left the list), so that framing may keep the
+    // record it found for its connection until one goes.
+    ~ShardConnection();
+
     std::shared_ptr<CClientSock> connection;
     bool closeRequested = false;
     std::string name;
@@ -50,6 +54,12 @@ ShardConnection& Append(std::shared_ptr<CClientSock> connection);
 ShardConnection* Find(const CClientSock* connection);
 // Removes the record (clearing the dispatch record when it was that one).
 void Remove(ShardConnection* record);
+
+// The number of records destroyed so far: a record found before is still alive while it
+// is unchanged.
+const std::uint32_t& RemovedCount();
+// Where the dispatch record is kept: framing sets it for every packet through this.
+ShardConnection*& DispatchRecordSlot();
 
 // Drops every record and connection.
 void shutdown();

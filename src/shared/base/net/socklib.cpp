@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -15,10 +16,10 @@
 #include "shared/base/net/Huffman.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
-#include "shared/base/resources/NetSettings.h"
 #include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/resources/NetSettings.h"
 
 namespace {
 constexpr int kReconnectReports = 13;
@@ -226,6 +227,16 @@ void CMeteredSocket::CountPacket(Direction direction, std::uint8_t id, std::uint
     counter.Add(length, counter.FirstTick() == 0 ? plat::tickMs() : counter.FirstTick());
 }
 
+CClientSock::DispatchLinks CClientSock::GetDispatchLinks() {
+    return DispatchLinks{.removedRecords = Connections::RemovedCount(),
+                         .dispatchRecord = Connections::DispatchRecordSlot(),
+                         .main = Connections::CurrentConnection(),
+                         .retired = Connections::RetiredConnection(),
+                         .login = GetLoginLink(),
+                         .handlers = PacketHandlerTable(),
+                         .lastPacketId = LastPacketId()};
+}
+
 // --- GroupedPackets ---
 
 GroupedPackets::GroupedPackets(CClientSock& owner) : m_owner(owner) {
@@ -246,7 +257,7 @@ void GroupedPackets::Flush() {
     for (const Entry& entry : m_entries) {
         // A handler that closed this connection ends the group's handling too.
         if (m_owner.FramingStopped()) break;
-        m_owner.DispatchPacket(m_owner.m_working.subspan(groupStart + entry.offset, entry.length));
+        m_owner.DispatchFramed(m_owner.m_working.subspan(groupStart + entry.offset, entry.length));
     }
     m_entries.clear();
     m_owner.m_frameBase += m_owner.m_consumedCount;
@@ -255,7 +266,7 @@ void GroupedPackets::Flush() {
 
 // --- CClientSock ---
 
-CClientSock::CClientSock() : m_groupedPackets(*this) {
+CClientSock::CClientSock() : m_groupedPackets(*this), m_links(GetDispatchLinks()) {
     QZReport::print("CClientSock::CClientSock(): begin.\n");
     m_cipher.Reset();
     m_localAddress = LookupLocalAddress();
@@ -512,7 +523,8 @@ void CClientSock::OnConnectionLost(CClientSock* lost) {
                 if (link.verifyAccount)
                     link.verifyAccount(link.accountName, link.accountPassword, link.loginKey);
                 else
-                    fresh->Send(BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
+                    fresh->Send(
+                        BuildAccountLoginPacket(link.accountName, link.accountPassword, link.loginKey));
             }
         }
     }
@@ -560,6 +572,109 @@ void CClientSock::ProtocolError(const char* what, unsigned value) {
     OnConnectionLost(this);
 }
 
+void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
+    if (packet.empty()) return;
+    if (!HasItsLength(packet)) {
+        QZReport::warning(
+            "CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: not its length.\n",
+            packet[0], PacketName(packet[0]), packet.size());
+        return;
+    }
+    DispatchFramed(packet);
+}
+
+ShardConnection* CClientSock::FindOwnRecord() {
+    m_record = Connections::Find(this);
+    m_recordRemovedCount = m_links.removedRecords;
+    return m_record;
+}
+
+// Records are destroyed only through the list, which counts them: while the count is the
+// same, the record found last is alive, and it is still this connection's while it holds
+// this connection (a relay hands a record a fresh one).
+inline ShardConnection* CClientSock::OwnRecord() {
+    if (m_record == nullptr || m_recordRemovedCount != m_links.removedRecords ||
+        m_record->connection.get() != this) [[unlikely]]
+        return FindOwnRecord();
+    return m_record;
+}
+
+void CClientSock::DispatchInGroup(std::span<const std::uint8_t> packet) {
+    if (packet[0] != kGroupPacket) {
+        m_groupedPackets.Add(packet);
+    } else if (packet[1] == 0) {
+        m_consumedCount += 2;
+        m_groupedPackets.Flush();
+    } else {
+        // A second group start inside a group is dropped.
+        RemoveFromWorking(static_cast<std::size_t>(packet.data() - m_working.data()), 2);
+    }
+}
+
+void CClientSock::DispatchWithoutHandler(std::span<const std::uint8_t> packet) {
+    const std::uint8_t id = packet[0];
+    std::int32_t& lastPacketId = m_links.lastPacketId;
+    if (id == kGroupPacket) {
+        if (packet[1] != 0) m_grouping = true;
+        lastPacketId = id;
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Unknown Packet: %d (last packet %d)", id, lastPacketId);
+    ShowServerBox(id, text, "Oops");
+    lastPacketId = id;
+}
+
+// The path of nearly every packet, kept small and inlined into the framing loop; groups,
+// ids without a handler and failed reads go out of line.
+[[gnu::always_inline]] inline void CClientSock::DispatchFramedInline(std::span<const std::uint8_t> packet,
+                                                                     std::optional<PacketContext>& context) {
+    if (m_grouping) [[unlikely]] {
+        DispatchInGroup(packet);
+        return;
+    }
+    const std::uint8_t id = packet[0];
+    ShardConnection* record = OwnRecord();
+    if (record == nullptr) return;  // no record: nobody could handle it
+    m_links.dispatchRecord = record;
+
+    std::shared_ptr<CClientSock>& main = m_links.main;
+    if (m_streamMode && main.get() != this && !PassedBySecondary(id)) return;
+
+    CountPacket(kReceived, id, static_cast<std::uint32_t>(packet.size()));
+
+    const PacketHandler handler = m_links.handlers[id];
+    if (handler == nullptr || id == kGroupPacket) [[unlikely]] {
+        DispatchWithoutHandler(packet);
+        return;
+    }
+    // The context holds only references that stay the same from packet to packet, apart
+    // from the id and the record: it is made again only when the record changes.
+    if (!context || &context->record != record) [[unlikely]]
+        context.emplace(PacketContext{.id = static_cast<PacketId>(id),
+                                      .connection = *this,
+                                      .record = *record,
+                                      .mainConnection = main,
+                                      .retiredConnection = m_links.retired,
+                                      .login = m_links.login});
+    context->id = static_cast<PacketId>(id);
+    const std::size_t header = PacketHeaderSize(id);
+    const velmor::Status handled = handler(*context, velmor::ByteReader(packet.subspan(header)));
+    if (!handled) [[unlikely]]
+        ReportDropped(packet, handled.error().message);
+    m_links.lastPacketId = id;
+}
+
+void CClientSock::DispatchFramed(std::span<const std::uint8_t> packet) {
+    std::optional<PacketContext> context;
+    DispatchFramedInline(packet, context);
+}
+
+void CClientSock::ReportDropped(std::span<const std::uint8_t> packet, const std::string& why) {
+    QZReport::warning("CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: %s.\n",
+                      packet[0], PacketName(packet[0]), packet.size(), why.c_str());
+}
+
 void CClientSock::DecodeAndDispatch() {
     if (m_framing) return;  // handlers never poll their own connection
     // A handler may drop the last reference (a relay or a loss); the object lives to the end.
@@ -578,8 +693,12 @@ void CClientSock::DecodeAndDispatch() {
     m_stopFraming = false;
     m_openAtFraming = m_socket.valid();
 
+    // The frame base lives in a register while packets are dispatched one by one; only the
+    // group's bookkeeping, which works on the member, moves it otherwise.
+    std::size_t frameBase = 0;
+    std::optional<PacketContext> context;
     while (!FramingStopped()) {
-        const std::size_t at = m_frameBase + m_consumedCount;
+        const std::size_t at = frameBase + m_consumedCount;
         const std::size_t available = length - at;
         std::size_t need = 1;
         if (available > 0) {
@@ -603,15 +722,20 @@ void CClientSock::DecodeAndDispatch() {
         // A group that would not fit in the buffer is handled now, so the buffer can never
         // fill up with a group that waits for its end.
         if (m_grouping && m_consumedCount + need > kBufferSize) {
+            m_frameBase = frameBase;
             m_groupedPackets.Flush();
+            frameBase = m_frameBase;
             continue;
         }
         // A packet is framed as soon as all of it is here, a one-byte packet included.
         if (available < need) break;
         const bool wasGrouping = m_grouping;
-        DispatchPacket(working.subspan(at, need));
-        if (!wasGrouping) m_frameBase += need;
+        m_frameBase = frameBase;
+        DispatchFramedInline(working.subspan(at, need), context);
+        // Outside a group nothing but this loop moves the base.
+        frameBase = wasGrouping ? m_frameBase : frameBase + need;
     }
+    m_frameBase = frameBase;
 
     if (m_stopFraming) {
         // A closed connection keeps nothing: the rest of its stream is never framed.
@@ -628,63 +752,6 @@ void CClientSock::DecodeAndDispatch() {
     m_framing = false;
 }
 
-void CClientSock::DispatchPacket(std::span<const std::uint8_t> packet) {
-    if (packet.empty()) return;
-    const std::uint8_t id = packet[0];
-    if (!HasItsLength(packet)) {
-        QZReport::warning(
-            "CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: not its length.\n", id,
-            PacketName(id), packet.size());
-        return;
-    }
-    if (m_grouping) {
-        if (id != kGroupPacket) {
-            m_groupedPackets.Add(packet);
-        } else if (packet[1] == 0) {
-            m_consumedCount += 2;
-            m_groupedPackets.Flush();
-        } else {
-            // A second group start inside a group is dropped.
-            RemoveFromWorking(static_cast<std::size_t>(packet.data() - m_working.data()), 2);
-        }
-        return;
-    }
-
-    ShardConnection* record = Connections::Find(this);
-    if (record == nullptr) return;  // no record: nobody could handle it
-    Connections::SetDispatchRecord(record);
-
-    if (Connections::CurrentConnection().get() != this && m_streamMode && !PassedBySecondary(id)) return;
-
-    CountPacket(kReceived, id, static_cast<std::uint32_t>(packet.size()));
-
-    if (id == kGroupPacket) {
-        if (packet[1] != 0) m_grouping = true;
-        LastPacketId() = id;
-        return;
-    }
-    PacketHandler handler = GetPacketHandler(id);
-    if (handler == nullptr) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Unknown Packet: %d (last packet %d)", id, LastPacketId());
-        ShowServerBox(id, text, "Oops");
-        LastPacketId() = id;
-        return;
-    }
-    PacketContext context{.id = static_cast<PacketId>(id),
-                          .connection = *this,
-                          .record = *record,
-                          .mainConnection = Connections::CurrentConnection(),
-                          .retiredConnection = Connections::RetiredConnection(),
-                          .login = GetLoginLink()};
-    const std::size_t header = PacketHeaderSize(id);
-    const velmor::Status handled = handler(context, velmor::ByteReader(packet.subspan(header)));
-    if (!handled)
-        QZReport::warning("CClientSock::DispatchPacket: packet 0x%02X (%s) of %zu bytes dropped: %s.\n", id,
-                          PacketName(id), packet.size(), handled.error().message.c_str());
-    LastPacketId() = id;
-}
-
 void CClientSock::ShowServerBox(std::uint8_t id, const char* text, const char* caption) {
     const std::uint32_t count = ++m_serverBoxCounts[id];
     if (count == 1) {
@@ -693,8 +760,9 @@ void CClientSock::ShowServerBox(std::uint8_t id, const char* text, const char* c
     }
     // Powers of two only: a flood leaves a few lines, not one per packet.
     if ((count & (count - 1)) == 0)
-        QZReport::warning("CClientSock: box of packet 0x%02X raised %u times on this connection, shown once: %s\n",
-                          id, count, text);
+        QZReport::warning(
+            "CClientSock: box of packet 0x%02X raised %u times on this connection, shown once: %s\n", id,
+            count, text);
 }
 
 // --- the polling pass ---

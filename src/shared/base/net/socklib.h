@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Result.h"
 #include "platform/Net.h"
 #include "shared/base/net/CStreamCipher.h"
+#include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/PacketWriter.h"
 #include "shared/base/net/TrafficMeter.h"
 
@@ -76,6 +79,8 @@ protected:
 };
 
 class CClientSock;
+struct ShardConnection;
+struct LoginLink;
 
 // The packets of an open group (0x33 01 .. 0x33 00): they stay in the working buffer and
 // are handled together when the group ends. Entries are offsets from the group's first
@@ -159,6 +164,18 @@ private:
     friend class GroupedPackets;
 
     void DecodeStream();
+    // DispatchPacket for a packet whose length framing has already checked.
+    void DispatchFramed(std::span<const std::uint8_t> packet);
+    void DispatchFramedInline(std::span<const std::uint8_t> packet, std::optional<PacketContext>& context);
+    // The less common cases of a dispatch: a packet inside an open group; the grouping id
+    // and ids without a handler; a handler's failed read.
+    void DispatchInGroup(std::span<const std::uint8_t> packet);
+    void DispatchWithoutHandler(std::span<const std::uint8_t> packet);
+    void ReportDropped(std::span<const std::uint8_t> packet, const std::string& why);
+    // This connection's record, found again only once the record it found last is gone or
+    // serves another connection; null when it has none.
+    ShardConnection* OwnRecord();
+    ShardConnection* FindOwnRecord();
     // True once framing must stop: a protocol error, or a handler closed this connection.
     bool FramingStopped();
     // A stream that cannot be framed: log, close and report the loss.
@@ -194,6 +211,23 @@ private:
     bool m_stopFraming = false;
     bool m_openAtFraming = false;
     bool m_framing = false;
+
+    // What dispatching a packet reads besides the packet and this connection: all of it
+    // lives as long as the program, so it is looked up once, not through calls per packet.
+    struct DispatchLinks {
+        const std::uint32_t& removedRecords;
+        ShardConnection*& dispatchRecord;
+        std::shared_ptr<CClientSock>& main;
+        std::shared_ptr<CClientSock>& retired;
+        LoginLink& login;
+        const std::array<PacketHandler, 256>& handlers;
+        std::int32_t& lastPacketId;
+    };
+    static DispatchLinks GetDispatchLinks();
+    const DispatchLinks m_links;
+    // The record OwnRecord found last, and the count of removed records then.
+    ShardConnection* m_record = nullptr;
+    std::uint32_t m_recordRemovedCount = 0;
 
     // Boxes raised so far by each packet id on this connection.
     std::array<std::uint32_t, 256> m_serverBoxCounts{};

@@ -38,7 +38,8 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
         }
     }
     ArtItem item;
-    item.m_bytes.assign(bytes.begin(), bytes.end());
+    item.m_owner = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    item.m_bytes = *item.m_owner;
     item.m_width = *width;
     item.m_height = *height;
     return item;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,8 @@
 //
 // The item keeps its own copy of the bytes: the cache reuses the block an item was read from
 // for the next request on a CD install, and a caller may fetch several items before it draws.
+// Copies of an item share that copy (it never changes), so handing out a checked item again
+// costs no copy of its bytes.
 class ArtItem {
 public:
     ArtItem() = default;  // the null item: draws nothing, every pixel transparent
@@ -62,7 +65,8 @@ private:
                2 * std::size_t{WordAt(table + 2 * static_cast<std::size_t>(row))};
     }
 
-    std::vector<std::uint8_t> m_bytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> m_owner;
+    std::span<const std::uint8_t> m_bytes;  // all of *m_owner
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
 };

@@ -15,6 +15,24 @@ SpanTarget g_target;
 std::unordered_set<std::uint32_t> g_reportedArt;
 constexpr std::size_t kMaxReportedArt = 4096;
 
+// Checked items by id (null ones too: missing or malformed), so that an item is checked
+// once and not at every fetch. Dropped whole when the data cache's content changes (a
+// restart, patches, an item the server replaced) and when it grows past its bounds.
+struct ArtCache {
+    std::unordered_map<std::uint32_t, ArtItem> items;
+    std::size_t bytes = 0;
+    std::uint32_t contentVersion = 0;
+    std::uint64_t checks = 0;
+};
+ArtCache g_artCache;
+constexpr std::size_t kArtCacheBytes = 32u << 20;
+constexpr std::size_t kArtCacheItems = 1u << 16;
+
+void ClearArtCache() {
+    g_artCache.items.clear();
+    g_artCache.bytes = 0;
+}
+
 bool FirstReport(std::uint32_t artId) {
     if (g_reportedArt.size() >= kMaxReportedArt) return false;
     return g_reportedArt.insert(artId).second;
@@ -24,6 +42,7 @@ bool FirstReport(std::uint32_t artId) {
 void SkipDrawHandler::startup() {
     QZReport::message("SkipDrawHandler::startup: begin.\n");
     g_reportedArt.clear();
+    ClearArtCache();
 }
 
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId) {
@@ -51,7 +70,23 @@ Art CheckedArt(std::uint32_t artId, const char* what) {
 
 ArtItem GetArtItem(std::uint32_t artId) {
     if (artId < kItemArtBase) return {};
-    return CheckedArt<ArtItem>(artId, "GetArtItem: art");
+    ArtCache& cache = g_artCache;
+    if (const std::uint32_t version = CDHDCache::ContentVersion(); version != cache.contentVersion) {
+        ClearArtCache();
+        cache.contentVersion = version;
+    }
+    if (auto found = cache.items.find(artId); found != cache.items.end()) return found->second;
+    ArtItem item = CheckedArt<ArtItem>(artId, "GetArtItem: art");
+    ++cache.checks;
+    const std::size_t size = item.Bytes().size();
+    if (cache.items.size() >= kArtCacheItems || cache.bytes + size > kArtCacheBytes) ClearArtCache();
+    cache.bytes += size;
+    cache.items.emplace(artId, item);
+    return item;
+}
+
+std::uint64_t ArtItemChecks() {
+    return g_artCache.checks;
 }
 
 LandArt GetLandArt(std::uint32_t artId) {

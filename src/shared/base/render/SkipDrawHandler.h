@@ -27,8 +27,11 @@ public:
 std::span<const std::uint8_t> GetArtBytes(std::uint32_t artId);
 // The run-length item of an art id of kItemArtBase or more, with its own copy of the bytes (it
 // stays right after later requests). A missing item is the null item; a malformed one is too,
-// and is reported once.
+// and is reported once. Items are checked once and kept until the data cache's content
+// changes.
 ArtItem GetArtItem(std::uint32_t artId);
+// How many items GetArtItem has fetched and checked so far (not those it had kept).
+std::uint64_t ArtItemChecks();
 // The land tile art of an id below kItemArtBase, copied as items are; null when missing or too
 // short (reported once).
 LandArt GetLandArt(std::uint32_t artId);

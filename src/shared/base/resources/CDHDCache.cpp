@@ -71,6 +71,8 @@ struct State {
     std::unordered_set<std::uint64_t> reported;
 };
 State g_state;
+// Outside the state, which a shutdown resets: it only ever grows.
+std::uint32_t g_contentVersion = 0;
 
 // What was wrong with an item or record when it was reported.
 enum class Fault : std::uint8_t { CutShort, OutsideFile, ShortPatch, NoRecord };
@@ -397,6 +399,7 @@ void SetExiting(bool exiting) {
 
 void startup() {
     QZReport::message("CDHDCache::startup(): begin.\n");
+    ++g_contentVersion;
     for (auto& map : g_state.lookup) map.clear();
     ReleaseMappings();
     for (auto& map : g_state.patches) map.clear();
@@ -411,6 +414,7 @@ void startup() {
 void Init() {
     if (g_state.initialised) return;
     QZReport::print("CDHDCache::Init(): begin.\n");
+    ++g_contentVersion;
     const std::string& hd = FileManager::getHDPath();
     if (g_state.settings.maxInstall) {
         QZReport::print("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
@@ -463,6 +467,7 @@ void Init() {
 void shutdown() {
     if (!g_state.started && !g_state.initialised && !g_state.cache) return;
     QZReport::print("CDHDCache::shutdown: shutting down...\n");
+    ++g_contentVersion;
     for (auto& map : g_state.lookup) map.clear();
     g_state.cache.reset();  // written back to disk first
     ReleaseMappings();
@@ -531,6 +536,10 @@ std::span<const std::uint8_t> CacheIn(std::int32_t file, std::int32_t record) {
     g_state.lookup[file][blockNumber] = block;
     return data.subspan(static_cast<std::size_t>(record - blockNumber) * static_cast<std::size_t>(recordSize),
                         static_cast<std::size_t>(recordSize));
+}
+
+std::uint32_t ContentVersion() {
+    return g_contentVersion;
 }
 
 velmor::Result<IndexRecord> ReadIndexRecord(std::span<const std::uint8_t> bytes) {
@@ -643,6 +652,7 @@ void AddVersionedItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_
                           indexFile, dataFile);
         return;
     }
+    ++g_contentVersion;
     // The item number comes from the network: it must name a record the index already has,
     // or the write would seek anywhere and grow the file without limit.
     const std::int64_t records = FileSize(indexFile) / kIndexRecordSize;
@@ -760,6 +770,7 @@ std::int32_t PatchCount() {
 void LoadVersionFile() {
     if (!g_state.settings.useVerData) return;
     QZReport::message("LoadVersionFile(): begin.\n");
+    ++g_contentVersion;
     // Patches of an earlier load point into the file they came from.
     for (auto& map : g_state.patches) map.clear();
     g_state.verdata.reset();

@@ -52,6 +52,9 @@ struct CacheItem {
 };
 // Item `item` of data file `dataFile` as indexed by `indexFile`.
 CacheItem GetCacheItem(std::int32_t indexFile, std::int32_t dataFile, std::int32_t item);
+// Grows whenever what items hold may have changed (the files mapped or released, patches
+// loaded, an item written): a reader that keeps checked copies of items drops them then.
+std::uint32_t ContentVersion();
 // One 12-byte index record: s32 offset | s32 length | s32 extra, little-endian.
 velmor::Result<IndexRecord> ReadIndexRecord(std::span<const std::uint8_t> bytes);
 
