@@ -66,4 +66,6 @@ public:
     std::uint32_t SelectedStatusBarSerial() override;
     // A message that leaves the world leaves its board's list.
     void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
+    // The radar renders once before the next frame, however often it is asked.
+    void RedrawRadar() override;
 };
