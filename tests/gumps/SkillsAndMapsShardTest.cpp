@@ -346,3 +346,58 @@ TEST_F(SkillsAndMapsOverShard, AMapWindowAsksToEditTakesPointsAndAPinDragByteFor
     const velmor::Status result = m_shard.Join();
     EXPECT_TRUE(result.ok()) << result.error().message;
 }
+
+TEST_F(SkillsAndMapsOverShard, TheServersRadarShowsItsItemsAndMobilesAndDarkensAtOnceWithItsLight) {
+    std::atomic<int> stage{0};
+    constexpr std::uint16_t kBoxGraphic = 0x0E75, kMobileBody = 0x0190;
+    m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
+        testshard::LoginScript script;
+        script.timeoutMs = kTimeoutMs;
+        auto game = TRY(testshard::RunLoginScript(shard, script));
+        TRY(game->Expect(0x5D, kTimeoutMs));
+        TRY(game->Send(World(
+            {testshard::WorldItemPacket({.serial = kBox,
+                                         .graphic = kBoxGraphic,
+                                         .place = {testshard::kWorldX + 3, testshard::kWorldY + 2, 0, 0}}),
+             testshard::MobileIncomingPacket(
+                 {.serial = kMobile,
+                  .body = kMobileBody,
+                  .place = {testshard::kWorldX - 4, testshard::kWorldY + 5, 0, 0}},
+                 {}),
+             Wire(0x24, false).u32(1).u16(5010).done()})));
+        TRY(WaitFor(stage, 1));
+        TRY(game->Send(testshard::GlobalLightPacket(20)));
+        TRY(WaitFor(stage, 2));
+        return {};
+    });
+    Connect();
+    ASSERT_TRUE(PollUntil([&] {
+        return PlayerRadar() != nullptr && CObjectManager::FindObj(kMobile) != nullptr;
+    })) << ShardError();
+    CRadarGump& radar = *PlayerRadar();
+    EXPECT_EQ(radar.m_artId, 5010);
+    radar.Render();  // the world as it stands now
+    const bool use565 = GraphicManager::SurfaceIs565();
+    const std::vector<std::uint16_t> colours = datagen::SampleRadarColours();
+    const std::int32_t x0 = testshard::kWorldX - radar.ViewWidth() / 2;
+    const std::int32_t y0 = testshard::kWorldY - radar.ViewHeight() / 2;
+    auto at = [&](std::int32_t x, std::int32_t y) {
+        return radar.View()[static_cast<std::size_t>((y - y0) * radar.ViewWidth() + (x - x0))];
+    };
+    auto item = [&](std::uint16_t graphic, std::int32_t light) {
+        return RadarPixel(RadarItemColour(colours, RemapDisplayGraphic(graphic), 0, std::span(g_hueTable)),
+                          light, use565);
+    };
+    EXPECT_EQ(at(testshard::kWorldX + 3, testshard::kWorldY + 2), item(kBoxGraphic, 0));
+    EXPECT_EQ(at(testshard::kWorldX - 4, testshard::kWorldY + 5), item(kMobileBody, 0));
+    const std::uint32_t renders = radar.RenderCount();
+
+    stage = 1;
+    ASSERT_TRUE(PollUntil([&] { return radar.RenderPending(); })) << ShardError();
+    CGumpManager::Update();  // the frame's update, before it is drawn
+    EXPECT_EQ(radar.RenderCount(), renders + 1);
+    EXPECT_EQ(at(testshard::kWorldX + 3, testshard::kWorldY + 2), item(kBoxGraphic, 20));
+    stage = 2;
+    const velmor::Status result = m_shard.Join();
+    EXPECT_TRUE(result.ok()) << result.error().message;
+}
