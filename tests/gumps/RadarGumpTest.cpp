@@ -224,6 +224,12 @@ TEST_F(RadarGumpTest, ItRendersEvery500MsAndOnceForAllTheRendersAskedInAFrame) {
     CGumpManager::Update();
     EXPECT_EQ(radar->RenderCount(), 3u);
     EXPECT_FALSE(radar->RenderPending());
+    // Asked for after the update: the frame's drawing makes it.
+    services.RedrawRadar();
+    radar->Draw({0, 0, 640, 480});
+    EXPECT_EQ(radar->RenderCount(), 4u);
+    radar->Draw({0, 0, 640, 480});
+    EXPECT_EQ(radar->RenderCount(), 4u);
 
     DeleteGump(radar);
     services.RedrawRadar();  // no radar: nothing to ask

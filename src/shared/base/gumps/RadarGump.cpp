@@ -196,6 +196,8 @@ void CRadarGump::Update() {
 
 void CRadarGump::Draw(const ClipRect& clip) {
     if (!m_visible) return;
+    // What the world asked for since the last update shows in this frame already.
+    if (m_renderPending) Render();
     BlitItemWindowFrame(*this, *m_frames[m_minimized ? 1 : 0], clip);
 }
 
