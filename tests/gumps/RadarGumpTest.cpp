@@ -10,8 +10,11 @@
 #include "platform/Clock.h"
 #include "resources/LogCapture.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/DesktopFile.h"
 #include "shared/base/ui/DesktopSave.h"
@@ -314,6 +317,32 @@ TEST_F(RadarGumpTest, TheDesktopRecordKeepsItsPlaceAndForm) {
         EXPECT_EQ((std::vector<std::int32_t>{rec->x, rec->y, rec->value}),
                   (std::vector<std::int32_t>{120, 40, kind == 5010 ? 1 : 0}));
     }
+}
+
+TEST_F(RadarGumpTest, TheSavedDesktopOpensTheSameFormAtTheSamePlace) {
+    WriteWorld(datagen::MapDescription{});
+    Stand(kPlayerX, kPlayerY);
+    Connections::Append(nullptr).playerSerial = 1;
+    const auto slot = LoginState().characterSlot;
+    LoginState().characterSlot = 1;
+    GetLoginLink().inGame = true;
+    for (const std::int32_t kind : {5011, 5010}) {
+        CGumpManager::CloseAllGumps();
+        CRadarGump* radar = Open(kind);
+        ASSERT_NE(radar, nullptr);
+        radar->Move(200, 90, false);
+        ASSERT_TRUE(SaveDesktopFile());
+        CGumpManager::CloseAllGumps();
+        ASSERT_EQ(PlayerRadar(), nullptr);
+        RestoreDesktopFile();
+        ASSERT_NE(PlayerRadar(), nullptr) << kind;
+        EXPECT_EQ((std::vector<std::int32_t>{PlayerRadar()->m_artId, PlayerRadar()->m_x, PlayerRadar()->m_y}),
+                  (std::vector<std::int32_t>{kind, 200, 90}));
+    }
+    TheDesktopRestore().Load({}, false, 0, false, 0);
+    GetLoginLink().inGame = false;
+    LoginState().characterSlot = slot;
+    Connections::shutdown();
 }
 
 TEST_F(RadarGumpTest, LeavesAPictureOfTheSampleWorld) {
