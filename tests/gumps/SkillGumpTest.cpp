@@ -9,17 +9,21 @@
 
 #include "platform/Clock.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopFile.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/Fonts.h"
+#include "support/datagen/GumpArt.h"
 #include "support/datagen/Skills.h"
 #include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
@@ -294,5 +298,115 @@ TEST_F(SkillGumpTest, TheWindowWithOpenGroupsASelectedHeaderAndADraggedSkill) {
     EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("skills_window"),
                                           plat::Surface16{copy.width, copy.height, copy.width, copy.pixels})
                     .ok());
+}
+}  // namespace
+
+namespace {
+// The window's own arts, so that the controls stand where their art heights put them.
+class SkillGumpArtTest : public SkillGumpTest {
+protected:
+    void SetUp() override {
+        SkillGumpTest::SetUp();
+        datagen::WriteGumpArt(
+            m_install,
+            std::vector<datagen::Item>{datagen::GumpArtItem(2093, datagen::SolidShape(20, 12, 0x0101)),
+                                       datagen::GumpArtItem(2094, datagen::SolidShape(16, 16, 0x0202)),
+                                       datagen::GumpArtItem(2095, datagen::SolidShape(16, 16, 0x0303)),
+                                       datagen::GumpArtItem(2105, datagen::SolidShape(30, 20, 0x0404))});
+        CDHDCache::shutdown();
+        ReopenFiles();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        DeleteGump(m_gump);
+        m_gump = CreateGump<CSkillGump>(nullptr, 100, 100);
+        PlayerSkillGump() = m_gump;
+    }
+    CButtonGump* ButtonAt(std::int32_t x, std::int32_t y) const {
+        for (CGump* c = m_gump->m_firstChild; c != nullptr; c = c->m_next)
+            if (auto* b = dynamic_cast<CButtonGump*>(c); b != nullptr && b->m_x == x && b->m_y == y) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(SkillGumpArtTest, ResizeRoundsTheWidthUpAndMovesTheControlsNearTheEdgesThatMove) {
+    const std::int32_t h = m_gump->m_height;
+    ASSERT_EQ(h, 300);
+    ASSERT_NE(ButtonAt(137, 0), nullptr);           // minimise
+    ASSERT_NE(ButtonAt(137, h - 16 - 3), nullptr);  // resize handle
+    ASSERT_NE(ButtonAt(60, h - 56), nullptr);       // new group
+    ASSERT_NE(ButtonAt(294, 56), nullptr);          // scroll up
+    EXPECT_EQ(ButtonAt(137, h - 16 - 3)->m_artHover, 2095);
+    const std::int32_t trackEnd = m_gump->m_thumb->m_maxY;
+    EXPECT_EQ(m_gump->m_listBottom, h - 16 - 70);
+
+    m_gump->Resize(346, 403, 0);
+    EXPECT_EQ((std::vector<std::int32_t>{m_gump->m_width, m_gump->m_height, m_gump->m_frames[0]->width,
+                                         m_gump->m_frames[0]->height, m_gump->m_listBottom}),
+              (std::vector<std::int32_t>{352, 403, 352, 403, 403 - 16 - 70}));
+    EXPECT_NE(ButtonAt(137, 0), nullptr);
+    EXPECT_NE(ButtonAt(137, 403 - 16 - 3), nullptr);
+    EXPECT_NE(ButtonAt(60, 403 - 56), nullptr);
+    EXPECT_NE(ButtonAt(294 + 7, 56), nullptr);
+    EXPECT_EQ(m_gump->m_thumb->m_maxY, trackEnd + 103);
+    EXPECT_EQ(m_gump->m_thumb->m_x, 345 - 50) << "the thumb keeps its place; only its track grows";
+}
+
+TEST_F(SkillGumpArtTest, TheHandleOpensAFrameAsWideAsTheWindowWhoseReleaseResizesIt) {
+    CButtonGump* grip = ButtonAt(137, 300 - 19);
+    ASSERT_NE(grip, nullptr);
+    m_gump->OpenResizeGump();
+    CResizeGump* frame = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* r = dynamic_cast<CResizeGump*>(g)) frame = r;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ((std::vector<std::int32_t>{frame->m_minWidth, frame->m_minHeight, frame->m_maxWidth,
+                                         frame->m_maxHeight}),
+              (std::vector<std::int32_t>{346, 220, 346, 480 - 100 - 20}));  // even, as every frame
+    EXPECT_EQ(frame->Target(), m_gump);
+    frame->SetSize(345, 250);
+    frame->Finish();
+    EXPECT_EQ(m_gump->m_height, 250);
+    EXPECT_EQ(m_gump->m_width, 352) << "the width rounds up to a multiple of 8";
+}
+
+TEST_F(SkillGumpArtTest, MinimisedItShowsOnlyItsPictureAndADoubleClickRestoresIt) {
+    CButtonGump* minimise = ButtonAt(137, 0);
+    ASSERT_NE(minimise, nullptr);
+    minimise->m_callback(*minimise);
+    ASSERT_TRUE(m_gump->m_minimized);
+    for (std::int32_t row = 0; row < 480; ++row) {
+        std::span<std::uint16_t> line = CGumpManager::BackRow(row, 0, 640);
+        std::fill(line.begin(), line.end(), std::uint16_t{0});
+    }
+    m_gump->Draw({0, 0, 640, 480});
+    std::int32_t x = 0, y = 0;
+    m_gump->GumpToScreenCoords(x, y);
+    EXPECT_EQ(CGumpManager::BackRow(y + 5, x + 5, x + 6)[0], 0x0404);
+    EXPECT_EQ(CGumpManager::BackRow(y + 25, x + 5, x + 6)[0], 0) << "no child is drawn";
+    EXPECT_TRUE(m_gump->HitTest(5, 5));
+    EXPECT_FALSE(m_gump->HitTest(35, 5));
+    m_gump->HandleLButtonDown(5, 5);
+    m_gump->HandleLButtonUp(5, 5);
+    m_gump->HandleLButtonDown(5, 5);
+    m_gump->HandleLButtonUp(5, 5);
+    EXPECT_FALSE(m_gump->m_minimized);
+}
+
+TEST_F(SkillGumpArtTest, TheDesktopRestoreOpensItAtItsSavedPlaceAndSize) {
+    DeleteGump(m_gump);
+    m_gump = nullptr;
+    DesktopRecord saved{DesktopType::Skills, 40};
+    saved.y = 30;
+    saved.width = 345;
+    saved.height = 330;
+    TheDesktopRestore().Load({saved}, false, 0, false, 0);
+    ItemWindowGameWindows windows;
+    windows.OpenSkillsWindow();
+    m_gump = PlayerSkillGump();
+    ASSERT_NE(m_gump, nullptr);
+    EXPECT_EQ((std::vector<std::int32_t>{m_gump->m_x, m_gump->m_y, m_gump->m_width, m_gump->m_height}),
+              (std::vector<std::int32_t>{40, 30, 352, 330}));
+    EXPECT_EQ(m_gump->m_listBottom, 330 - 16 - 70);
+    TheDesktopRestore().Load({}, false, 0, false, 0);
 }
 }  // namespace

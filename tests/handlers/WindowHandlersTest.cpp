@@ -190,6 +190,7 @@ protected:
 // ---- containers and drags -------------------------------------------------------------------
 
 TEST_F(WindowHandlers, ContainerWindowsOpenByGumpIdAndASpellbookIsReused) {
+    RegisterItemWindows();  // the radar that 0x24 opens and closes is a real window
     ASSERT_TRUE(CObjectManager::FindObj(kBox)->IsContainer());
     Receive(Wire(0x24, false).u32(0xFFFFFFFF).u16(7).done());
     Receive(Wire(0x24, false).u32(kBox).u16(60).done());
@@ -205,7 +206,6 @@ TEST_F(WindowHandlers, ContainerWindowsOpenByGumpIdAndASpellbookIsReused) {
                              "open gump 60 0x40000020 container",
                              "open gump 500 0x40000020",
                              "open gump 10 0x100",
-                             "open radar 5010",
                              "open gump 5010 0x0",
                              "close radar",
                          }));

@@ -2,6 +2,7 @@
 #include "GumpArt.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "FontsUnicode.h"
 #include "LoginArt.h"
@@ -157,6 +158,17 @@ std::uint16_t PointerArrowColour(std::int32_t k) {
     return Rgb555(static_cast<std::uint16_t>(8 + 3 * k), 31, static_cast<std::uint16_t>(24 - 3 * k));
 }
 
+Picture RadarFrameShape(std::int32_t side, std::uint16_t colour) {
+    Picture p = Blank(side, side);
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x) {
+            // Distance from the centre in half pixels.
+            const std::int32_t d = std::abs(2 * x + 1 - side) + std::abs(2 * y + 1 - side);
+            if (d <= side) At(p, x, y) = d > side - 6 ? colour : 0x0421;
+        }
+    return p;
+}
+
 std::vector<Item> PointerArrowItems() {
     // Art 4500 + k points k * 45 degrees clockwise from north-west (k 1 north, 3 east): a shaft
     // from the middle to the edge, every arrow in its own colour.
@@ -276,6 +288,8 @@ std::vector<Item> SampleGumpArtItems() {
     // The wide edit list's background (2431) and the art over its rows in use (2430).
     items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
     items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));
+    items.push_back(GumpArtItem(5010, RadarFrameShape(256, kRadarFrameColour)));
+    items.push_back(GumpArtItem(5011, RadarFrameShape(128, kRadarFrameColour)));
     return items;
 }
 

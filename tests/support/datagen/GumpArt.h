@@ -65,6 +65,10 @@ Picture WordButtonShape(std::int32_t width, std::int32_t height, std::uint16_t c
 std::vector<Item> ToolTipFrameArtItems(bool rightSizes);
 std::uint16_t ToolTipPieceColour(std::int32_t k);
 
+// A radar frame, side x side: a diamond whose map window is the placeholder grey 0x0421 inside
+// a ring of `colour` three pixels wide; the corners outside it transparent.
+Picture RadarFrameShape(std::int32_t side, std::uint16_t colour);
+constexpr std::uint16_t kRadarFrameColour = 0x4210;
 // The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
 std::vector<Item> PointerArrowItems();
 std::uint16_t PointerArrowColour(std::int32_t k);
@@ -76,7 +80,8 @@ IndexedFile WriteGumpArt(const Install& install, std::span<const Item> items);
 // 2070-2076, the bar 250-252 and small pieces 253-257, panels 202-249, the options window's
 // 5000/5001, the entry frames 2435-2446, and the panels 5009, 5031 and 5109 (5031 is 16 high:
 // edit-list rows move by its height and one, the 17 pixels they are placed apart), and the
-// pointer arrows 4500-4507, and the wide edit list's 2430/2431 (170 x 240).
+// pointer arrows 4500-4507, and the wide edit list's 2430/2431 (170 x 240), and the radar
+// frames 5010 (256 x 256, a 128 x 128 view) and 5011 (128 x 128).
 std::vector<Item> SampleGumpArtItems();
 void WriteSampleGumpArt(const Install& install);
 

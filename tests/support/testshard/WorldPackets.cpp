@@ -193,4 +193,30 @@ Bytes GroupPacket(bool open) {
     return Wire(0x33, false).u8(open ? 1 : 0).done();
 }
 
+Bytes SkillListPacket(std::uint8_t kind, const std::vector<SkillValue>& skills) {
+    Wire w(0x3A, true);
+    w.u8(kind);
+    for (const SkillValue& s : skills) w.u16(s.number).u16(s.value).u16(s.base).u8(s.lock);
+    if (kind != 0xFF) w.u16(0);
+    return w.done();
+}
+
+Bytes MapDisplayPacket(std::uint32_t serial, std::uint16_t art, const MapArea& area) {
+    return Wire(0x90, false)
+        .u32(serial)
+        .u16(art)
+        .u16(area.left)
+        .u16(area.top)
+        .u16(area.right)
+        .u16(area.bottom)
+        .u16(area.width)
+        .u16(area.height)
+        .done();
+}
+
+Bytes MapPlotPacket(std::uint32_t serial, std::uint8_t action, std::uint8_t position, std::uint16_t x,
+                    std::uint16_t y) {
+    return Wire(0x56, false).u32(serial).u8(action).u8(position).u16(x).u16(y).done();
+}
+
 }  // namespace testshard

@@ -118,6 +118,23 @@ Bytes FeaturesPacket(std::uint16_t flags);
 // 0x33 01 (open) and 0x33 00 (close)
 Bytes GroupPacket(bool open);
 
+// 0x3A: a list of the given kind (0 the player's full list, 0xFF one skill, 0xDF another
+// mobile's), each record {number from 1 (from 0 in the one-skill form), value, base value, lock};
+// lists end with number 0.
+struct SkillValue {
+    std::uint16_t number = 1, value = 0, base = 0;
+    std::uint8_t lock = 0;
+};
+Bytes SkillListPacket(std::uint8_t kind, const std::vector<SkillValue>& skills);
+// 0x90: a map item's window: gump art, the world rectangle and the picture's size.
+struct MapArea {
+    std::uint16_t left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+};
+Bytes MapDisplayPacket(std::uint32_t serial, std::uint16_t art, const MapArea& area);
+// 0x56: one edit of a map item's course (11 bytes; x and y in the picture's pixels).
+Bytes MapPlotPacket(std::uint32_t serial, std::uint8_t action, std::uint8_t position, std::uint16_t x,
+                    std::uint16_t y);
+
 // The world the test shard plays after a login, and what it checks.
 constexpr std::uint32_t kWorldPlayer = 0x00000100;
 constexpr std::uint16_t kWorldX = 1000, kWorldY = 1000;

@@ -16,6 +16,7 @@
 #include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/RadarGump.h"
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
@@ -92,6 +93,7 @@ void RegisterItemWindows() {
     RegisterBarkGumps();
     RegisterPointerGump();
     RegisterSkillWindows();
+    RegisterRadarGump();
     RegisterToolTipGump();
     InstallResizeGumpHooks();
     InstallUnicodeEditListHooks();
@@ -224,6 +226,10 @@ void BlitItemWindowFrame(const CGump& gump, const PixelBlock& frame, const ClipR
 bool FramePixelSet(const PixelBlock* frame, std::int32_t x, std::int32_t y) {
     if (frame == nullptr || x < 0 || y < 0 || x >= frame->width || y >= frame->height) return false;
     return frame->pixels[static_cast<std::size_t>(y) * frame->width + static_cast<std::size_t>(x)] != 0;
+}
+
+void ItemWindowWorldServices::RedrawRadar() {
+    if (CRadarGump* radar = PlayerRadar()) radar->RequestRender();
 }
 
 void ItemWindowWorldServices::ItemLeftWorld(CItem& item, bool) {

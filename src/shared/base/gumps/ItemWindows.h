@@ -68,4 +68,6 @@ public:
     void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
     // The open party manifest loses its loot caption (gumps/PartyGump.cpp).
     void ClearPartyOverlay() override;
+    // The radar renders once before the next frame, however often it is asked.
+    void RedrawRadar() override;
 };

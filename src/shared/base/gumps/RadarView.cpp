@@ -34,13 +34,29 @@ std::uint16_t RadarLandColour(const RadarColors& colors, std::uint32_t id) {
     return colors[id];
 }
 
-std::uint16_t RadarItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
-                              std::span<const std::array<std::uint16_t, 32>> hues) {
+namespace {
+// `shade(h, level)` gives colour `level` of hue h's 32.
+template <typename Shade>
+std::uint16_t ItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
+                         std::size_t hueCount, Shade shade) {
     const std::size_t entry = 0x4000u + (graphic & 0x3FFFu);
     const std::uint16_t colour =
         entry < colors.size() ? static_cast<std::uint16_t>(colors[entry] & 0x7FFF) : 0;
-    if (hue == 0 || hue > 1024 || hue > hues.size()) return colour;
-    return hues[hue - 1u][static_cast<std::size_t>(colour >> 10) & 31];
+    if (hue == 0 || hue > 1024 || hue > hueCount) return colour;
+    return shade(hue - 1u, static_cast<std::size_t>(colour >> 10) & 31);
+}
+}  // namespace
+
+std::uint16_t RadarItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
+                              std::span<const std::array<std::uint16_t, 32>> hues) {
+    return ItemColour(colors, graphic, hue, hues.size(),
+                      [&](std::size_t h, std::size_t level) { return hues[h][level]; });
+}
+
+std::uint16_t RadarItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
+                              std::span<const HueEntry> hues) {
+    return ItemColour(colors, graphic, hue, hues.size(),
+                      [&](std::size_t h, std::size_t level) { return hues[h].colors[level]; });
 }
 
 std::optional<RadarCell> RadarLandCell(std::int32_t x, std::int32_t y, const RadarFacet& facet,

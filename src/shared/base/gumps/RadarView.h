@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "shared/base/render/hue.h"
 
 using RadarColors = std::vector<std::uint16_t>;  // 65536 entries
 inline constexpr std::size_t kRadarColorCount = 65536;
@@ -32,6 +33,9 @@ std::uint16_t RadarLandColour(const RadarColors& colors, std::uint32_t id);
 // numbered from 1; a hue above 1024 or past the table is none).
 std::uint16_t RadarItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
                               std::span<const std::array<std::uint16_t, 32>> hues);
+// The same through the hue table itself.
+std::uint16_t RadarItemColour(const RadarColors& colors, std::uint16_t graphic, std::uint16_t hue,
+                              std::span<const HueEntry> hues);
 
 struct RadarFacet {
     std::int32_t wrapWidth = 5120, wrapHeight = 4096;

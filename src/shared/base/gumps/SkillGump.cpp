@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/render/FontManager.h"
@@ -21,6 +22,7 @@
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/InputControl.h"
+#include "shared/base/ui/ListBox.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/TextManager.h"
 #include "shared/base/ui/ToggleControl.h"
@@ -29,7 +31,9 @@ namespace {
 constexpr std::int32_t kBackground = 2080, kWideBackground = 8000, kMinimised = 2105;
 constexpr std::int32_t kUseArt = 2103, kUseHoverArt = 2104;
 constexpr std::int32_t kExpandedArt = 2086, kCollapsedArt = 2087, kLeaderArt = 2101;
-constexpr std::int32_t kMinimiseArt = 2093, kResizeArt = 2094;
+constexpr std::int32_t kMinimiseArt = 2093, kResizeArt = 2094, kResizeHoverArt = 2095;
+constexpr std::int32_t kTitleArt = 2100, kNewGroupLabelArt = 2102, kRuleArt = 2091;
+constexpr std::int32_t kMinimumHeight = 220;
 constexpr std::int32_t kLineHeight = 17;
 constexpr std::int32_t kHeaderFont = 6, kSkillFont = 9, kTotalFont = 3;
 constexpr std::uint16_t kSkillHue = 648, kTotalHue = 101;
@@ -152,11 +156,39 @@ CSkillGump::CSkillGump(std::int32_t x, std::int32_t y) : CGump(x, y, nullptr, nu
     CreateGump<CButtonGump>(
         this, 294, m_height - ArtHeight(kResizeArt) - 66, 0, ButtonKind::AutoRepeat, 0,
         [self](CButtonGump&) { self->ScrollDown(); }, 2085, 2085);
+    auto* grip = CreateGump<CButtonGump>(
+        this, 137, m_height - ArtHeight(kResizeArt) - 3, 0, ButtonKind::Push, 0,
+        [self](CButtonGump&) { self->OpenResizeGump(); }, kResizeArt, kResizeArt);
+    grip->m_artHover = kResizeHoverArt;
     m_thumb = CreateGump<CThumbGump>(this, m_width - 50, 72, true, m_listBottom, 0, 2088);
     m_showRealToggle = CreateGump<CToggleControlGump>(this, 200, 32, 0, 210, 211, 1, std::uint16_t{902},
                                                       "Show Real", false, 210, 211);
     RedrawList();
     m_readOnly = false;
+}
+
+void CSkillGump::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
+    width = std::clamp((width + 7) / 8 * 8, 8, 0xFFF8);
+    height = std::clamp(height, 1, 0xFFFF);
+    const std::int32_t dw = width - m_width, dh = height - m_height;
+    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
+        if (child == m_thumb) {
+            m_thumb->m_maxY = std::max(m_thumb->m_maxY + dh, m_thumb->m_minY);
+            continue;
+        }
+        if (child->m_x > m_width / 2) child->m_x += dw;
+        if (child->m_y > m_height / 2) child->m_y += dh;
+    }
+    m_width = m_pitch = width;
+    m_height = height;
+    m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(m_width),
+                                               static_cast<std::uint16_t>(m_height));
+    m_listBottom = m_height - ArtHeight(kResizeArt) - 70;
+    RedrawList();
+}
+
+void CSkillGump::OpenResizeGump() {
+    ::OpenResizeGump(*this, m_width, kMinimumHeight, m_width, CGumpManager::WindowHeight() - m_y - 20, 0);
 }
 
 void CSkillGump::HandleChildChange(CGump* child) {
@@ -247,7 +279,13 @@ void CSkillGump::RedrawList(std::int32_t) {
     if (!m_frames[0]) return;
     PixelBlock& frame = *m_frames[0];
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
-    DrawGumpArt(SpanCopy, m_artId, 0, 0, frame.Pixels(), m_width, m_height);
+    const std::int32_t topHeight = ArtHeight(kMinimiseArt), gripHeight = ArtHeight(kResizeArt);
+    DrawTiledScroll(m_artId, 2, frame, topHeight - 1, gripHeight);
+    DrawGumpArt(SpanCopyNonZero, kTitleArt, 118, topHeight + 10, frame.Pixels(), m_width, m_height);
+    DrawGumpArt(SpanCopyNonZero, kNewGroupLabelArt, 30, m_height - gripHeight - 56, frame.Pixels(), m_width,
+                m_height);
+    DrawGumpArt(SpanCopyNonZero, kRuleArt, 30, topHeight + 36, frame.Pixels(), m_width, m_height);
+    DrawGumpArt(SpanCopyNonZero, kRuleArt, 31, m_height - gripHeight - 70, frame.Pixels(), m_width, m_height);
     const SpanTarget target = TargetOf(frame);
     const ClipRect all{0, 0, m_width, m_height};
     std::int32_t textWidth = 0, textHeight = 0, depth = 0;

@@ -52,6 +52,12 @@ public:
     void HandleScroll(std::int32_t value, std::int32_t range, CGump* source) override;
     void HandleKey(std::int32_t key) override;
     void HandleChildChange(CGump* child) override;
+    // A new size from the resize frame or the desktop restore: the width rounded up to a
+    // multiple of 8; controls in the right or lower half follow the edge they are near.
+    void Resize(std::int32_t width, std::int32_t height, std::int32_t flag) override;
+    // The resize handle: a frame as wide as the window, from 220 high down to 20 above the
+    // screen's bottom edge.
+    void OpenResizeGump();
     void HandleEnter() override;
     void Update() override;
     // The window or its name field lost the keyboard focus: name editing ends.

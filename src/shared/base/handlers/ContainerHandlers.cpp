@@ -147,12 +147,11 @@ velmor::Status HandleOpenContainerPacket(PacketContext&, velmor::ByteReader body
     }
     if (id == 5010 || id == 5011) {
         // The radar's serial is a switch, not an object.
-        GameWindow* radar = WindowRegistry::Find(WindowKind::Radar, 0);
-        if (serial == 1 && radar == nullptr) {
-            WindowRegistry::Open(WindowKind::Radar, 0, std::to_string(id));
+        if (serial == 1) {
             OpenGumpFor(nullptr, id, false);
-        } else if (serial == 0 && radar != nullptr) {
-            WindowRegistry::Close(radar->id);
+        } else if (serial == 0 && CGumpManager::radarGump != nullptr) {
+            WindowRegistry::Record("close radar");
+            DeleteGump(CGumpManager::radarGump);
         }
         return {};
     }

@@ -47,6 +47,28 @@ void DrawTiledScroll(std::int32_t art, PixelBlock& block, std::int32_t left, con
     DrawGumpArtClipped(SpanCopyNonZero, art + 4, clip, 0, limit, block.Pixels(), block.width, block.height);
 }
 
+void DrawTiledScroll(std::int32_t first, std::int32_t middleCount, PixelBlock& block, std::int32_t top,
+                     std::int32_t bottomMargin) {
+    const ClipRect all{0, 0, block.width, block.height};
+    DrawGumpArtClipped(SpanCopyNonZero, first, all, 0, top, block.Pixels(), block.width, block.height);
+    if (middleCount < 1 || Height(first + 1) <= 0) return;
+    const std::int32_t bottom = first + middleCount + 1;
+    const std::int32_t limit = block.height - Height(bottom) - bottomMargin;
+    const std::int32_t offset = Width(first + 1) < Width(first) ? (Width(first) - Width(first + 1)) / 2 : 0;
+    const ClipRect middle{0, 0, block.width, std::min<std::int32_t>(limit, block.height)};
+    std::int32_t y = top + Height(first) - 1;
+    for (std::int32_t piece = 0; y < limit; ++piece) {
+        const std::int32_t art = first + 1 + piece % middleCount;
+        const std::int32_t h = Height(art);
+        if (h <= 0) break;
+        DrawGumpArtClipped(SpanCopyNonZero, art, middle, offset, y, block.Pixels(), block.width,
+                           block.height);
+        y += h;
+    }
+    DrawGumpArtClipped(SpanCopyNonZero, bottom, all, Width(bottom) == Width(first) ? 0 : offset, limit - 1,
+                       block.Pixels(), block.width, block.height);
+}
+
 CListBoxControlGump::CListBoxControlGump(std::int32_t x, std::int32_t y, std::int32_t art, std::int32_t,
                                          std::int32_t, std::uint16_t font, std::uint16_t hue,
                                          std::uint8_t visibleRows)

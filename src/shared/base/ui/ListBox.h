@@ -19,6 +19,13 @@ constexpr std::int32_t kListRowHeight = 14;
 // The scroll background: art at the top, art + 1..art + 3 in turn from y = top - 1 at x = left
 // down to the bottom piece art + 4; only what meets `clip` is drawn.
 void DrawTiledScroll(std::int32_t art, PixelBlock& block, std::int32_t left, const ClipRect& clip);
+// A scroll of `middleCount` middle pieces: art `first` at (0, top), then the pieces first + 1 ..
+// first + middleCount in turn, centred under a wider top piece, down to the bottom piece
+// first + middleCount + 1, whose top edge lies at the block's height less its own height and
+// `bottomMargin`. A missing or 0-high middle piece ends the middle (it would never reach the
+// bottom); without a first middle piece nothing follows the top.
+void DrawTiledScroll(std::int32_t first, std::int32_t middleCount, PixelBlock& block, std::int32_t top,
+                     std::int32_t bottomMargin);
 
 class CListBoxControlGump : public CGump {
 public:
