@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "gumps/HelpQueueFixture.h"
+#include "shared/base/app/CApp.h"
+#include "shared/base/app/HandlerAppLink.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/ui/PopupMenuGump.h"
 #include "support/harness/Png.h"
 
@@ -243,4 +246,32 @@ TEST_F(HelpQueueTest, PicturesOfTheBoxWithItsMenuAndOfTheFormWithTextAndCaret) {
     ASSERT_GE(form->m_caretX, 40);
     dump("escalate_form");
     EXPECT_NE(shown(form->m_x + 45, form->m_y + 100), shown(0, 0)) << "the form is drawn";
+}
+
+// A press on any box while the server waits for an object picks the call's customer; a target
+// for a place, or a customer the client does not know, sends nothing.
+TEST_F(HelpQueueTest, APressOnABoxWhileAnObjectTargetIsUpPicksTheCustomer) {
+    InstallHtmlBoxAppHooks();
+    ShowQueueCall(Call());
+    new CMobile(kCustomer, 400, 0);  // the object manager owns it
+    struct Case {
+        std::uint8_t type;
+        std::uint32_t customer;
+        bool answered;
+    };
+    const Case cases[] = {{1, kCustomer, false}, {0, 0x999, false}, {0, kCustomer, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.customer));
+        ClearSent();
+        CApp::state().targeting = true;
+        PendingTarget() = {0x11223344, c.type, 0};
+        currentCall.customerSerial = c.customer;
+        queueBox->HandleLButtonDown(20, 20);
+        queueBox->HandleLButtonUp(20, 20);
+        const std::string sent = SentHex();
+        EXPECT_EQ(sent.rfind("6C00112233440000000077", 0) == 0, c.answered) << sent;
+        EXPECT_EQ(CApp::state().targeting, !c.answered);
+    }
+    CApp::state().targeting = false;
+    ResetPendingTarget();
 }
