@@ -249,16 +249,8 @@ void CEscalateGump::Resize(std::int32_t width, std::int32_t height, std::int32_t
     // Only the height changes; the scroll art fixes the width.
     width = m_width;
     height = std::clamp(height, 1, 0xFFFF);
-    const std::int32_t dh = height - m_height;
-    const std::int32_t halfH = m_height / 2;
     const std::int32_t trackEnd = m_trackEnd;
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsThumbGump()) {
-            static_cast<CThumbGump*>(child)->m_maxY += dh;
-            continue;
-        }
-        if (child->m_y > halfH) child->m_y += dh;
-    }
+    MoveChildrenWithResize(*this, width, height);
     m_height = height;
     m_pitch = width;
     m_frames[0] =

@@ -257,20 +257,7 @@ void CProfileGump::HandleScroll(std::int32_t position, std::int32_t range, CGump
 void CProfileGump::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
     width = std::clamp(width, 1, 0xFFFF);
     height = std::clamp(height, 1, 0xFFFF);
-    const std::int32_t dw = width - m_width, dh = height - m_height;
-    const std::int32_t halfW = m_width / 2, halfH = m_height / 2;
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (child->IsThumbGump()) {
-            auto* thumb = static_cast<CThumbGump*>(child);
-            thumb->m_x += dw;
-            thumb->m_minX += dw;
-            thumb->m_maxX += dw;
-            thumb->m_maxY += dh;
-            continue;
-        }
-        if (child->m_x > halfW) child->m_x += dw;
-        if (child->m_y > halfH) child->m_y += dh;
-    }
+    MoveChildrenWithResize(*this, width, height);
     m_width = width;
     m_height = height;
     m_pitch = width;

@@ -25,3 +25,8 @@ void OpenScrollResizeGump(CGump& window, std::int32_t minHeight = kScrollMinHeig
 // The last request made, if any; cleared by ForgetResizeRequest and when its owner goes.
 std::optional<ResizeRequest>& LastResizeRequest();
 void ForgetResizeRequest(const CGump* owner);
+// The children of a scroll window that is resized from its size to (width, height): a thumb
+// moves right by the width change with its track, whose bottom end moves down by the height
+// change; any other child beyond half the old width moves right, beyond half the old height
+// down, so the controls at the right and bottom edges follow them.
+void MoveChildrenWithResize(CGump& window, std::int32_t width, std::int32_t height);
