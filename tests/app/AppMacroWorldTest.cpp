@@ -16,6 +16,7 @@
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/OptionsGump.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/CParty.h"
 #include "shared/base/world/objects.h"
 #include "support/ClientFixture.h"
 
@@ -92,6 +93,16 @@ TEST_F(AppMacroWorldTest, TheDesktopRestoreAndTheActionsAskTheWorldObjects) {
     CObjectManager::ReleaseAll();
     EXPECT_FALSE(hooks.insidePlayer(0x40000001));
     DesktopHooks() = {};
+}
+
+TEST_F(AppMacroWorldTest, ThePartyWindowsOpenAsThePaperdollsIconAndTheMacrosAskThem) {
+    ResetParty();
+    MacroWorldInUse().OpenWindow(MacroWindow::PartyChat);
+    EXPECT_EQ(CGumpManager::partyChatGump, nullptr) << "outside a party";
+    MacroWorldInUse().OpenWindow(MacroWindow::PartyManifest);
+    ASSERT_NE(CGumpManager::partyGump, nullptr);
+    EXPECT_TRUE(CGumpManager::partyGump->IsPartyGump());
+    DeleteGump(CGumpManager::partyGump);
 }
 
 TEST_F(AppMacroWorldTest, QuitGameAsksOnceAndNoLeavesTheGameRunning) {

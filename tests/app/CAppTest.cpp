@@ -9,6 +9,7 @@
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/InputControl.h"
+#include "shared/base/world/FightingStyle.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
 
 TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
     install.writeText("qz.cfg", "PlayerName=Ayla\r\nAcctID=acct\r\nFrameSkipping=on\r\nClientLogin=3\r\n");
+    TheFightingStyle() = FightingStyle{1, 50, 60};  // a style left by an earlier run
     StartApp();
     EXPECT_EQ(Config().playerName, "Ayla");
     EXPECT_EQ(Config().accountName, "acct");
@@ -39,7 +41,7 @@ TEST_F(CAppTest, StartupReadsTheInstallAndShutdownLeavesNothing) {
     ASSERT_EQ(LoginState().loginServers.size(), 1u);  // from the sample "login.cfg"
     EXPECT_EQ(LoginState().loginServers[0].address, 0x7F000001u);
     EXPECT_EQ(LoginState().loginServers[0].port, 2593);
-    EXPECT_EQ((CApp::state().warModeBytes), (std::array<std::uint8_t, 3>{4, 0, 0}));
+    EXPECT_EQ(TheFightingStyle(), (FightingStyle{4, 0, 0}));
     CApp::shutdown();
     CApp::shutdown();
     EXPECT_FALSE(CApp::state().started);

@@ -264,7 +264,10 @@ TEST_F(ChatGumpTest, TheInputLineKeysAndItsLimits) {
     EXPECT_EQ(input.Caret(), 0);
     Window().HandleKey(0xE023);
     EXPECT_EQ(input.Caret(), 1);
-    for (int i = 0; i < 1100; ++i) Window().HandleKey(u'x');
+    // Fill the line close to its limit at once: each key redraws the whole line, and a
+    // thousand of them cost minutes under the sanitizers.
+    input.AppendText(std::u16string(ChatTextBox::kMaxEditUnits - 20, u'x'));
+    for (int i = 0; i < 100; ++i) Window().HandleKey(u'x');
     EXPECT_EQ(input.GetText().size(), ChatTextBox::kMaxEditUnits);
     input.SetText(u"/list$");
     EXPECT_EQ(Sent(), Request(u"u"));

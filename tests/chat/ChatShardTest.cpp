@@ -28,7 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::HexBytes;
 
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 testshard::Bytes ChatMessage(std::uint16_t number, std::u16string_view first, std::u16string_view second) {

@@ -27,7 +27,9 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::HexBytes;
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 constexpr std::uint32_t kMobile = 0x200;
 constexpr std::uint32_t kItem = 0x40000010;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;

@@ -8,6 +8,7 @@
 #include "app/ServiceFakes.h"
 #include "platform/Net.h"
 #include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/StaffChat.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/CGMSSock.h"
@@ -17,6 +18,8 @@
 #include "shared/base/resources/NetSettings.h"
 #include "support/ClientFixture.h"
 #include "support/testshard/StaffChatServer.h"
+
+#include "StaffChatExchange.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ protected:
     void TearDown() override {
         QZReport::removeObserver(m_observer);
         ResetStaffChatState();
+        ResetMessengerStores();
         GMSLink::shutdown();
         Connections::shutdown();
         ClearServiceHub();
@@ -76,18 +80,9 @@ protected:
         ASSERT_EQ(main->Connect(0x7F000001, m_game.localPort()), 1);
         Connections::CurrentConnection() = main;
     }
-    // Polls the client and pumps the server until `done` holds, a bounded number of times.
     template <typename Done>
     bool Exchange(testshard::StaffChatServer& server, Done done) {
-        for (int i = 0; i < 200; ++i) {
-            if (auto& link = GMSLink::Connection()) {
-                link->FlushSend();
-                link->SelectPoll();
-            }
-            server.Pump(10);
-            if (done()) return true;
-        }
-        return false;
+        return ExchangeWithStaffChat(server, done);
     }
     int Count(std::string_view part) const {
         int n = 0;
@@ -143,12 +138,12 @@ TEST_F(StaffChat, ReceivedLinesActByTheirFirstTwoUnits) {
     Line("/h");
     Line("/Hx page.html");
     Line("/fx");
-    Line("/b  list");
-    EXPECT_EQ(MessengerCalls().size(), 4u);
+    Line("/b  list");  // the address book takes it
+    EXPECT_EQ(MessengerCalls().size(), 3u);
     EXPECT_EQ(Narrow(MessengerCalls()[0]), "h:");
     EXPECT_EQ(Narrow(MessengerCalls()[1]), "h:page.html");
     EXPECT_EQ(Narrow(MessengerCalls()[2]), "f:");
-    EXPECT_EQ(Narrow(MessengerCalls()[3]), "b:list");
+    EXPECT_EQ(MessengerAddressCount(), 1u);
 }
 
 TEST_F(StaffChat, AGMChatRequestIsAskedAndItsIdIsReadSafely) {
@@ -302,6 +297,70 @@ TEST_F(StaffChat, AGMChatOverTheStaffChatServer) {
     EXPECT_EQ(GMSLink::ServiceValue(), -1);
 }
 
+TEST_F(StaffChat, MessengerLinesFillTheStoresAndAskTheService) {
+    testshard::StaffChatServer server;
+    ConnectGame();
+    Config().messengerId = 42;
+    Config().staffChatServer = "127.0.0.1," + std::to_string(server.port());
+    GMSLink::EnterWorld();
+    ASSERT_TRUE(server.Accept(2000));
+    MessengerStoreHooks& hooks = GetMessengerStoreHooks();
+    hooks.systemLine = [this](const char* text) { events.push_back(std::string("system ") + text); };
+    hooks.relayoutWindows = [this] { events.push_back("relayout"); };
+    hooks.redrawPaperdolls = [this] { events.push_back("paperdolls"); };
+    hooks.rebuildAddressLists = [this] { events.push_back("addresses"); };
+    const auto sent = [&](std::size_t n) {
+        return Exchange(server, [&] { return server.Lines().size() >= n; });
+    };
+
+    // A list with the address-book notice: the notice is deleted on the service and the book
+    // asked for after the list, and the rest is stored.
+    Line(
+        "/s  30\nFrom: \"0\"<0@0>(0)\r\nSubject: new_address changed\r\n"
+        "31\nTo: \"anna\" <a1>\r\nFrom: \"bob\" <b2>\r\nDate: Fri, Mar 16 12:34:56 2001 PST\r\n"
+        "Subject: hi\r\nRead: 0\r\n");
+    ASSERT_TRUE(sent(2));
+    EXPECT_EQ(Narrow(server.Lines()[0]), "/o 30^~");
+    EXPECT_EQ(Narrow(server.Lines()[1]), "/b ^~");
+    EXPECT_TRUE(MessengerAddressBookStale());
+    EXPECT_EQ(MessengerListState(), 2);
+    ASSERT_EQ(MessengerMessageCount(), 1u);
+    EXPECT_EQ(Narrow(CopyMessengerMessage(0)->dateText), "3/16/01");
+    EXPECT_EQ(events, (std::vector<std::string>{"paperdolls", "relayout", "system You have a new message."}));
+    // A list with nothing unread says nothing, and replaces the old one.
+    events.clear();
+    Line("/S  32\nRead: 1\n");
+    EXPECT_EQ(events, (std::vector<std::string>{"paperdolls", "relayout"}));
+    EXPECT_FALSE(MessengerAddressBookStale());
+    ASSERT_EQ(MessengerMessageCount(), 1u);
+    EXPECT_EQ(CopyMessengerMessage(0)->id, 32);
+
+    Line("/b  \"carol\" <k7> (Shard A)\n.\n");
+    ASSERT_EQ(MessengerAddressCount(), 1u);
+    EXPECT_EQ(Narrow(CopyMessengerAddress(0)->name), "carol");
+    EXPECT_EQ(events.back(), "addresses");
+
+    // A body is taken only while the messages window is open.
+    std::vector<std::int32_t> arrived;
+    hooks.bodyArrived = [&](std::int32_t index) { arrived.push_back(index); };
+    Line("/r  32\r\n\r\nearly");
+    EXPECT_EQ(CopyMessengerMessage(0)->bodyLoaded, 0);
+    bool open = true;
+    hooks.messagesWindowOpen = [&] { return open; };
+    Line("/r  32\r\nDEAD\r\n");  // gone from the service: the list is asked for again
+    ASSERT_TRUE(sent(3));
+    EXPECT_EQ(Narrow(server.Lines()[2]), "/s ^~");
+    EXPECT_EQ(MessengerListState(), 1);
+    Line("/r  32\r\nX: y\r\n\r\nthe body\r\n.\r\n");
+    EXPECT_EQ(arrived, (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(Narrow(*CopyMessengerMessage(0)->body), "the body");
+    // "/p" offers a new list, which is asked for at once.
+    Line("/p");
+    ASSERT_TRUE(sent(4));
+    EXPECT_EQ(Narrow(server.Lines()[3]), "/s ^~");
+    EXPECT_EQ(server.Lines().size(), 4u);
+}
+
 TEST_F(StaffChat, TheHelpMailGoesOutAsCommandSeven) {
     MessengerMail mail;
     mail.address = u"gm@velmor";
@@ -311,6 +370,7 @@ TEST_F(StaffChat, TheHelpMailGoesOutAsCommandSeven) {
     mail.title = u"Help Email";
     mail.senderId = u"gm@velmor";
     LoginState().shardName = "Velmor Test Shard";
+    Config().messengerMailDomain = "messenger.velmor";
     EXPECT_EQ(
         Narrow(BuildMessengerMailText(mail)),
         "To: <gm@velmor> \"Help\" (dummy)^~From: <gm@velmor@messenger.velmor> \"QZ Player of Velmor Test "

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/gumps/BarkGumps.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/BBGump.h"
+#include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/ContainerTables.h"
 #include "shared/base/gumps/DragGump.h"
@@ -16,6 +17,8 @@
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/DefManager.h"
@@ -26,6 +29,7 @@
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
+#include "shared/base/world/Walking.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/RemapFiles.h"
@@ -41,6 +45,7 @@ constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOt
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
 constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313, kMinimisedColour = 0x1414;
+constexpr std::uint16_t kUnreadMailColour = 0x1515;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -104,6 +109,7 @@ protected:
         gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
         gumps.push_back(datagen::GumpArtItem(2002, Solid(10, 10, kIconColour)));
         gumps.push_back(datagen::GumpArtItem(4001, Solid(20, 12, kMailbagColour)));
+        gumps.push_back(datagen::GumpArtItem(4000, Solid(20, 12, kUnreadMailColour)));
         gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, kShirtColour)));
         datagen::Picture pack = Solid(100, 100, 0);
         for (std::int32_t y = 70; y < 100; ++y)
@@ -561,6 +567,99 @@ TEST_F(ItemWindowTest, OnTheWorldTheObjectUnderTheItemDecidesWhereItGoes) {
     DeleteGump(view);
 }
 
+// A drop on the ground in reach, three cells off along a clear line: the item goes to that cell,
+// at the top of the surface it lands on. A column on the line refuses it.
+TEST_F(ItemWindowTest, AGroundDropInReachAlongAClearLineSendsTheCellAndTheSurfaceHeight) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    CMapGump* view = CreateGump<CMapGump>(nullptr);
+    CDrawItem* spot = nullptr;
+    TheMapGumpHooks().objectAt = [](std::int32_t, std::int32_t) -> CObj* { return nullptr; };
+    TheMapGumpHooks().drawItemAt = [&](std::int32_t, std::int32_t, bool) { return spot; };
+    CDragGump* drag = nullptr;
+    const auto liftAndRelease = [&] {
+        CObjectManager::GetObject(AddTo(kApple, datagen::sample::kApple, kBag, 60, 80), 0);
+        drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        m_sent.clear();
+        m_sounds.clear();
+        drag->m_x = 400;  // over the world view, away from the bag's window
+        drag->m_y = 300;
+        drag->HandleLButtonUp(5, 5);
+    };
+    // A bridge (a surface 10 high) at z 2, three cells east and two north of the player at 32,32.
+    spot = Move(0x40000043, datagen::sample::kBridge, 35, 30, 2);
+    liftAndRelease();
+    EXPECT_EQ(m_sent, (std::vector<Bytes>{Drop(kApple, 35, 30, 12, 0xFFFFFFFF)}));
+    EXPECT_TRUE(m_sounds.empty());
+    EXPECT_EQ(CurrentDragGump(), nullptr);
+
+    Move(0x40000044, datagen::sample::kColumn, 33, 31);  // on the line from the player's eyes
+    liftAndRelease();
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(m_sounds, (std::vector<std::int32_t>{kRefuseDropSound}));
+    EXPECT_EQ(CurrentDragGump(), drag);
+    TheMapGumpHooks() = MapGumpHooks{};
+    DeleteGump(view);
+}
+
+// A world view that counts its ticks.
+class TickCountingView : public CGump {
+public:
+    TickCountingView() : CGump(0, 0, nullptr, nullptr, 0, 640, 480) {}
+    bool IsMapGump() const override { return true; }
+    bool IsTransparent() const override { return false; }
+    void HandleMouseTick() override { ++ticks; }
+    int ticks = 0;
+};
+
+// While an item is carried the right button still walks through the world view: the drag window
+// passes the press and each update's tick on, once an update though it is ticked twice (as the
+// gump under the pointer and as the capture).
+TEST_F(ItemWindowTest, TheRightButtonWalksOnWhileAnItemIsCarried) {
+    auto connection = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = connection;
+    auto* counter = CreateGump<TickCountingView>(nullptr);  // at the bottom
+    CMapGump* view = CreateGump<CMapGump>(nullptr);         // under the bag and the carried item
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kApple, datagen::sample::kApple, kBag, 60, 80);
+    MouseManager::SetMousePosition(165, 185);
+    LiftAt(*bag, 65, 85);
+    CDragGump* drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    MouseManager::SetMousePosition(560, 240);  // east of the play area's centre
+    MouseManager::Update();
+    ASSERT_EQ(MouseManager::Capture(), drag);
+    ASSERT_EQ(CGumpManager::GetGumpAt(560, 240, nullptr, false), drag);
+    EXPECT_EQ(TheWalkState().length, 0);
+    MouseManager::OnRButtonDown(560, 240);
+    MouseManager::Update();
+    EXPECT_EQ(TheWalkState().length, 1);
+    const std::size_t sent = connection->SendBuffer().size();
+    ASSERT_GT(sent, 0u);
+    EXPECT_EQ(connection->SendBuffer()[0], 0x02);
+    MouseManager::OnRButtonUp(560, 240);
+    EXPECT_EQ(MouseManager::Capture(), drag) << "the carried item keeps the pointer";
+    EXPECT_EQ(CurrentDragGump(), drag);
+    ResetWalkState();
+    DeleteGump(view);
+
+    // The counting view in its place: ticked once an update under the item's picture, and once
+    // where the picture lets the pointer through to the view.
+    for (int update = 1; update <= 2; ++update) {
+        MouseManager::Update();
+        EXPECT_EQ(counter->ticks, update);
+    }
+    drag->m_visible = 0;
+    MouseManager::Update();
+    ASSERT_EQ(CGumpManager::mouseonGump, counter);
+    EXPECT_EQ(counter->ticks, 3);
+    drag->m_visible = 1;
+    DeleteGump(counter);
+    Connections::CurrentConnection().reset();
+}
+
 TEST_F(ItemWindowTest, ClosingABagReleasesItsContentsAndACorpseKeepsThem) {
     CContainerGump* bag = OpenBag();
     ASSERT_NE(bag, nullptr);
@@ -935,6 +1034,17 @@ TEST_F(PaperdollTest, IconsLabelOnAClickAndActOnADoubleClick) {
         doll->HandleLButtonUp(40, 200);
     }
     EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(PaperdollTest, TheMailbagShowsUnreadMailWhenAListArrives) {
+    CPaperdollGump* doll = Dress(*m_player);
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
+    HandleMessengerListLine(u"5\nRead: 0\n");
+    EXPECT_TRUE(doll->HitTest(85, 10));  // the redraw it asked for
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kUnreadMailColour);
+    HandleMessengerListLine(u"5\nRead: 1\n");
+    EXPECT_TRUE(doll->HitTest(85, 10));
+    EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
 }
 
 TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {

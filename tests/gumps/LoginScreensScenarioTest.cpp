@@ -5,18 +5,24 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "LoginScreensFixture.h"
 #include "platform/InstallConfig.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/Credits.h"
+#include "shared/base/render/DisplayWindow.h"
 #include "support/LoginAnswers.h"
 #include "support/harness/Png.h"
 #include "support/testshard/TestShard.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 constexpr std::uint32_t kRelayKey = 0x0BADF00D;
 constexpr char kPassword[] = "Pw-4e81a2";
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
@@ -68,8 +74,12 @@ protected:
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
             if (!entry.is_regular_file()) continue;
+            // Read in one block: a character at a time takes most of a minute under the
+            // sanitizers for the whole install.
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::string content((std::istreambuf_iterator<char>(in)), {});
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            const std::string content = std::move(bytes).str();
             if (content.find(text) != std::string::npos) return true;
         }
         return false;
@@ -225,6 +235,10 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_TRUE(PollUntil([] { return LoginScreens().shardMap != nullptr; }));
     Config().rememberAcctPW = remember;
     LoginState().characterPassword = "Chr-77d0";
+    DisplayWindow().viewX = 40;  // the play area dragged by its edges
+    DisplayWindow().viewY = 24;
+    ParseMessengerMessageList(u"1\nTo: \"a\"\n");
+    ParseMessengerAddressList(u"\"a\" <b>\n");
 
     CloseWaitingGump(*dynamic_cast<CWaitingGump*>(
         CGumpManager::ShowModalMessage("Connection lost", nullptr, false, true, false)));
@@ -243,6 +257,10 @@ TEST_P(LogOutScenario, LeavesNoPasswordUnlessRememberedAndShowsTheMainMenu) {
     ASSERT_NE(Connections::CurrentConnection(), nullptr);
     EXPECT_FALSE(Connections::CurrentConnection()->IsOpen());
     EXPECT_FALSE(LoginState().inWorld);
+    EXPECT_EQ(DisplayWindow().viewX, 0);
+    EXPECT_EQ(DisplayWindow().viewY, 0);
+    EXPECT_EQ(MessengerMessageCount(), 0u) << "the messenger's stores are freed";
+    EXPECT_EQ(MessengerAddressCount(), 0u);
     ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
     EXPECT_TRUE(m_shard.Join().ok());
     EXPECT_FALSE(AnyFileHolds(install.folder(), kPassword));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/chat/ChatGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ResizeGump.h"
 #include "shared/base/render/GraphicManager.h"
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override {
         CGumpManager::Hooks().forgetResizeTarget = nullptr;
+        GetResizeFrameHooks() = {};
         CGumpManager::shutdown();
         DisplayFixture::TearDown();
     }
@@ -106,6 +108,35 @@ TEST_F(ResizeGumpTest, EqualWidthBoundsKeepTheWidthAndAReleaseAnywhereResizesThe
     EXPECT_EQ(MouseManager::Capture(), nullptr);
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
         EXPECT_NE(std::string(g->m_debugName), "resize gump");
+}
+
+TEST_F(ResizeGumpTest, TheChatWindowsGripsOpenTheFrameWithTheirBoundsAndFlag) {
+    SizedWindow* window = Window(10, 20, 300, 200);
+    ASSERT_TRUE(GetResizeFrameHooks().open);
+    ResizeFrameRequest request;
+    request.window = window;
+    request.x = 10;
+    request.y = 20;
+    request.width = 120;
+    request.height = 100;
+    request.minWidth = 40;
+    request.minHeight = 80;
+    request.maxWidth = 240;
+    request.maxHeight = 180;
+    request.splitter = 1;
+    GetResizeFrameHooks().open(request);
+    auto* frame = dynamic_cast<CResizeGump*>(MouseManager::Capture());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Target(), window);
+    EXPECT_EQ(frame->m_minWidth, 40);
+    EXPECT_EQ(frame->m_maxHeight, 180);
+    frame->HandleMouseDrag(1000, 1000);
+    frame->HandleLButtonUp(0, 0);
+    EXPECT_EQ(window->sizes, (std::vector<SizedWindow::Size>{{240, 180, 1}}));
+    // No window, no frame.
+    request.window = nullptr;
+    GetResizeFrameHooks().open(request);
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
 }
 
 TEST_F(ResizeGumpTest, AScrollWindowLowOnTheScreenKeepsItsMinimum) {

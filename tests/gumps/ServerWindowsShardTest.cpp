@@ -47,7 +47,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testshard::Wire;
 using Bytes = std::vector<std::uint8_t>;
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 // Plain-coloured arts of the server's layouts: button up and down, switch off and on.

@@ -1,6 +1,8 @@
 // The sample world as the test shard sends it, drawn headless on the generated scene with the
-// sample's animations: the first frame is left as world_first_frame.png, the world view covers the whole play
-// area once shown, and a click on the pile of leaves drawn there asks the server for its name (0x09).
+// sample's animations: the first frame is left as world_first_frame.png, the player, the mobiles
+// and the corpses stand in it, the world view covers the whole play area once shown, and a click
+// on the pile of leaves drawn there asks the server for its name (0x09). Under Xvfb the same
+// frame presented into an SDL window is read back from the X server.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,10 +15,17 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/Walking.h"
 #include "support/datagen/Animations.h"
+#include "support/harness/PixelProbe.h"
 #include "support/harness/Png.h"
 #include "support/testshard/WorldScript.h"
 #include "world/MapFixture.h"
+
+#ifdef VELMOR_TESTS_ON_XVFB
+#include "XvfbWindow.h"
+#include "shared/base/render/DisplayWindow.h"
+#endif
 
 namespace {
 
@@ -27,14 +36,15 @@ protected:
         datagen::WriteSampleAnimations(m_install);
         RestartCache();
         CGumpManager::startup();
-        // The sample world's objects on the ground, as its world packets place them.
+        // The sample world's objects on the ground, as its world packets place them (a corpse's
+        // amount is its body), and the player at rest as the frame's walk step leaves it.
         const testshard::WorldStep world = testshard::SampleWorld("Tester");
         PlacePlayer(world.playerX, world.playerY);
         for (const testshard::ExpectedObject& o : world.objects)
-            if (o.wearer == 0) {
-                CObj* placed = Move(o.serial, o.graphic, o.x, o.y, static_cast<std::int8_t>(o.z));
-                if (placed && placed->IsMobile()) static_cast<CMobile*>(placed)->m_atRest = 1;
-            }
+            if (o.wearer == 0)
+                Move(o.serial, o.graphic, o.x, o.y, static_cast<std::int8_t>(o.z), 0, o.amount);
+        UpdateWalking();
+        ResetWalkState();
     }
     void TearDown() override {
         if (view) DeleteGump(view);
@@ -66,6 +76,34 @@ TEST_F(WorldFirstFrame, ShowsTheSampleWorldAndAClickOnAnItemAsksForItsName) {
     for (int frame = 0; frame < 3; ++frame) DrawFrame();
     EXPECT_EQ(DrawFrame(), first) << "a still world draws the same frame again";
 
+    // The player, both mobiles and the corpses stand in the picture: their bodies' grey ramps
+    // are drawn over the land above each one's foot (a body 20 rows up, a corpse 5), and
+    // picked there.
+    const plat::Surface16 frame = m_session.display().lastFrame();
+    for (const auto& [serial, rise] : {std::pair{std::uint32_t{1}, 20},
+                                       {testshard::kSampleCorpseB, 5},
+                                       {testshard::kSampleGuard, 20},
+                                       {testshard::kSampleWanderer, 20}}) {
+        CObj* object = CObjectManager::FindObj(serial);
+        ASSERT_NE(object, nullptr) << serial;
+        std::int32_t cx = 0, cy = 0;
+        object->GetScreenAnchor(cx, cy);
+        cx -= World().viewX;
+        cy -= World().viewY + rise;
+        ASSERT_TRUE(cx >= 0 && cx < 640 && cy >= 0 && cy < 480) << serial << " at " << cx << "," << cy;
+        const velmor::harness::Rgb pixel =
+            velmor::harness::toRgb(frame.pixels[static_cast<std::size_t>(cy * frame.pitch + cx)]);
+        EXPECT_TRUE(pixel.r == pixel.g && pixel.g == pixel.b && pixel.r > 0)
+            << std::hex << serial << std::dec << " at " << cx << "," << cy << ": " << int(pixel.r) << ","
+            << int(pixel.g) << "," << int(pixel.b);
+        const CObj* picked = CObjectManager::GetObjAtScreenLoc(cx, cy);
+        ASSERT_NE(picked, nullptr) << std::hex << serial;
+        // The two corpses lie on one spot: either is the one under the pointer.
+        EXPECT_TRUE(picked == object || (object->IsCorpse() && picked->IsCorpse() &&
+                                         picked->m_x == object->m_x && picked->m_y == object->m_y))
+            << std::hex << serial;
+    }
+
     // The leaves are drawn where the picking finds them.
     CObj* leaves = CObjectManager::FindObj(testshard::kSampleLeaves);
     ASSERT_NE(leaves, nullptr);
@@ -84,5 +122,37 @@ TEST_F(WorldFirstFrame, ShowsTheSampleWorldAndAClickOnAnItemAsksForItsName) {
     EXPECT_EQ(std::vector<std::uint8_t>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
               click);
 }
+
+#ifdef VELMOR_TESTS_ON_XVFB
+// The first frame presented into an SDL window on a private X server and read back from the
+// server: the window shows exactly the headless picture.
+TEST_F(WorldFirstFrame, TheSdlWindowShowsTheSameFirstFrame) {
+    if (!velmor::test::XvfbServer::available())
+        GTEST_SKIP() << "Xvfb was not found (package xvfb, which tools/lib.sh installs): the first world "
+                        "frame is not read back from an SDL window";
+    CreateWorldViewGump();
+    view = TheMapGump();
+    gumps.SetWorldViewVisible(true);
+    DrawFrame();
+    std::vector<velmor::test::Rgb8> expected;
+    for (const auto& p : velmor::harness::toRgbImage(m_session.display().lastFrame()).pixels)
+        expected.push_back({p.r, p.g, p.b});
+
+    velmor::test::XvfbWindow screen;
+    std::string why;
+    ASSERT_TRUE(screen.open(640, 480, &why)) << why;
+    DisplayWindow().window = screen.window();
+    const std::vector<velmor::test::Rgb8> shown = screen.showUntil([this] { DrawFrame(); }, expected, &why);
+    DisplayWindow().window = nullptr;
+    screen.close();
+
+    ASSERT_EQ(shown.size(), expected.size()) << why;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (!(shown[i] == expected[i]) && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << i % 640 << "," << i / 640 << " differs";
+    EXPECT_EQ(wrong, 0u);
+}
+#endif
 
 }  // namespace

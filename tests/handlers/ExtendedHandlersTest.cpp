@@ -251,13 +251,13 @@ TEST_F(ExtendedHandlers, PartyOfSevenFillsTwoColumnsOfBars) {
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(party.slots[i].serial, members[i]);
     EXPECT_EQ(party.slots[4].name, "<Not Online>");
     EXPECT_EQ(party.slots[5].name, "");
-    EXPECT_TRUE(party.leader);
+    EXPECT_TRUE(party.isLeader);
     EXPECT_EQ(StatusRequests(), std::vector<std::uint32_t>(std::begin(members), std::end(members)));
 
     // Led by another: the manifest loses its buttons.
     fakes.journal.Clear();
     Receive(PartyPacket(1).u8(2).u32(0x201).u32(kPlayer));
-    EXPECT_FALSE(Party().leader);
+    EXPECT_FALSE(Party().isLeader);
     EXPECT_EQ(Calls().back(), "leader buttons off");
 }
 
@@ -285,7 +285,7 @@ TEST_F(ExtendedHandlers, MemberRemovedKeepsThePartyOrEndsIt) {
     Receive(PartyPacket(2).u8(1).u32(0x201).u32(kPlayer));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"close bar 0x100", "leader buttons on"}));
     EXPECT_EQ(Party().count, 0u);
-    EXPECT_TRUE(Party().leader);
+    EXPECT_TRUE(Party().isLeader);
 }
 
 TEST_F(ExtendedHandlers, PartyMessagesFromAMemberAndAStranger) {

@@ -27,8 +27,8 @@
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
 #include "shared/base/world/DrawManager.h"
-#include "support/PacketRecorder.h"
 #include "support/ClientFixture.h"
+#include "support/PacketRecorder.h"
 #include "support/testshard/WorldPackets.h"
 
 namespace {
@@ -655,6 +655,25 @@ TEST_F(WorldHandlers, FollowZeroAndAKnownSerialShowsBothBarks) {
     fakes.journal.Clear();
     Receive(Wire(0x72, false).u8(1).u8(7).u8(8).u8(9).done());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"war bytes 7 8 9", "set war mode 1"}));
+}
+
+TEST_F(WorldHandlers, FightingValuesAboveTheScaleAreKeptWithALogLine) {
+    LogIn();
+    struct Case {
+        std::uint8_t value1, value2;
+        std::size_t warnings;
+    };
+    const Case cases[] = {{100, 0, 0}, {101, 0, 1}, {0, 255, 1}, {101, 255, 2}};
+    for (const Case& c : cases) {
+        m_warnings.clear();
+        fakes.journal.Clear();
+        Receive(Wire(0x72, false).u8(0).u8(1).u8(c.value1).u8(c.value2).done());
+        // Sent back as they came: only the window shows them at 100.
+        EXPECT_EQ(Calls().front(),
+                  "war bytes 1 " + std::to_string(c.value1) + " " + std::to_string(c.value2));
+        ASSERT_EQ(m_warnings.size(), c.warnings) << int(c.value1) << " " << int(c.value2);
+        for (const std::string& w : m_warnings) EXPECT_NE(w.find("is shown as 100"), std::string::npos) << w;
+    }
 }
 
 // ---- malformed packets ----------------------------------------------------------------------

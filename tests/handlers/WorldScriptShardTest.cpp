@@ -21,7 +21,9 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 
 // The client's objects but the player, in the script's form.

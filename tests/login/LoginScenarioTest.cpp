@@ -23,7 +23,9 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTimeoutMs = 5000;
+// A bound on waits that end as soon as their condition holds: long enough for a loaded
+// machine under the sanitizers.
+constexpr int kTimeoutMs = 30000;
 constexpr std::uint32_t kRelayKey = 0x0BADF00D;
 constexpr char kPassword[] = "Pw-7f3c19";
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;

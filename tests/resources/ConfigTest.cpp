@@ -73,8 +73,9 @@ TEST(ConfigTable, EveryDirectiveIsFoundByItsNameInAnyCaseAndHoldsWhatItsKindNeed
         }
     }
     // The 143 keywords of the file, the scrambler constants and the addresses of the staff-chat
-    // and shard-list servers with the messenger id; the language choice is the options' alone.
-    EXPECT_EQ(seen.size(), 146u);
+    // and shard-list servers with the messenger id, web server and mail domain; the language
+    // choice is the options' alone.
+    EXPECT_EQ(seen.size(), 148u);
     EXPECT_EQ(FindDirective("mousethread"), FindSetting("MouseThread"));
     EXPECT_EQ(FindDirective("Language"), nullptr);
     EXPECT_NE(FindSetting("Language"), nullptr);

@@ -196,7 +196,11 @@ TEST_F(DesktopSaveTest, SavingGivesTheWindowsRecordsInTheWrittenOrderAndAFailedW
     journal->m_y = 40;
     DisplayWindow().viewX = 5;
     LoginState().characterSlot = 1;
+    static int written = 0;  // the hook that empties the messenger's stores after a write
+    written = 0;
+    DesktopHooks().afterSave = [] { ++written; };
     ASSERT_TRUE(SaveDesktopFile());
+    EXPECT_EQ(written, 1);
     const std::vector<std::uint8_t> saved = m_install.readFile("desktop.qz2");
     const velmor::Result<DesktopFile> file = ReadDesktopFile(saved);
     ASSERT_TRUE(file.ok());
@@ -221,6 +225,8 @@ TEST_F(DesktopSaveTest, SavingGivesTheWindowsRecordsInTheWrittenOrderAndAFailedW
     LoginState().characterSlot = 0;
     GetLoginLink().inGame = false;
     EXPECT_FALSE(SaveDesktopFile()) << "only in the world";
+    EXPECT_EQ(written, 2) << "after each write tried, failed or not";
+    DesktopHooks().afterSave = nullptr;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 class ShardLink {
 public:
-    static constexpr int kTimeoutMs = 5000;
+    static constexpr int kTimeoutMs = 30000;  // ends early once the condition holds
 
     // Listens, connects the main connection and reads its seed; false when any step failed.
     bool Open() {

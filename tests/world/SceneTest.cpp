@@ -10,11 +10,7 @@
 #include "support/harness/Png.h"
 
 #ifdef VELMOR_TESTS_ON_XVFB
-#include "ResidentLibraries.h"
-#include "XScreenshot.h"
-#include "XvfbServer.h"
-#include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlWindow.h"
+#include "XvfbWindow.h"
 #endif
 
 namespace {
@@ -76,36 +72,20 @@ TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
         GTEST_SKIP() << "Xvfb is not installed (package xvfb): the scene is not read back from an SDL window";
     const std::vector<std::uint16_t> headless = DrawScene();
     const velmor::harness::RgbImage expected = velmor::harness::toRgbImage(m_session.display().lastFrame());
+    std::vector<velmor::test::Rgb8> wanted;
+    for (const auto& p : expected.pixels) wanted.push_back({p.r, p.g, p.b});
 
-    XvfbServer server;
+    velmor::test::XvfbWindow screen;
     std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    ::unsetenv("VELMOR_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(plat::sdl::startup(&why)) << why;
-    std::unique_ptr<plat::sdl::SdlWindow> window =
-        plat::sdl::SdlWindow::create("Velmor Online", {640, 480}, &why);
-    ASSERT_TRUE(window) << why;
-    DisplayWindow().window = window.get();
-    std::vector<velmor::test::Rgb8> shown;
-    // The window may need a few frames before the X server shows what was presented.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        for (int i = 0; i < 5; ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(10);
-        }
-        plat::Event event;
-        while (window->pollEvent(event)) {
-        }
-        DirtyFullScreen();
-        GraphicManager::DrawFrame();
-        shown = velmor::test::screenshotWindow(window->sdlWindow(), 640, 480, &why);
-        bool same = shown.size() == expected.pixels.size();
-        for (std::size_t i = 0; same && i < shown.size(); ++i)
-            same = shown[i].r == expected.pixels[i].r && shown[i].g == expected.pixels[i].g &&
-                   shown[i].b == expected.pixels[i].b;
-        if (same) break;
-    }
+    ASSERT_TRUE(screen.open(640, 480, &why)) << why;
+    plat::sdl::SdlWindow* window = screen.window();
+    DisplayWindow().window = window;
+    const std::vector<velmor::test::Rgb8> shown = screen.showUntil(
+        [] {
+            DirtyFullScreen();
+            GraphicManager::DrawFrame();
+        },
+        wanted, &why);
     // Presenting at every ring offset fills the window exactly once on the screen too.
     std::vector<std::string> offsetFaults;
     BackBuffer& buffer = GraphicManager::Buffer();
@@ -134,11 +114,7 @@ TEST_F(SceneFrame, TheSdlWindowShowsTheSamePictureAndEveryRingOffset) {
         }
     }
     DisplayWindow().window = nullptr;
-    velmor::test::keepLoadedLibrariesResident();
-    window.reset();
-    plat::sdl::shutdown();
-    server.stop();
-    ::setenv("VELMOR_HEADLESS", "1", 1);
+    screen.close();
 
     ASSERT_EQ(shown.size(), expected.pixels.size()) << why;
     std::size_t wrong = 0;

@@ -26,6 +26,7 @@
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/MessengerBrowser.h"
 #include "shared/base/chat/StaffChat.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/chat/SpeechFilter.h"
@@ -89,6 +90,7 @@
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/PartyGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/gumps/TargetGump.h"
@@ -193,6 +195,7 @@ bool FillServiceHub() {
     hub.messenger = &g_messenger;
     GMSLink::SetLineHandler(HandleGMSLine);
     InstallStaffChatWindows();
+    InstallMessengerBrowser();
     InstallChatWindow();
     InstallChatDialogs();
     hub.loginWindows = &g_loginWindows;
@@ -235,6 +238,7 @@ void StartGumpManager() {
     InstallEffects();
     RegisterItemWindows();
     RegisterCommunityWindows();
+    RegisterPartyWindows();
     RegisterStandInGumps();
     InstallModalBoxes();
     TheStatusGumpHooks().targeting = [] { return CApp::state().targeting; };

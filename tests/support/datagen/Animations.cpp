@@ -54,6 +54,9 @@ AnimFrameSpec WornFrame(std::uint8_t colour, std::int32_t top, std::int32_t bott
     return Frame(left, top, right, bottom, [&](std::int32_t, std::int32_t) { return colour; });
 }
 
+// People's walking and running, in peace and war, on foot and mounted.
+constexpr std::int32_t kMovingActions[] = {0, 1, 2, 3, 15, 23, 24};
+
 struct Worn {
     std::int32_t animation;
     std::int32_t top, bottom, left, right;
@@ -101,6 +104,9 @@ void WriteSampleAnimations(const Install& install) {
         for (std::int32_t column = 0; column < 5; ++column) {
             AddGroup(items, base + column + 5 * 4, {BodyFrame(column)});   // at rest
             AddGroup(items, base + column + 5 * 25, {BodyFrame(column)});  // mounted at rest
+            // On the move, so that a person walking stays in the picture: one frame a group.
+            for (const std::int32_t action : kMovingActions)
+                AddGroup(items, base + column + 5 * action, {BodyFrame(column)});
             AddGroup(items, base + column + 5 * 21,
                      OnlyFrame(5, Frame(-20, -10, 20, 0,
                                         [](auto y, auto) { return static_cast<std::uint8_t>(60 - y * 4); })));
@@ -114,15 +120,19 @@ void WriteSampleAnimations(const Install& install) {
             for (const std::int32_t action : {4, 25})
                 AddGroup(items, base + column + 5 * action,
                          {WornFrame(colour, w.top, w.bottom, w.left, w.right)});
+            for (const std::int32_t action : kMovingActions)
+                AddGroup(items, base + column + 5 * action,
+                         {WornFrame(colour, w.top, w.bottom, w.left, w.right)});
             AddGroup(items, base + column + 5 * 21, OnlyFrame(5, WornFrame(colour, -8, -2, -18, 18)));
         }
     }
     // The mount: a long brown body under the rider.
     const std::int32_t horse = kPeople + (410 - 400) * kPeopleStride;
     for (std::int32_t column = 0; column < 5; ++column)
-        AddGroup(items, horse + column + 5 * 25, {Frame(-24, -24, 24, 0, [](auto y, auto) {
-                     return static_cast<std::uint8_t>(y < -20 ? 207 : 30);
-                 })});
+        for (const std::int32_t action : {25, 23, 24})  // at rest, walking, running
+            AddGroup(items, horse + column + 5 * action, {Frame(-24, -24, 24, 0, [](auto y, auto) {
+                         return static_cast<std::uint8_t>(y < -20 ? 207 : 30);
+                     })});
     for (std::int32_t column = 0; column < 5; ++column) {
         // A monster at rest (action 1), its corpse (action 2, frame 3).
         AddGroup(items, kMonsters + kMonster * kMonsterStride + column + 5 * 1,

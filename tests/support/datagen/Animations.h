@@ -1,6 +1,6 @@
 // The sample install's animations: "anim.idx" (sparse) and "anim.mul" with people bodies 400
-// and 401, their clothes, a weapon, a light, a mount, a monster, an animal, a tall body drawn in
-// bands and corpse frames; and "animinfo.mul".
+// and 401 at rest and on the move, their clothes, a weapon, a light, a mount, a monster, an
+// animal, a tall body drawn in bands and corpse frames; and "animinfo.mul".
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "FontsUnicode.h"
 #include "LoginArt.h"
 #include "NewCharacter.h"
 #include "core/ByteReader.h"
 #include "support/datagen/CommunityArt.h"
+#include "support/datagen/PartyArt.h"
 
 namespace datagen {
 
@@ -188,6 +190,59 @@ std::vector<Item> ChatArtItems() {
     return items;
 }
 
+std::uint16_t MessengerIconColour(bool unread) {
+    return unread ? Rgb555(30, 6, 6) : Rgb555(6, 10, 28);
+}
+
+Picture WordButtonShape(std::int32_t width, std::int32_t height, std::uint16_t colour, std::string_view word,
+                        std::uint16_t ink) {
+    Picture p = ButtonShape(width, height, colour);
+    const UnicodeGlyphs& glyphs = UnifontGlyphs();
+    std::int32_t textWidth = 0;
+    for (char c : word) {
+        const auto found = glyphs.find(static_cast<char16_t>(c));
+        textWidth += found == glyphs.end() ? 4 : found->second.xOffset + found->second.width + 1;
+    }
+    std::int32_t x = std::max((width - textWidth) / 2, 1);
+    // The glyphs' blank top rows may stand above a button lower than a line.
+    const std::int32_t top = (height - 18) / 2;
+    for (char c : word) {
+        const auto found = glyphs.find(static_cast<char16_t>(c));
+        if (found == glyphs.end()) {
+            x += 4;
+            continue;
+        }
+        const UnicodeGlyph& g = found->second;
+        for (std::int32_t gy = 0; gy < g.height; ++gy)
+            for (std::int32_t gx = 0; gx < g.width; ++gx) {
+                const std::int32_t px = x + g.xOffset + gx, py = top + g.yOffset + gy;
+                if (g.bit(gx, gy) && px > 0 && py > 0 && px < width - 1 && py < height - 1)
+                    At(p, px, py) = ink;
+            }
+        x += g.xOffset + g.width + 1;
+    }
+    return p;
+}
+
+std::vector<Item> MessengerArtItems() {
+    std::vector<Item> items;
+    items.push_back(GumpArtItem(4000, RingShape(40, 30, MessengerIconColour(true))));
+    items.push_back(GumpArtItem(4001, RingShape(40, 30, MessengerIconColour(false))));
+    // Up, hover and down forms of each word button; 4014 serves two kinds.
+    const struct {
+        std::int32_t first;
+        const char* word;
+    } buttons[] = {{4002, "Card"},   {4005, "Fwd"},    {4008, "Book"}, {4011, "New"},  {4014, "Reply"},
+                   {4017, "Delete"}, {4020, "Cancel"}, {4023, "OK"},   {4026, "Edit"}, {4029, "Send"}};
+    for (const auto& button : buttons)
+        for (std::int32_t form = 0; form < 3; ++form)
+            items.push_back(
+                GumpArtItem(button.first + form,
+                            WordButtonShape(50, 16, Rgb555(static_cast<std::uint32_t>(8 + 6 * form), 14, 8),
+                                            button.word, Rgb555(31, 31, 24))));
+    return items;
+}
+
 std::vector<Item> SampleGumpArtItems() {
     std::vector<Item> items;
     Append(items, FrameArtItems(2600, 16, 20, true));
@@ -215,7 +270,9 @@ std::vector<Item> SampleGumpArtItems() {
     Append(items, NewCharacterArtItems());
     Append(items, PointerArrowItems());
     Append(items, ChatArtItems());
+    Append(items, MessengerArtItems());
     Append(items, CommunityWindowArtItems());
+    Append(items, PartyWindowArtItems());
     // The wide edit list's background (2431) and the art over its rows in use (2430).
     items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
     items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));

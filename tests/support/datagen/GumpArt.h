@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Art.h"
@@ -48,6 +49,16 @@ std::vector<Item> FrameArtItems(std::int32_t first, std::int32_t corner, std::in
 std::vector<Item> BarArtItems(std::int32_t first, std::int32_t end, std::int32_t middle, std::int32_t height);
 // The chat windows' art: 2642 and 2643 (the minimised picture), 2700-2715 (borders, grips, buttons).
 std::vector<Item> ChatArtItems();
+
+// The messenger's art: the minimised icons 4000 (unread mail) and 4001 as rings in their
+// colours, and the word buttons 4002-4031 (50 x 16, up, hover and down: they fit the bottom
+// border of the sample frame and a 150-pixel dialog has room for two) with their words drawn
+// in the sample Unicode font. Its window frame is the sample's 2600 frame, its boxes' 3500, its
+// toggle 210/211.
+std::vector<Item> MessengerArtItems();
+std::uint16_t MessengerIconColour(bool unread);
+Picture WordButtonShape(std::int32_t width, std::int32_t height, std::uint16_t colour, std::string_view word,
+                        std::uint16_t ink);
 
 // The tooltip frame 3000-3008 at the sizes the box expects (else the centre one pixel wider),
 // each piece solid in its own colour. The sample's 3000 frame is a general one.

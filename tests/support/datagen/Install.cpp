@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -71,7 +72,11 @@ std::vector<std::uint8_t> Install::readFile(std::string_view relative) const {
     const fs::path source = m_root / fs::path(relative);
     std::ifstream in(source, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read '" + source.string() + "'");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.seekg(0, std::ios::end);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 namespace {

@@ -97,4 +97,25 @@ std::vector<std::u16string> StaffChatServer::Lines() const {
     return lines;
 }
 
+int StaffChatServer::AnswerPageRequests(const std::map<std::u16string, std::u16string>& pages) {
+    const std::vector<std::u16string> lines = Lines();
+    int answered = 0;
+    for (; m_linesScripted < lines.size(); ++m_linesScripted) {
+        std::u16string_view line = lines[m_linesScripted];
+        if (line.substr(0, 3) != u"/g ") continue;
+        line.remove_prefix(3);
+        if (line.size() >= 2 && line.substr(line.size() - 2) == u"\r\n") line.remove_suffix(2);
+        const auto page = pages.find(std::u16string(line));
+        if (page == pages.end()) {
+            SendLine(u"/f  ");
+        } else {
+            std::u16string answer = u"/h  ";
+            answer += page->second;
+            SendLine(answer);
+        }
+        ++answered;
+    }
+    return answered;
+}
+
 }  // namespace testshard

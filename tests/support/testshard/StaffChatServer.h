@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,11 +35,17 @@ public:
     const std::vector<std::uint8_t>& received() const { return m_received; }
     std::vector<std::u16string> Lines() const;
 
+    // The messenger's page script: every "/g ADDRESS" line received since the last call is
+    // answered with "/h" and the page of that address, or "/f" for an address it has none for.
+    // Answers the number of requests answered.
+    int AnswerPageRequests(const std::map<std::u16string, std::u16string>& pages);
+
 private:
     plat::TcpSocket m_listener;
     plat::TcpSocket m_client;
     std::uint16_t m_port = 0;
     std::vector<std::uint8_t> m_received;
+    std::size_t m_linesScripted = 0;
 };
 
 // The bytes of a line as the protocol sends it.

@@ -215,9 +215,9 @@ WorldStep SampleWorld(const std::string& name) {
                                               .intelligence = 25}));
     enter.packets.insert(enter.packets.end(), {0x5B, 12, 0, 0});  // game time
     enter.objects = {
-        {kSampleLeaves, kLeaves, kSampleWorldX + 2, kSampleWorldY - 1, 0, 0},
-        {kSampleCorpseA, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
-        {kSampleCorpseB, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0},
+        {kSampleLeaves, kLeaves, kSampleWorldX + 2, kSampleWorldY - 1, 0, 0, 0, 0, -1, 5},
+        {kSampleCorpseA, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0, 0, 0, -1, 400},
+        {kSampleCorpseB, kCorpseGraphic, kSampleWorldX + 3, kSampleWorldY + 2, 0, 0, 0, 0, -1, 400},
         {kSampleGuard, 401, kSampleWorldX + 4, kSampleWorldY, 0, 0, 0, 0, 1},
         {0x40000110, 7933, 0, 0, 0, 0, kSampleGuard, 5},
         {kSampleWanderer, 400, kSampleWorldX - 2, kSampleWorldY + 3, 0, 0, 0, 0, 3},

@@ -23,6 +23,7 @@ struct ExpectedObject {
     std::uint32_t wearer = 0;
     std::int32_t layer = 0;
     std::int32_t notoriety = -1;
+    std::uint16_t amount = 1;  // a corpse's is its body
 };
 // "0x40000010 g3821 @1001,1000,0 h0" (+ " on 0x200/5", + " n3"), one per object, in serial order.
 std::string DescribeObjects(std::vector<ExpectedObject> objects);

@@ -6,11 +6,14 @@
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
+#include "shared/base/gumps/PartyChatGump.h"
+#include "shared/base/gumps/PartyGump.h"
 #include "shared/base/gumps/SkillGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
@@ -82,6 +85,12 @@ void AppMacroWorld::OpenWindow(MacroWindow window) {
             break;
         case MacroWindow::Overview:
             Gumps().OpenGump(GumpKind::Radar);
+            break;
+        case MacroWindow::PartyManifest:
+            OpenPartyGump();
+            break;
+        case MacroWindow::PartyChat:
+            OpenPartyChatGump();
             break;
         default:
             // The other windows are asked of the server or owned by the game windows.
@@ -194,6 +203,10 @@ std::uint32_t AppMacroWorld::Backpack() {
 
 void InstallDesktopHooks() {
     DesktopWorldHooks& hooks = DesktopHooks();
+    hooks.afterSave = [] {
+        ResetMessengerMessages();
+        ResetMessengerAddresses();
+    };
     hooks.insidePlayer = [](std::uint32_t serial) {
         const CObj* object = CObjectManager::FindObj(serial);
         const CPlayerMobile* player = ThePlayer();

@@ -13,6 +13,7 @@
 #include "platform/InstallConfig.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessengerBrowser.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/foundation/CursorTimerLock.h"
 #include "shared/base/foundation/QZReport.h"
@@ -42,6 +43,7 @@
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
 #include "shared/base/ui/UiSends.h"
+#include "shared/base/world/FightingStyle.h"
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjectService.h"
 #include "shared/base/world/WalkService.h"
@@ -172,7 +174,7 @@ void CApp::startup() {
     LoadCharData();
     LoadSpeechKeywords();
 
-    app.warModeBytes = {4, 0, 0};
+    ResetFightingStyle();
     ClearLoginServerTables();
     SpeechCostCounter = 0;
     ResetTickTimes(plat::tickMs());
@@ -222,6 +224,7 @@ void CApp::shutdown() {
     SpeechOutHooks() = SpeechHooks{};
     UiSpeech() = UiSpeechHooks{};
     GetShardSwitchHooks().sendSpeech = nullptr;
+    ResetMessengerHistory();
     LinkCharacterData({});
     app = CAppState{};
     ResetPlayerSettings();
@@ -401,7 +404,8 @@ void RequestWarMode(int mode) {
     if (Objects().PlayerIsGhost()) Sends().SendDeathStatus();
     if (mode == -1) mode = PlayerAtWar() ? 0 : 1;
     app.pendingWarMode = mode;
-    Sends().SendWarMode(static_cast<std::uint8_t>(mode), app.warModeBytes);
+    const FightingStyle& style = TheFightingStyle();
+    Sends().SendWarMode(static_cast<std::uint8_t>(mode), {style.style, style.value1, style.value2});
     Objects().FreeObjLinkList();
     Gumps().ClearMarkedItem();
 }

@@ -30,7 +30,6 @@ struct CAppState {
     bool targetCommandPending = false;
 
     int pendingWarMode = -1;  // -1 none, 0 peace, 1 war
-    std::array<std::uint8_t, 3> warModeBytes{4, 0, 0};
     bool playerWarFlag = false;
 
     std::uint32_t mapFilesMask = 0;

@@ -14,6 +14,7 @@
 #include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/FightingStyle.h"
 #include "shared/base/world/objects.h"
 
 void HandlerAppLink::SetMainWindowTitle(const std::string& title) {
@@ -59,7 +60,7 @@ void HandlerAppLink::RequestWarMode(std::int32_t mode) {
 }
 
 void HandlerAppLink::SetWarModeBytes(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
-    CApp::state().warModeBytes = {first, second, third};
+    TheFightingStyle() = FightingStyle{first, second, third};
 }
 
 void HandlerAppLink::RedrawInputLine() {

@@ -2,6 +2,7 @@
 // again by a later reset.
 #include "shared/base/app/StateReset.h"
 #include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/Speech.h"
 
 #include "shared/base/foundation/ExitingFlag.h"
@@ -45,6 +46,7 @@ const StateReset kStateResets[] = {
     {"party", ResetParty},
     {"connections", Connections::shutdown},
     {"target request", ResetPendingTarget},
+    {"messenger stores", ResetMessengerStores},
     {"staff chat protocol", ResetStaffChatState},
     {"staff chat", GMSLink::shutdown},
     {"login link", ResetLoginLink},

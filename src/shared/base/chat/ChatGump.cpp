@@ -92,6 +92,45 @@ ResizeFrameHooks& GetResizeFrameHooks() {
     return hooks;
 }
 
+void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
+                           std::weak_ptr<bool> alive) {
+    ResizeFrameRequest request;
+    request.window = &window;
+    request.x = window.m_x;
+    request.y = window.m_y;
+    request.width = window.m_width;
+    request.height = window.m_height;
+    request.minWidth = minWidth;
+    request.minHeight = minHeight;
+    request.maxWidth = std::max(CGumpManager::WindowWidth() - window.m_x, minWidth);
+    request.maxHeight = std::max(CGumpManager::WindowHeight() - window.m_y, minHeight);
+    request.release = [&window, alive = std::move(alive)](std::int32_t width, std::int32_t height) {
+        // A window closed while the frame was open is not touched.
+        if (!alive.expired()) window.Resize(width, height, 0);
+    };
+    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+}
+
+void DrawMinimisedPicture(CGump& window, const ClipRect& clip) {
+    const std::int32_t width = window.m_width, height = window.m_height, pitch = window.m_pitch;
+    window.m_width = window.m_pitch = window.m_minimizedWidth;
+    window.m_height = window.m_minimizedHeight;
+    window.m_currentFrame = 1;
+    window.BlitFrame(clip, SpanCopyNonZero);
+    window.m_width = width;
+    window.m_height = height;
+    window.m_pitch = pitch;
+}
+
+bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y) {
+    const PixelBlock* picture = window.m_frames.size() > 1 ? window.m_frames[1].get() : nullptr;
+    if (picture == nullptr || x < 0 || y < 0 || x >= window.m_minimizedWidth || y >= window.m_minimizedHeight)
+        return false;
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(window.m_minimizedWidth) +
+                           static_cast<std::size_t>(x);
+    return at < picture->pixels.size() && picture->pixels[at] != 0;
+}
+
 ChatDialogHooks& GetChatDialogHooks() {
     static ChatDialogHooks hooks;
     return hooks;
@@ -258,21 +297,7 @@ void ChatGump::HandleButtonPress(std::int32_t id) {
 }
 
 void ChatGump::OnResizeGrip() {
-    ResizeFrameRequest request;
-    request.window = this;
-    request.x = m_x;
-    request.y = m_y;
-    request.width = m_width;
-    request.height = m_height;
-    request.minWidth = kMinResizeWidth;
-    request.minHeight = kMinResizeHeight;
-    request.maxWidth = std::max(CGumpManager::WindowWidth() - m_x, kMinResizeWidth);
-    request.maxHeight = std::max(CGumpManager::WindowHeight() - m_y, kMinResizeHeight);
-    request.release = [this, alive = std::weak_ptr<bool>(m_alive)](std::int32_t width, std::int32_t height) {
-        // A window closed while the frame was open is not touched.
-        if (!alive.expired()) Resize(width, height, 0);
-    };
-    if (GetResizeFrameHooks().open) GetResizeFrameHooks().open(std::move(request));
+    OpenWindowResizeFrame(*this, kMinResizeWidth, kMinResizeHeight, m_alive);
 }
 
 void ChatGump::OnSplitGrip() {
@@ -327,14 +352,7 @@ CGump* ChatGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
 }
 
 bool ChatGump::HitTest(std::int32_t x, std::int32_t y) {
-    if (m_minimized != 0) {
-        const PixelBlock* picture = m_frames[1].get();
-        if (picture == nullptr || x < 0 || y < 0 || x >= m_minimizedWidth || y >= m_minimizedHeight)
-            return false;
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_minimizedWidth) +
-                               static_cast<std::size_t>(x);
-        return at < picture->pixels.size() && picture->pixels[at] != 0;
-    }
+    if (m_minimized != 0) return MinimisedPictureHit(*this, x, y);
     // The open window is only its parts.
     for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
         if (!child->m_visible) continue;
@@ -346,15 +364,7 @@ bool ChatGump::HitTest(std::int32_t x, std::int32_t y) {
 void ChatGump::Draw(const ClipRect& clip) {
     if (!m_visible) return;
     if (m_minimized != 0) {
-        // The picture is blitted at its own size; the open size stays for the restore.
-        const std::int32_t width = m_width, height = m_height, pitch = m_pitch;
-        m_width = m_pitch = m_minimizedWidth;
-        m_height = m_minimizedHeight;
-        m_currentFrame = 1;
-        BlitFrame(clip, SpanCopyNonZero);
-        m_width = width;
-        m_height = height;
-        m_pitch = pitch;
+        DrawMinimisedPicture(*this, clip);
         return;
     }
     m_currentFrame = 0;

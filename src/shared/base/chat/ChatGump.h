@@ -35,6 +35,14 @@ struct ResizeFrameHooks {
     std::function<void(ResizeFrameRequest)> open;
 };
 ResizeFrameHooks& GetResizeFrameHooks();
+// The frame over `window` from its place and size, between `minWidth` x `minHeight` and the
+// screen's right and bottom edges; its release resizes the window (flag 0) while `alive` holds.
+void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t minHeight,
+                           std::weak_ptr<bool> alive);
+// A minimised chat-style window: its picture (frame 1) blitted at the picture's own size, the
+// open size kept for the restore; and whether (x, y) lies on an opaque pixel of it.
+void DrawMinimisedPicture(CGump& window, const ClipRect& clip);
+bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y);
 
 // The dialogs the window opens: the new-conference dialog (id -1, texts 18, 19, 20) and the
 // argument dialogs of the command menu (id 2i + 1, the prompt 96 + k). Filled by the dialog's

@@ -1,13 +1,19 @@
 // The GM chat's conversation and its three commands.
 #include "shared/base/chat/GMChatSession.h"
 
+#include "shared/base/chat/MessengerDialogs.h"
 #include "shared/base/ui/CGumpManager.h"
-#include "shared/base/ui/ModalBoxes.h"
 
 namespace {
 std::unique_ptr<GMChatSession>& Session() {
     static std::unique_ptr<GMChatSession> session;
     return session;
+}
+
+std::u16string Widen(std::string_view text) {
+    std::u16string out;
+    for (char c : text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return out;
 }
 
 std::u16string Decimal(std::int32_t value) {
@@ -61,22 +67,12 @@ void ResetStaffChatState() {
 void InstallStaffChatWindows() {
     StaffChatHooks& hooks = GetStaffChatHooks();
     hooks.openGMChat = OpenGMChatSession;
-    hooks.showNotice = [](const char* text, std::int32_t, std::int32_t) {
-        CGumpManager::ShowModalMessage(text, nullptr, false, false, false);
+    // The messenger's dialogs, top-level: a yes to the question opens the pending GM chat itself
+    // (answer 51), so the protocol's own answer is not needed.
+    hooks.showNotice = [](const char* text, std::int32_t x, std::int32_t y) {
+        ShowMessengerNotice(nullptr, x, y, 150, 100, 0, Widen(text));
     };
-    hooks.askQuestion = [](const char* text, std::int32_t, std::int32_t, std::function<void(bool)> answer) {
-        CreateGump<CYesNoGump>(
-            nullptr, text,
-            [answer](CYesNoGump& box) {
-                const std::function<void(bool)> keep = answer;  // the box and its copy go first
-                DeleteGump(&box);
-                keep(true);
-            },
-            [answer](CYesNoGump& box) {
-                const std::function<void(bool)> keep = answer;  // the box and its copy go first
-                DeleteGump(&box);
-                keep(false);
-            },
-            0);
+    hooks.askQuestion = [](const char* text, std::int32_t x, std::int32_t y, std::function<void(bool)>) {
+        AskMessengerQuestion(nullptr, x, y, 150, 100, MessengerAnswer::kGMChat, Widen(text));
     };
 }

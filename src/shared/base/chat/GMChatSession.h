@@ -49,6 +49,6 @@ void CloseGMChatSession();
 // Ends the session and forgets the protocol's state (shutdown, tests).
 void ResetStaffChatState();
 
-// The default openers of the staff chat: the GM chat session, the question as a yes/no box,
-// the notice as a message box.
+// The default openers of the staff chat: the GM chat session, the question and the notice as
+// the messenger's dialogs.
 void InstallStaffChatWindows();

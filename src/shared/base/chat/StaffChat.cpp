@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/net/CGMSSock.h"
@@ -15,7 +16,6 @@ constexpr std::size_t kArgumentStart = 4, kSystemTextStart = 3;
 constexpr std::size_t kMaxMessengerCalls = 64;
 constexpr std::int32_t kBoxWidth = 150, kBoxHeight = 100;
 constexpr std::uint16_t kSystemHue = 43, kSystemFont = 3;
-constexpr char16_t kMailDomain[] = u"messenger.velmor";
 
 struct StaffState {
     PendingGMChatData pending;
@@ -169,10 +169,21 @@ void HandleGMSLine(std::span<const char16_t> units) {
     switch (command) {
         case u'H':
         case u'F':
-        case u'B':
-        case u'S':
-        case u'R':
+            if (State().hooks.browserPage) {
+                State().hooks.browserPage(command == u'F', argument);
+                return;
+            }
             Messenger(static_cast<char16_t>(command - u'A' + u'a'), argument);
+            return;
+        // The messenger's stores.
+        case u'B':
+            HandleMessengerAddressLine(argument);
+            return;
+        case u'S':
+            HandleMessengerListLine(argument);
+            return;
+        case u'R':
+            HandleMessengerBodyLine(argument);
             return;
         case u'E':
             EndGMChat();
@@ -298,7 +309,7 @@ std::u16string BuildMessengerMailText(const MessengerMail& mail) {
     text += u"\" (dummy)\r\nFrom: <";
     text += !mail.senderId.empty() ? mail.senderId : Decimal(Config().messengerId);
     text += u"@";
-    text += kMailDomain;
+    text += Widen(Config().messengerMailDomain);
     text += u"> \"";
     const bool useAccountName = mail.windowFlags[1];
     if (useAccountName) {

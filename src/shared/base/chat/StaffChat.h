@@ -41,7 +41,8 @@ struct PendingGMChatData {
     std::u16string name;
 };
 PendingGMChatData& PendingGMChat();
-// 0 none asked, 1 a list is on its way, 2 a list arrived.
+// 0 the service is not available, 1 a list is on its way, 2 a list arrived, 3 the store was
+// reset.
 std::int32_t& MessengerListState();
 
 // The open GM chat window as the protocol drives it.
@@ -66,6 +67,8 @@ struct StaffChatHooks {
         askQuestion;
     std::function<void(char16_t command, std::u16string_view argument)> messenger;
     std::function<void(const MessengerMail& mail)> openCompose;
+    // The messenger's web page window: a page ("/h"), or a page that could not be loaded ("/f").
+    std::function<void(bool failed, std::u16string_view page)> browserPage;
 };
 StaffChatHooks& GetStaffChatHooks();
 // The messenger calls made while no messenger took them: the command letter and argument.

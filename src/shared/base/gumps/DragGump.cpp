@@ -257,8 +257,6 @@ void CDragGump::HandleMouseMove(std::int32_t x, std::int32_t y) {
 
 void CDragGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     Motion(x, y);
-    if (!m_rightHeld) return;
-    if (CGump* view = WorldViewAt(x, y)) view->HandleMouseDrag(x, y);
 }
 
 CGump* CDragGump::WorldViewAt(std::int32_t& x, std::int32_t& y) {
@@ -286,8 +284,16 @@ void CDragGump::HandleRButtonUp(std::int32_t x, std::int32_t y) {
 }
 
 void CDragGump::HandleMouseTick() {
+    const std::uint32_t update = MouseManager::UpdateCount();
+    if (m_ticked && m_tickedUpdate == update) return;
+    m_ticked = true;
+    m_tickedUpdate = update;
+    // Where the picture lets the pointer through, the view had its tick as the gump under it.
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
-        if (g->IsMapGump()) return g->HandleMouseTick();
+        if (g->IsMapGump()) {
+            if (g != CGumpManager::mouseonGump) g->HandleMouseTick();
+            return;
+        }
 }
 
 void CDragGump::Refuse() {

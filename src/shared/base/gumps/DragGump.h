@@ -54,6 +54,10 @@ private:
 
     GumpRef m_ref = 0;
     GumpRef m_wearTarget = 0;  // a number, so a closed paperdoll is never reached
+    // The mouse update whose tick went on to the world view: under the pointer and holding the
+    // capture, this window is ticked twice an update, the view is ticked once.
+    std::uint32_t m_tickedUpdate = 0;
+    bool m_ticked = false;
 };
 
 // The item drag window alive, or null.

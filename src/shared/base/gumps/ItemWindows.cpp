@@ -10,6 +10,7 @@
 
 #include <map>
 
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/CourseGump.h"
@@ -112,6 +113,11 @@ void RegisterItemWindows() {
         if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
     };
     RegisterShopGumps();
+    // Paperdolls show whether mail is unread.
+    GetMessengerStoreHooks().redrawPaperdolls = [] {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(g)) paperdoll->RequestRedraw();
+    };
 }
 
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {

@@ -68,4 +68,6 @@ public:
     std::uint32_t HelpQueueSerial() override;
     // A message that leaves the world leaves its board's list.
     void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
+    // The open party manifest loses its loot caption (gumps/PartyGump.cpp).
+    void ClearPartyOverlay() override;
 };

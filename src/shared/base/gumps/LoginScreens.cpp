@@ -12,6 +12,7 @@
 
 #include "platform/Net.h"
 #include "platform/Process.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
@@ -24,6 +25,7 @@
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/DisplayWindow.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -610,10 +612,14 @@ void LogOutToMainMenu() {
     ClearWorld();
     CGumpManager::CloseAllButWorldView();
     Gumps().SetWorldViewVisible(false);
+    // A play area moved by its edges goes back to the corner: the menus are drawn at 0, 0.
+    DisplayWindow().viewX = DisplayWindow().viewY = 0;
     SetTitle("");
     LoginState().shardName.clear();
     // A staff-chat link starts afresh; none is made where the gates never allowed one.
     GMSLink::LeaveWorld();
+    FreeMessengerMessages();
+    FreeMessengerAddresses();
     if (auto& staffChat = GMSLink::Connection()) staffChat = std::make_unique<CGMSSock>();
     Call(g_hooks.sizeWindowForLogin);
     GraphicManager::ClearBackBuffer();

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/Clock.h"
+#include "shared/base/chat/MessengerStore.h"
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/GameWindowService.h"
@@ -82,11 +83,6 @@ constexpr std::uint16_t kLabelHue = 995, kLabelFont = 3;
 constexpr std::array<const char*, 4> kIconLabels = {"", "Character Profile", "Party Manifest", "Mailbag"};
 
 std::uint16_t g_featureFlags = 0;
-
-// The messenger keeps no mail yet: nothing is ever unread.
-std::int32_t CountUnreadMessengerMessages() {
-    return 0;
-}
 
 CPaperdollGump* DollOf(CButtonGump& button) {
     return dynamic_cast<CPaperdollGump*>(button.m_parent);

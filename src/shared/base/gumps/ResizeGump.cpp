@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "shared/base/chat/ChatGump.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -151,5 +152,14 @@ void InstallResizeGumpHooks() {
     CGumpManager::Hooks().forgetResizeTarget = [](CGump& gump) {
         for (CResizeGump* frame : OpenFrames())
             if (frame->Target() == &gump) frame->ForgetTarget();
+    };
+    // The chat and messenger windows ask for the frame through their own layer's hook; the
+    // frame hands the size to the window's Resize with the splitter flag.
+    GetResizeFrameHooks().open = [](ResizeFrameRequest request) {
+        if (request.window == nullptr) return;
+        auto frame = std::make_unique<CResizeGump>(request.x, request.y, request.width, request.height,
+                                                   request.minWidth, request.minHeight, request.maxWidth,
+                                                   request.maxHeight, request.window, request.splitter);
+        frame.release()->AddTo(nullptr);
     };
 }

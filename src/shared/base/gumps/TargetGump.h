@@ -72,4 +72,7 @@ public:
     void RedrawSkillList(SkillWindow which) override;
     void ReportSkillChange(std::size_t index, std::uint16_t value) override;
     void UpdateShopMoney(std::uint16_t money) override;
+    // The party manifest and the party chat (gumps/PartyGump.cpp).
+    void SetManifestLeaderButtons(bool leader) override;
+    void AddPartyChatMessage(const std::u16string& line) override;
 };

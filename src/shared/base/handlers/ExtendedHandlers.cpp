@@ -86,7 +86,7 @@ void SendStatusRequest(PacketContext& context, std::uint32_t serial) {
 }
 
 void SetLeader(bool leader) {
-    Party().leader = leader;
+    Party().isLeader = leader;
     GameWindows().SetManifestLeaderButtons(leader);
 }
 

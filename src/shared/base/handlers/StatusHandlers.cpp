@@ -22,6 +22,7 @@ constexpr std::uint8_t kOneSkill = 0xFF;
 constexpr std::uint8_t kFullList = 0;
 constexpr std::uint8_t kSeparateList = 1;
 constexpr std::size_t kSkillCount = SkillTables::kSkillCount;
+constexpr unsigned kMaxFightingValue = 100;
 
 // Bytes up to the first zero, at most the field's width.
 std::string Bounded(std::span<const std::uint8_t> field, std::size_t limit) {
@@ -170,7 +171,7 @@ StatusRecord& LastStatusRecord() {
 velmor::Status HandleMobileStatusPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
     StatusRecord r;
-    r.name = Bounded(TRY(body.readBytes(kNameField)), CParty::kMaxNameLength);
+    r.name = Bounded(TRY(body.readBytes(kNameField)), kNameField);
     r.hitPoints = TRY(body.readU16BE());
     r.maxHitPoints = TRY(body.readU16BE());
     const bool rename = TRY(body.readU8()) != 0;
@@ -251,6 +252,11 @@ velmor::Status HandleWarModePacket(PacketContext&, velmor::ByteReader body) {
     const std::uint8_t first = TRY(body.readU8());
     const std::uint8_t second = TRY(body.readU8());
     const std::uint8_t third = TRY(body.readU8());
+    // The values go back to the server as they came; only the window's sliders stop at 100.
+    for (const std::uint8_t value : {second, third})
+        if (value > kMaxFightingValue)
+            QZReport::warning("HandleWarModePacket: a fighting-style value of %u is shown as %u.\n", value,
+                              kMaxFightingValue);
     AppSide().SetWarModeBytes(first, second, third);
     AppSide().SetWarMode(war != 0);
     return {};

@@ -70,6 +70,11 @@ struct ConfigSettings {
     // "MessengerId": the player's messenger id, -1 for none.
     std::string staffChatServer;
     std::int32_t messengerId = -1;
+    // "MessengerWebServer": the address the messenger's pages are under ("default.htm" is its
+    // start page); "MessengerMailDomain": the host of the players' messenger addresses. Both
+    // belong to the service a shard runs: empty, the browser has no start page and mail goes
+    // out with no domain.
+    std::string messengerWebServer, messengerMailDomain;
 
     // Addresses.
     std::uint32_t editServerAddress = 0;

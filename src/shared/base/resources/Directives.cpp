@@ -402,6 +402,8 @@ const DirectiveRow kDirectives[] = {
     Number("ChatFontNumber", &S::chatFontNumber),
     Text("StaffChatServer", &S::staffChatServer),
     Number("MessengerId", &S::messengerId),
+    Text("MessengerWebServer", &S::messengerWebServer),
+    Text("MessengerMailDomain", &S::messengerMailDomain),
     Number("ChatSpaceWidth", &S::chatSpaceWidth),
     Flag("ChatAntiAlias", &S::chatAntiAlias),
     Number("BarkFontNumber", &S::barkFontNumber),

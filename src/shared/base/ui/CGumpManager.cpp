@@ -124,7 +124,8 @@ void CGumpManager::startup() {
     if (buffer.saveBuffer.size() < kInitialSaveBuffer) buffer.saveBuffer.resize(kInitialSaveBuffer);
     cascadeX = cascadeY = 16;
     firstGump = lastGump = focusGump = mouseonGump = modalGump = toolTipGump = hoveredGump = nullptr;
-    helpTextGump = optionsGump = radarGump = partyChatGump = updateCursor = closeCursor = nullptr;
+    helpTextGump = optionsGump = radarGump = partyChatGump = partyGump = fightingGump = updateCursor =
+        closeCursor = nullptr;
     hoverStartTick = 0;
     deletingChildren = false;
     saveList.clear();
@@ -143,7 +144,8 @@ void CGumpManager::shutdown() {
     }
     if (toolTipGump != nullptr) DeleteGump(toolTipGump);
     firstGump = lastGump = focusGump = mouseonGump = modalGump = toolTipGump = hoveredGump = nullptr;
-    helpTextGump = optionsGump = radarGump = partyChatGump = updateCursor = closeCursor = nullptr;
+    helpTextGump = optionsGump = radarGump = partyChatGump = partyGump = fightingGump = updateCursor =
+        closeCursor = nullptr;
     saveList.clear();
     saveList.shrink_to_fit();
     saveListOverflowed = false;

@@ -129,6 +129,8 @@ public:
     static inline CGump* optionsGump = nullptr;
     static inline CGump* radarGump = nullptr;
     static inline CGump* partyChatGump = nullptr;
+    static inline CGump* partyGump = nullptr;
+    static inline CGump* fightingGump = nullptr;
     static inline CGump* updateCursor = nullptr;
     static inline CGump* closeCursor = nullptr;
     static inline bool deletingChildren = false;

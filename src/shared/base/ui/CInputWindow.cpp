@@ -251,6 +251,11 @@ bool CInputWindow::Append(char16_t unit) {
     return true;
 }
 
+void CInputWindow::SetText(std::u16string_view text) {
+    m_text.assign(text.substr(0, kInputLineUnits));
+    m_pendingHigh = 0;
+}
+
 void CInputWindow::Clear() {
     m_text.clear();
     m_pendingHigh = 0;

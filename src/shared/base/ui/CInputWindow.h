@@ -75,6 +75,9 @@ public:
     void OnChar(std::uint32_t code);
     void Redraw();
     void SetSpeechMode(SpeechMode mode);
+    // The line's text replaced (at most kInputLineUnits units), as the manifest prepares a party
+    // line; the mode stays. Not redrawn here.
+    void SetText(std::u16string_view text);
     // The prompt handlers' side: a prompt waits for its answer.
     void SetPrompt(std::uint32_t serial, std::uint32_t promptId, bool unicode);
     void SendPromptResponse(std::int32_t type, std::string_view text);

@@ -256,7 +256,7 @@ void ChatTextBox::ReportScroll() {
 
 void ChatTextBox::Redraw() {
     PixelBlock& frame = *m_frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+    std::fill(frame.pixels.begin(), frame.pixels.end(), m_background);
     if (m_width <= 0 || m_height <= 0) return;
     const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
     std::int32_t y = -m_scroll;

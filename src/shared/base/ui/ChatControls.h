@@ -80,6 +80,8 @@ public:
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     bool m_selectable = false;
+    // The colour under the text (0: transparent).
+    std::uint16_t m_background = 0;
     std::function<void(std::u16string_view)> m_onChoose;
 
     struct Line {

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
@@ -19,6 +20,7 @@
 #include "shared/base/resources/SkillData.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MacroManager.h"
 
 namespace {
@@ -67,7 +69,44 @@ DesktopRecord& SavedChatPlace() {
     return place;
 }
 
+DesktopMessengerHooks& MessengerDesktopHooks() {
+    static DesktopMessengerHooks hooks;
+    return hooks;
+}
+
+DesktopRecord& SavedMessengerPlace(DesktopType type) {
+    auto never = [](DesktopType of) {
+        DesktopRecord rec;
+        rec.type = of;
+        rec.x = -1;
+        return rec;
+    };
+    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages);
+    return type == DesktopType::Messages ? messages : browser;
+}
+
 namespace {
+
+// The browser's and the messages window's records: the open window's place, else the one
+// saved last; nothing for a window never saved nor open.
+void CollectMessengerWindows(DesktopFile& file) {
+    const DesktopMessengerHooks& hooks = MessengerDesktopHooks();
+    for (const DesktopType type : {DesktopType::Browser, DesktopType::Messages}) {
+        const std::function<CGump*()>& find = type == DesktopType::Browser ? hooks.browser : hooks.messages;
+        DesktopRecord& saved = SavedMessengerPlace(type);
+        const CGump* open = find ? find() : nullptr;
+        if (open != nullptr) {
+            // A minimised window keeps its open place for the restore.
+            saved.x = open->m_minimized ? open->m_keptX : open->m_x;
+            saved.y = open->m_minimized ? open->m_keptY : open->m_y;
+            saved.width = open->m_width;
+            saved.height = open->m_height;
+            saved.minimised = open->m_minimized ? 1 : 0;
+        }
+        saved.open = open != nullptr ? 1 : 0;
+        if (saved.x != -1) file.records.push_back(saved);
+    }
+}
 
 // Containers and spellbooks by depth below the player: a parent is written, and so reopened,
 // before the windows inside it, and the pass goes a level deeper only while the level above
@@ -121,6 +160,8 @@ DesktopFile CollectDesktop() {
             file.records.push_back(rec);
         } else if (gump->IsOptionsGump()) {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
+        } else if (gump->IsFightingGump()) {
+            file.records.push_back(At(DesktopType::Fighting, *gump));
         } else if (gump->IsChatGump() && !chatOpen) {
             // Not written here: its place is kept and written with the chat record below.
             DesktopRecord& chat = SavedChatPlace();
@@ -140,6 +181,7 @@ DesktopFile CollectDesktop() {
     DesktopRecord chat = SavedChatPlace();
     chat.open = chatOpen ? 1 : 0;
     file.records.push_back(chat);
+    CollectMessengerWindows(file);
     const DisplayWindowState& display = DisplayWindow();
     DesktopRecord window;
     window.type = DesktopType::Window;
@@ -176,9 +218,10 @@ bool SaveDesktopFile() {
     // The character's folder exists now, so the groups go into the character's own file.
     SaveSkillGroups();
     const std::vector<std::uint8_t> bytes = WriteDesktopFile(CollectDesktop());
-    if (WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ==
-        WriteOutcome::Replaced)
-        return true;
+    const bool written = WriteSettingsFile(*path, {reinterpret_cast<const char*>(bytes.data()),
+                                                   bytes.size()}) == WriteOutcome::Replaced;
+    if (DesktopHooks().afterSave) DesktopHooks().afterSave();
+    if (written) return true;
     QZReport::error("CGumpManager::SaveDesktop: cannot write '%s'; the old desktop is kept.\n",
                     path->c_str());
     return false;
@@ -291,8 +334,36 @@ bool RestoreDesktopFile() {
                 if (rec.open && !chatShown) SendToShard(BuildOpenChatPacket(u""));
                 break;
             }
+            case DesktopType::Browser:
+            case DesktopType::Messages: {
+                SavedMessengerPlace(rec.type) = rec;
+                const DesktopMessengerHooks& messenger = MessengerDesktopHooks();
+                const bool browser = rec.type == DesktopType::Browser;
+                const std::function<CGump*()>& find = browser ? messenger.browser : messenger.messages;
+                const std::function<void()>& open = browser ? messenger.openBrowser : messenger.openMessages;
+                const auto& staff = GMSLink::Connection();
+                if (rec.open && open && !(find && find() != nullptr) && staff && staff->IsOpen()) open();
+                break;
+            }
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
+                break;
+            case DesktopType::Fighting:
+                // Minimised, it is made at (0, 0) and its picture put at the saved place; it
+                // becomes the one fighting-style window.
+                if (GumpFactoryTable().fighting) {
+                    const bool minimised = rec.minimised == 1;
+                    std::unique_ptr<CGump> made =
+                        GumpFactoryTable().fighting(minimised ? 0 : rec.x, minimised ? 0 : rec.y);
+                    CGump* fighting = made.release();
+                    fighting->AddTo(nullptr);
+                    if (minimised) {
+                        fighting->Minimize();
+                        fighting->m_x = rec.x;
+                        fighting->m_y = rec.y;
+                    }
+                    restored.push_back(fighting);
+                }
                 break;
             case DesktopType::WindowOld:
             case DesktopType::Window:

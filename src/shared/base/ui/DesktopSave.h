@@ -40,6 +40,8 @@ struct DesktopWorldHooks {
     std::function<void(const DesktopRecord& window)> placeMainWindow;
     // The default desktop is laid out for a window: a full-screen client leaves full screen.
     std::function<void()> leaveFullScreen;
+    // Run after each write of the desktop file, failed or not: the messenger's stores are emptied.
+    std::function<void()> afterSave;
 };
 DesktopWorldHooks& DesktopHooks();
 
@@ -63,6 +65,18 @@ bool PlaceRestoredWindow(DesktopType type, CGump* gump);
 // The last saved place and values of the chat window (record 10): kept between saves, written
 // again while the window is closed (x -1: never saved).
 DesktopRecord& SavedChatPlace();
+
+// The messenger's browser (record 13) and messages window (record 14), installed by the chat
+// layer: the open window of each, or null, and its opener (at the saved place below).
+struct DesktopMessengerHooks {
+    std::function<CGump*()> browser, messages;
+    std::function<void()> openBrowser, openMessages;
+};
+DesktopMessengerHooks& MessengerDesktopHooks();
+// The last saved places of the browser and the messages window (any other type: the
+// browser's), kept between saves and written again while the window is closed (x -1: never
+// saved).
+DesktopRecord& SavedMessengerPlace(DesktopType type);
 
 // In the world only: the macros and the options are saved first, then the desktop; a failed
 // write logs an error and keeps the old file. True when the file was replaced.

@@ -35,6 +35,8 @@ struct GumpFactories {
         waiting;
     // A text bark without a speaker (the system lines of ShowSystemMessage).
     std::function<std::unique_ptr<CGump>(const char* text, std::int32_t hue, std::int32_t font)> systemBark;
+    // The fighting-style window at (x, y), as the desktop restore opens it.
+    std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y)> fighting;
 };
 
 GumpFactories& GumpFactoryTable();

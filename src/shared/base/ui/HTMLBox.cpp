@@ -336,7 +336,10 @@ void HTMLBox::FollowLink(std::int32_t x, std::int32_t y) {
     if (!target.empty()) {
         m_caret = m_selectionEnd = -1;
         if (result == 1) {
-            if (g_hooks.sendStaffCommand) g_hooks.sendStaffCommand(target);
+            if (m_onInternalLink)
+                m_onInternalLink(target);
+            else if (g_hooks.sendStaffCommand)
+                g_hooks.sendStaffCommand(target);
         } else if (const std::optional<std::string> url = WebAddressOfLink(target)) {
             if (g_hooks.openWebPage) g_hooks.openWebPage(*url);
         } else {

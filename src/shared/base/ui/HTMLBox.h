@@ -98,6 +98,9 @@ public:
     std::int32_t m_pressX = 0, m_pressY = 0;
     bool m_staffMenu = false;
     std::uint16_t m_textColour = 0x7FFF;
+    // Set by a window that follows its own box's internal links (the messenger's browser);
+    // empty, they go to the staff chat through the hooks.
+    std::function<void(const std::u16string& target)> m_onInternalLink;
 
 private:
     bool ReadOnly() const { return (m_flags & kHtmlBoxReadOnly) != 0; }

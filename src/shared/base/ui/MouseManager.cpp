@@ -42,6 +42,7 @@ struct MouseState {
     std::int32_t cursorWidth = 0, cursorHeight = 0;
     std::int32_t busyCount = 0;
     CGump* capture = nullptr;
+    std::uint32_t updates = 0;
     bool enabled = false;
     bool facetColoursMade = false;
 };
@@ -618,7 +619,12 @@ void MouseManager::OnRButtonUp(std::int32_t x, std::int32_t y) {
     }
 }
 
+std::uint32_t MouseManager::UpdateCount() {
+    return g_mouse.updates;
+}
+
 void MouseManager::Update() {
+    ++g_mouse.updates;
     // 1. The popup help.
     UpdateHelpHovering();
     std::int32_t x = 0, y = 0;

@@ -96,6 +96,9 @@ public:
     static void OnRButtonDown(std::int32_t x, std::int32_t y);
     static void OnRButtonUp(std::int32_t x, std::int32_t y);
     static void Update();
+    // How many times Update has run: a gump that gets both the under-the-mouse tick and the
+    // capture's tick of one update tells them apart by it.
+    static std::uint32_t UpdateCount();
     static void UpdateHelpHovering();
     static std::int32_t HelpState();
 

@@ -1,6 +1,15 @@
 // CParty: the player's party as the server last described it.
 #include "shared/base/world/CParty.h"
 
+#include <algorithm>
+
+#include "shared/base/foundation/QZReport.h"
+#include "shared/base/world/WorldServices.h"
+
+CParty::CParty() {
+    WorldSide().ClearPartyOverlay();
+}
+
 bool CParty::IsMember(std::uint32_t serial) const {
     return SlotOf(serial) >= 0;
 }
@@ -15,6 +24,7 @@ int CParty::SlotOf(std::uint32_t serial) const {
 void CParty::Clear() {
     slots = {};
     count = 0;
+    WorldSide().ClearPartyOverlay();
 }
 
 void CParty::SetMember(std::size_t slot, std::uint32_t serial) {
@@ -23,10 +33,21 @@ void CParty::SetMember(std::size_t slot, std::uint32_t serial) {
     if (slot + 1 > count) count = slot + 1;
 }
 
-void CParty::SetName(std::size_t slot, std::string name) {
+void CParty::SetName(std::size_t slot, std::string_view name) {
     if (slot >= kMaxMembers) return;
-    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    slots[slot].name = std::move(name);
+    name = name.substr(0, std::min(name.find('\0'), name.size()));
+    if (name.size() > kMaxNameBytes) {
+        QZReport::warning("CParty: a member name of %zu bytes is cut to %zu.\n", name.size(), kMaxNameBytes);
+        name = name.substr(0, kMaxNameBytes);
+    }
+    slots[slot].name = std::string(name);
+}
+
+void CParty::RemoveSerial(std::uint32_t serial) {
+    if (serial == 0) return;
+    for (PartySlot& slot : slots)
+        if (slot.serial == serial) slot = PartySlot{};
+    while (count > 0 && slots[count - 1].serial == 0) --count;
 }
 
 CParty& Party() {

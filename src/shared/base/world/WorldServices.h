@@ -89,6 +89,8 @@ public:
     // The window that follows the mouse with a picked-up item.
     virtual GumpRef OpenDragGump(const DraggedItem& item) = 0;
     virtual bool IsPartyMember(std::uint32_t serial) = 0;
+    // The open party manifest (if any) clears its loot caption overlay.
+    virtual void ClearPartyOverlay() = 0;
     virtual void SystemMessage(std::string_view text, std::int16_t hue, std::int16_t font) = 0;
 
     // The world view: the object highlighted under the mouse and the mobile pointed at.
@@ -175,6 +177,7 @@ public:
     bool OpenStackGump(CObj&) override { return false; }
     GumpRef OpenDragGump(const DraggedItem&) override { return 0; }
     bool IsPartyMember(std::uint32_t) override { return false; }
+    void ClearPartyOverlay() override {}
     void SystemMessage(std::string_view, std::int16_t, std::int16_t) override {}
     const CObj* HighlightedObject() override { return nullptr; }
     void ForgetHighlightedObject() override {}
