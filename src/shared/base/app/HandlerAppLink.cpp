@@ -4,13 +4,18 @@
 #include "platform/MessageBox.h"
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/gumps/HelpQueue.h"
+#include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
+#include "shared/base/net/TargetState.h"
 #include "shared/base/render/DisplayWindow.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/InputLineService.h"
+#include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/FightingStyle.h"
+#include "shared/base/world/objects.h"
 
 void HandlerAppLink::SetMainWindowTitle(const std::string& title) {
     ::SetMainWindowTitle(title.c_str());
@@ -82,6 +87,15 @@ void InstallHtmlBoxAppHooks() {
         OpenUrlInBrowser(url);
     };
     HTMLBox::Hooks().modifiers = [] { return MainWindow().modifiers; };
+    // A press on a box while a target for objects is up picks the help-queue call's customer.
+    HTMLBox::Hooks().answerPendingTarget = [] {
+        if (!CApp::state().targeting || PendingTarget().type != 0) return;
+        CObj* customer = CObjectManager::FindObj(currentCall.customerSerial);
+        if (customer == nullptr || !customer->IsMobile()) return;
+        SendTargetResponsePacket(customer);
+        LeaveTargetingMode();
+    };
+    InstallHelpQueue();
 }
 
 void HandlerAppLink::UseCharacterHues(std::int32_t slot) {

@@ -7,6 +7,7 @@
 
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/Services.h"
+#include "shared/base/gumps/HelpQueue.h"
 #include "shared/base/gumps/SkillTables.h"
 #include "shared/base/handlers/ObjectHandlers.h"
 #include "shared/base/handlers/WorldStateHandlers.h"
@@ -34,6 +35,7 @@ struct StateReset {
 
 const StateReset kStateResets[] = {
     {"service hub", ClearServiceHub},
+    {"help queue", ResetHelpQueue},
     {"packet handlers", ResetPacketHandlers},
     {"MapManager", MapManager::shutdown},
     {"world state of the handlers", ResetWorldState},

@@ -15,6 +15,7 @@
 #include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/CourseGump.h"
 #include "shared/base/gumps/DragGump.h"
+#include "shared/base/gumps/HelpQueue.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/RadarGump.h"
 #include "shared/base/gumps/ShopGump.h"
@@ -207,6 +208,10 @@ void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amo
 
 std::uint32_t ItemWindowWorldServices::SelectedStatusBarSerial() {
     return HoveredStatusSerial();
+}
+
+std::uint32_t ItemWindowWorldServices::HelpQueueSerial() {
+    return queueHighlightSerial;
 }
 
 void BlitItemWindowFrame(const CGump& gump, const PixelBlock& frame, const ClipRect& clip) {

@@ -64,6 +64,8 @@ public:
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
     std::uint32_t SelectedStatusBarSerial() override;
+    // The caller of the help-queue call shown last.
+    std::uint32_t HelpQueueSerial() override;
     // A message that leaves the world leaves its board's list.
     void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
     // The open party manifest loses its loot caption (gumps/PartyGump.cpp).

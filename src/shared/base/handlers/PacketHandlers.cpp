@@ -7,6 +7,7 @@
 #include "shared/base/handlers/EditHandlers.h"
 #include "shared/base/handlers/ExtendedHandlers.h"
 #include "shared/base/handlers/GameWindowHandlers.h"
+#include "shared/base/handlers/HelpQueueHandlers.h"
 #include "shared/base/handlers/LoginFlowHandlers.h"
 #include "shared/base/handlers/LoginHandlers.h"
 #include "shared/base/handlers/ObjectHandlers.h"
@@ -147,6 +148,9 @@ constexpr Entry kHandlers[] = {
     {PacketId::ChatMessage, HandleChatMessagePacket},
     {PacketId::ChatText, HandleChatTextPacket},
     {PacketId::OpenChat, HandleOpenChatPacket},
+    // The staff help queue.
+    {PacketId::GlobalQueueCount, HandleGlobalQueueCountPacket},
+    {PacketId::GlobalQueueEntry, HandleGlobalQueueEntryPacket},
 };
 }  // namespace
 

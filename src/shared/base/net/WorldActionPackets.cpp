@@ -4,6 +4,7 @@
 #include "shared/base/net/WorldActionPackets.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr std::size_t kNameField = 30;
@@ -134,6 +135,15 @@ velmor::Result<Packet> BuildTextCommandPacket(std::uint8_t type, std::string_vie
     w.u8(type);
     text = text.substr(0, text.find('\0'));
     w.terminated(text.substr(0, w.room() - 1));
+    return w.finish();
+}
+
+velmor::Result<Packet> BuildEscalateCallPacket(std::int32_t code, std::u16string_view text) {
+    PacketWriter w(PacketId::TextCommand);
+    w.u8(kEscalateCommandType);
+    w.terminated(std::to_string(code));
+    w.u16be(static_cast<std::uint16_t>(text.size() * 2));
+    w.utf16le(text);
     return w.finish();
 }
 

@@ -56,6 +56,10 @@ velmor::Result<Packet> BuildMapBlockReportPacket(std::uint32_t block,
                                                  std::span<const std::uint8_t> blockData);
 // 0x12  length u16 | type u8 | text, zero-terminated (cut to fit the packet)
 velmor::Result<Packet> BuildTextCommandPacket(std::uint8_t type, std::string_view text);
+// 0x12 of type 0xEF, a help-queue call passed on: length u16 | 0xEF | the code as decimal text,
+// zero-terminated | the text's byte length u16 | its units low byte first, no terminator
+constexpr std::uint8_t kEscalateCommandType = 0xEF;
+velmor::Result<Packet> BuildEscalateCallPacket(std::int32_t code, std::u16string_view text);
 // 0x3A  length u16 | skill u16 | lock u8
 velmor::Result<Packet> BuildSkillLockPacket(std::uint16_t skill, std::uint8_t lock);
 // 0x98  length u16 | serial u32

@@ -363,6 +363,8 @@ void HTMLBox::HandleRButtonDown(std::int32_t x, std::int32_t y) {
 }
 
 void HTMLBox::HandleRButtonUp(std::int32_t x, std::int32_t y) {
+    // A top-level box (the queue box) has no parent to let go of the mouse.
+    MouseManager::ReleaseCaptureOf(this);
     ForwardRButtonUp(x, y);
 }
 

@@ -57,8 +57,8 @@ public:
     // The one clipboard of every box.
     static std::u16string& Clipboard();
     // The size and place of the box last resized or moved by the user.
-    static inline BoxPlace lastSize{};
-    static inline BoxPlace lastPosition{};
+    static inline BoxPlace lastSize{300, 170};
+    static inline BoxPlace lastPosition{10, 10};
 
     void SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     void SetText(std::u16string_view html, std::uint16_t colour);
