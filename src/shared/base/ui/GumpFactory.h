@@ -37,6 +37,8 @@ struct GumpFactories {
     std::function<std::unique_ptr<CGump>(const char* text, std::int32_t hue, std::int32_t font)> systemBark;
     // The fighting-style window at (x, y), as the desktop restore opens it.
     std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y)> fighting;
+    // A spell icon of spell 0..63, as the desktop restores it.
+    std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y, std::int32_t spell)> spellIcon;
 };
 
 GumpFactories& GumpFactoryTable();
