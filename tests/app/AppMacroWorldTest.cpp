@@ -9,6 +9,7 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -53,6 +54,14 @@ TEST_F(AppMacroWorldTest, LastTargetWaitsForTheCursorAndPutsItAway) {
     EXPECT_EQ(runner.ExecuteMacroAction(MacroOf(MacroKind::LastTarget), 0), 1) << "outside the game: done";
     EXPECT_TRUE(CApp::state().targeting);
     LeaveTargetingMode();
+}
+
+TEST_F(AppMacroWorldTest, LastSpellIsTheSpellLastCastFromABookOrAnIcon) {
+    AppMacroWorld world;
+    EXPECT_EQ(world.LastSpell(), 0) << "the first spell until one is cast";
+    LastSpellCast() = 41;
+    EXPECT_EQ(world.LastSpell(), 41);
+    LastSpellCast() = 0;
 }
 
 TEST_F(AppMacroWorldTest, TheTogglesFlipTheirSettings) {

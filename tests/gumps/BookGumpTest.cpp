@@ -7,11 +7,13 @@
 
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
@@ -141,4 +143,36 @@ TEST_F(BookGumpTest, ABookWhoseItemWentSendsNothingWhenClosed) {
     DeleteGump(book);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(sounds, (std::vector<std::int32_t>{85}));
+}
+
+TEST_F(BookGumpTest, TheCoverEntriesRefuseTypingThatWouldNotFit) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    CBookGump* book =
+        CreateGump<CBookGump>(nullptr, 0, 0, 510, CObjectManager::FindObj(kBook), "", "", 2, true, true);
+    struct Case {
+        CInputControlGump* entry;
+        std::size_t cap;
+    };
+    for (const Case c : {Case{book->authorEntry, 29}, Case{book->titleEntry, 59}}) {
+        CGumpManager::SetFocus(c.entry);
+        for (int i = 0; i < 80; ++i) c.entry->HandleKey('W');
+        const std::string kept = c.entry->m_text;
+        EXPECT_FALSE(kept.empty());
+        EXPECT_LE(kept.size(), c.cap);
+        if (c.entry == book->authorEntry) {
+            // The author stays one line with room for the caret.
+            EXPECT_LT(FontManager::GetStringWidthN(4, static_cast<std::int32_t>(kept.size() + 1),
+                                                   (kept + "_").c_str()),
+                      c.entry->m_width - 6);
+        } else {
+            std::int32_t widest = 0, height = 0, base = 0;
+            FontManager::CalcInfoWrap(4, (kept + "_").c_str(), c.entry->m_width - 6, widest, height, base, 0);
+            EXPECT_LT(height, c.entry->m_height);
+        }
+        c.entry->HandleKey('W');
+        EXPECT_EQ(c.entry->m_text, kept) << "a full entry takes no more";
+    }
+    EXPECT_TRUE(book->headerChanged);
+    DeleteGump(book);
+    FontManager::shutdown();
 }

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/StatusGump.h"
+#include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
+#include "support/datagen/Art.h"
+#include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -216,4 +221,70 @@ TEST_F(ShopGumpTest, AnEmptyShopAndBillIgnoreTheThumb) {
     EXPECT_EQ(shop->Bill()->FirstShown(), 0u);
     shop->ScrollDown();
     EXPECT_EQ(shop->FirstShown(), 0u);
+}
+
+TEST_F(ShopGumpTest, ASingleClickUnderATargetCursorTargetsTheGoodAndADoubleClickStillBuys) {
+    plat::ManualClock ticks{5000};
+    plat::installClock(&ticks);
+    std::vector<std::uint32_t> targeted;
+    bool cursor = true;
+    TheStatusGumpHooks().targeting = [&] { return cursor; };
+    TheStatusGumpHooks().targetMobile = [&](std::uint32_t serial) { targeted.push_back(serial); };
+    CShopGump* shop = Shop();
+    const std::uint32_t first = shop->Goods()[0].serial;
+    const auto click = [&](int presses) {
+        for (int i = 0; i < presses; ++i) {
+            shop->HandleLButtonDown(40, 70);
+            shop->HandleLButtonUp(40, 70);
+        }
+        ticks.advance(MouseManager::GetDoubleClickTime() + 1);
+        shop->HandleMouseTick();
+    };
+    click(1);
+    EXPECT_EQ(targeted, (std::vector<std::uint32_t>{first}));
+    EXPECT_TRUE(shop->List().empty());
+    click(2);
+    EXPECT_EQ(targeted.size(), 1u) << "a double click is not a target";
+    EXPECT_EQ(Amount(*shop, first), 1);
+    cursor = false;
+    click(1);
+    EXPECT_EQ(targeted.size(), 1u);
+    EXPECT_EQ(Amount(*shop, first), 1);
+    TheStatusGumpHooks() = StatusGumpHooks{};
+    plat::installClock(nullptr);
+}
+
+TEST_F(ShopGumpTest, TheListDrawsCentredPicturesAndThreePieceSeparators) {
+    constexpr std::uint16_t kLeft = 0x0011, kMiddle = 0x0022, kRight = 0x0033, kPicture = 0x0444;
+    std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
+    gumps.push_back(datagen::GumpArtItem(57, datagen::SolidShape(4, 2, kLeft)));
+    gumps.push_back(datagen::GumpArtItem(58, datagen::SolidShape(6, 2, kMiddle)));
+    gumps.push_back(datagen::GumpArtItem(59, datagen::SolidShape(4, 2, kRight)));
+    datagen::WriteGumpArt(m_install, gumps);
+    std::vector<datagen::Item> art = datagen::SampleArtItems();
+    art.push_back({0x4000 + 0x09D0, datagen::EncodeRleArt(datagen::SolidShape(20, 10, kPicture)), 0});
+    datagen::WriteArt(m_install, art);
+    CDHDCache::shutdown();
+    CDHDCache::SetSettings({true, 0, false});
+    CDHDCache::SetExiting(false);
+    CDHDCache::startup();
+    CDHDCache::Init();
+    CShopGump* shop = Shop();
+    const PixelBlock& frame = *shop->m_frames[0];
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return frame.pixels[static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)];
+    };
+    // The first good's 10-pixel picture is centred in its 44-pixel box from y 66.
+    EXPECT_NE(at(40, 66 + 16), kPicture);
+    EXPECT_EQ(at(40, 66 + 17), kPicture);
+    EXPECT_EQ(at(40, 66 + 26), kPicture);
+    EXPECT_NE(at(40, 66 + 27), kPicture);
+    // Its separator below: the left piece, the middle repeated, the right piece at the clip's end.
+    const std::int32_t bar = 66 + 44;
+    EXPECT_EQ(at(32, bar), kLeft);
+    EXPECT_EQ(at(36, bar), kMiddle);
+    EXPECT_EQ(at(216, bar), kMiddle);
+    EXPECT_EQ(at(222, bar), kRight);
+    EXPECT_EQ(at(225, bar), kRight);
+    DeleteGump(shop);
 }

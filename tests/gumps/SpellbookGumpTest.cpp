@@ -7,10 +7,13 @@
 
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/SpellbookGump.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -170,4 +173,32 @@ TEST_F(SpellbookTest, DraggingAnIconOutTwiceBringsTheSameIcon) {
     EXPECT_EQ(icon->m_x, 10 + 90 - 20);
     EXPECT_EQ(icon->m_y, 10 + 70 - 20);
     EXPECT_EQ(MouseManager::Capture(), icon);
+}
+
+TEST_F(SpellbookTest, PicturesOfAnIndexSpreadAndASpellSpread) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    Hold({1, 2, 3, 10});
+    CSpellbookGump* book = Open();
+    // Text on the book's plain art: pixels neither the art's nor transparent.
+    const auto inked = [&] {
+        std::size_t n = 0;
+        for (const std::uint16_t p : book->m_frames[0]->pixels) n += p != 0 && p != 0x1234;
+        return n;
+    };
+    ASSERT_EQ(book->Spread(), 1);
+    EXPECT_GT(inked(), 0u);
+    PixelBlock index = *book->m_frames[0];
+    EXPECT_TRUE(
+        velmor::harness::writePng(velmor::harness::frameDumpPath("spellbook_index"),
+                                  plat::Surface16{index.width, index.height, index.width, index.pixels})
+            .ok());
+    while (book->Spread() < 9) book->NextSpread();
+    EXPECT_EQ(book->Spread(), 9);
+    EXPECT_GT(inked(), 0u);
+    PixelBlock spell = *book->m_frames[0];
+    EXPECT_TRUE(
+        velmor::harness::writePng(velmor::harness::frameDumpPath("spellbook_spell"),
+                                  plat::Surface16{spell.width, spell.height, spell.width, spell.pixels})
+            .ok());
+    FontManager::shutdown();
 }

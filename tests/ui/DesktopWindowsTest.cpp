@@ -2,6 +2,7 @@
 // and the containers by depth saved, then restored at the same places; hostile records safe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "resources/LogCapture.h"
@@ -9,11 +10,12 @@
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/DesktopFile.h"
 #include "shared/base/ui/DesktopSave.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "ui/GumpFixture.h"
 
 namespace {
 
-enum class Kind { Paperdoll, Status, Skills, Chat, Container, Spellbook };
+enum class Kind { Paperdoll, Status, Skills, Chat, Container, Spellbook, SpellIcon };
 
 // A test window that answers as one of the windows the desktop tells apart, showing `shown`.
 class KindWindow final : public TestWindow {
@@ -27,6 +29,7 @@ public:
     bool IsChatGump() const override { return kind == Kind::Chat; }
     bool IsContainerGump() const override { return kind == Kind::Container; }
     bool IsSpellbookGump() const override { return kind == Kind::Spellbook; }
+    bool IsSpellIconGump() const override { return kind == Kind::SpellIcon; }
     bool IsClosable() const override { return true; }
     void Resize(std::int32_t w, std::int32_t h, std::int32_t) override {
         m_width = w;
@@ -157,6 +160,38 @@ TEST_F(DesktopWindowsTest, SavedWindowsRestoreAtTheirPlacesContainersParentFirst
         EXPECT_EQ(window->m_x, x);
     }
     EXPECT_TRUE(TheDesktopRestore().finished());
+}
+
+TEST_F(DesktopWindowsTest, SpellIconsAreSavedWithTheirSpellAndMadeAgainAtTheirPlaces) {
+    // An icon shows the art 2240 + its spell.
+    for (const auto& [spell, x] : {std::pair{0, 30}, {63, 90}})
+        Open(Kind::SpellIcon, 0, x, 70)->m_artId = 2240 + spell;
+    ASSERT_TRUE(SaveDesktopFile());
+    const velmor::Result<DesktopFile> saved = ReadDesktopFile(m_install.readFile("desktop.qz2"));
+    ASSERT_TRUE(saved.ok());
+    std::vector<std::pair<std::int32_t, std::int32_t>> icons;
+    for (const DesktopRecord& rec : saved.value().records)
+        if (rec.type == DesktopType::SpellIcon) icons.emplace_back(rec.value, rec.x);
+    std::sort(icons.begin(), icons.end());
+    EXPECT_EQ(icons, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 30}, {63, 90}}));
+
+    CGumpManager::CloseAllGumps();
+    std::vector<std::int32_t> made;
+    GumpFactoryTable().spellIcon = [&made](std::int32_t x, std::int32_t y, std::int32_t spell) {
+        made.push_back(spell);
+        auto icon = std::make_unique<KindWindow>(Kind::SpellIcon, 0, x + 1000, y + 1000);
+        icon->m_artId = 2240 + spell;
+        return std::unique_ptr<CGump>(std::move(icon));
+    };
+    RestoreDesktopFile();
+    GumpFactoryTable().spellIcon = nullptr;
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::int32_t>{0, 63}));
+    std::vector<std::pair<std::int32_t, std::int32_t>> placed;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (g->IsSpellIconGump()) placed.emplace_back(g->m_artId - 2240, g->m_x);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, icons);
 }
 
 TEST_F(DesktopWindowsTest, AGhostAsksForNoPaperdollAndAHostileContainerSerialFindsNoWindowEntry) {

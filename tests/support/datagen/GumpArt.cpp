@@ -10,6 +10,7 @@
 #include "core/ByteReader.h"
 #include "support/datagen/CommunityArt.h"
 #include "support/datagen/PartyArt.h"
+#include "support/datagen/TradeArt.h"
 
 namespace datagen {
 
@@ -285,6 +286,7 @@ std::vector<Item> SampleGumpArtItems() {
     Append(items, MessengerArtItems());
     Append(items, CommunityWindowArtItems());
     Append(items, PartyWindowArtItems());
+    Append(items, TradeWindowArtItems());
     // The wide edit list's background (2431) and the art over its rows in use (2430).
     items.push_back(GumpArtItem(2430, PanelShape(170, 240, Rgb555(6, 6, 14))));
     items.push_back(GumpArtItem(2431, PanelShape(170, 240, Rgb555(14, 6, 6))));

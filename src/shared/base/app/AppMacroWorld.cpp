@@ -15,6 +15,7 @@
 #include "shared/base/gumps/PartyChatGump.h"
 #include "shared/base/gumps/PartyGump.h"
 #include "shared/base/gumps/SkillGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
 #include "shared/base/net/LoginLink.h"
@@ -138,6 +139,10 @@ std::optional<MacroPlayer> AppMacroWorld::Player() {
     out.z = static_cast<std::int16_t>(player->m_z);
     out.body = player->m_graphic;
     return out;
+}
+
+std::int32_t AppMacroWorld::LastSpell() {
+    return LastSpellCast();
 }
 
 std::uint32_t AppMacroWorld::LastObject() {

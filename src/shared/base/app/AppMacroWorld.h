@@ -18,6 +18,7 @@ public:
     bool ToggleAlwaysRun() override;
     MacroTarget LastTarget() override;
     std::optional<MacroPlayer> Player() override;
+    std::int32_t LastSpell() override;
     std::uint32_t LastObject() override;
     bool ObjectExists(std::uint32_t serial) override;
     void UseObject(std::uint32_t serial) override;

@@ -78,6 +78,8 @@ CBookGump::CBookGump(std::int32_t x, std::int32_t y, std::int32_t art, CObj* boo
                                                 std::uint8_t{0}, kAuthorLength, std::uint16_t{kTextFont},
                                                 kEntryHue, canEdit, false, false);
     authorEntry->m_noBackground = true;
+    // One line: typing that would not fit its width is refused.
+    authorEntry->m_noScroll = true;
     authorEntry->m_text = m_author;
     authorEntry->Redraw();
     Redraw();

@@ -19,6 +19,7 @@
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/RadarGump.h"
 #include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TradeGump.h"
@@ -115,6 +116,7 @@ void RegisterItemWindows() {
         if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
     };
     RegisterShopGumps();
+    RegisterSpellbookGumps();
     // Paperdolls show whether mail is unread.
     GetMessengerStoreHooks().redrawPaperdolls = [] {
         for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)

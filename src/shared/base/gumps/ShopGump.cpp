@@ -5,8 +5,10 @@
 
 #include "platform/Clock.h"
 #include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/render/FontManager.h"
+#include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CButtonGump.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr std::int32_t kFont = 9, kSignatureFont = 5;
 constexpr std::uint16_t kTextHue = 543, kSelectedHue = 33, kTotalHue = 902;
 constexpr std::int32_t kBillDX = 170, kBillDY = 214;
+// Goods are at least as tall as the box their picture is centred in; names wrap at 100 pixels.
+constexpr std::int32_t kPictureBox = 44, kNameWidth = 100;
 constexpr std::int32_t kSignatureMax = 124, kSignatureStep = 6;
 constexpr std::int32_t kLineTop = 68, kLineBottom = 154, kLineStep = 28;
 
@@ -166,36 +170,82 @@ std::string CShopGump::NameOf(const ShoppingListEntry& entry) const {
     return item != nullptr ? item->m_shopName : std::string();
 }
 
+ArtItem CShopGump::PictureOf(const ShopGood& good) const {
+    if (!m_sell)
+        if (const CItem* item = GoodOf(m_vendor, good.layer, good.serial)) return item->GetArt();
+    return GetArtItem(kItemArtBase + good.graphic);
+}
+
+std::int32_t CShopGump::SpanOf(const ShopGood& good, const ArtItem& picture) const {
+    const std::string text = good.name + " at " + std::to_string(good.price) + "gp";
+    std::int32_t widest = 0, height = 0, baseline = 0;
+    FontManager::CalcInfoWrap(kFont, text.c_str(), kNameWidth, widest, height, baseline, 0);
+    return std::max({kPictureBox, picture.IsNull() ? 0 : picture.Height(), height});
+}
+
 void CShopGump::RedrawList() {
     PixelBlock& frame = *m_frames[0];
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
     DrawGumpArt(SpanCopy, m_artId, 0, 0, frame.Pixels(), m_width, m_height);
     const ClipRect clip{32, 60, 226, 234};
+    const auto separator = [&](std::int32_t y) {
+        std::int32_t lw = 0, lh = 0, mw = 0, mh = 0, rw = 0, rh = 0;
+        GetGumpArtSize(57, lw, lh);
+        GetGumpArtSize(58, mw, mh);
+        GetGumpArtSize(59, rw, rh);
+        DrawGumpArtClipped(SpanCopy, 57, clip, clip.left, y, frame.Pixels(), m_width, m_height);
+        const std::int32_t end = clip.right - rw;
+        if (mw > 0)
+            for (std::int32_t x = clip.left + lw; x < end; x += mw)
+                DrawGumpArtClipped(SpanCopy, 58, {clip.left, clip.top, end, clip.bottom}, x, y,
+                                   frame.Pixels(), m_width, m_height);
+        DrawGumpArtClipped(SpanCopy, 59, clip, end, y, frame.Pixels(), m_width, m_height);
+    };
+    const SpanTarget saved = GetSpanTarget();
+    SetSpanTarget(plat::Surface16{m_width, m_height, m_width, frame.Pixels()});
+    const std::int32_t savedHue = HueIndex();
     const std::vector<ShopGood> goods = Goods();
     std::int32_t y = 66;
     for (std::size_t i = m_firstShown; i < goods.size() && y < clip.bottom; ++i) {
         const ShopGood& g = goods[i];
         if (i != m_firstShown && y + 18 < clip.bottom) {
-            DrawGumpArtClipped(SpanCopy, 57, clip, 32, y, frame.Pixels(), m_width, m_height);
+            separator(y);
             y += 18;
         }
+        const ArtItem picture = PictureOf(g);
+        const std::int32_t pictureHeight = picture.IsNull() ? kPictureBox : picture.Height();
         const bool selected = m_sell ? static_cast<std::int32_t>(g.index) == m_selectedIndex
                                      : g.serial == m_selectedSerial && m_selectedSerial != 0;
         const std::uint16_t hue = selected ? kSelectedHue : kTextHue;
         // The name is text to show, never a format.
         const std::string text = g.name + " at " + std::to_string(g.price) + "gp";
         const SpanTarget target(plat::Surface16{m_width, m_height, m_width, frame.Pixels()});
-        const std::int32_t h = std::max(44, FontManager::DrawstringBuf(82, y + 2, kFont, hue, text.c_str(),
-                                                                       100, target, clip, 0, 0, false));
+        const std::int32_t h =
+            std::max(pictureHeight, FontManager::DrawstringBuf(82, y + 2, kFont, hue, text.c_str(),
+                                                               kNameWidth, target, clip, 0, 0, false));
+        const std::int32_t span = std::max(h, kPictureBox);
         const std::int64_t listed = Listed(g.serial);
         const std::int64_t left = (g.layer == kShopSingleLayer ? 1 : std::int64_t{g.amount}) - listed;
         const std::string quantity = std::to_string(left);
         const std::int32_t w =
             FontManager::GetStringWidthN(kFont, static_cast<std::int32_t>(quantity.size()), quantity.c_str());
-        DrawText(frame, m_width, m_height, 226 - w, y + h - 29 + DepthOf(kFont, quantity.c_str()), kFont, hue,
-                 quantity, clip);
-        y += h;
+        DrawText(frame, m_width, m_height, 226 - w, y + span - 29 + DepthOf(kFont, quantity.c_str()), kFont,
+                 hue, quantity, clip);
+        if (!picture.IsNull()) {
+            const std::int32_t top =
+                y + (pictureHeight < kPictureBox ? (kPictureBox - pictureHeight) / 2 : 0);
+            SpanOp op = SpanCopyNonZero;
+            if (g.hue != 0) {
+                SetHueIndex(g.hue < 60001 ? g.hue - 1 : 1);
+                op = SpanHue;
+            }
+            DrawArtClipped(op, picture, clip, 32, top);
+            SetHueIndex(savedHue);
+        }
+        y += span;
     }
+    if (y < clip.bottom) separator(y);
+    SetSpanTarget(saved);
 }
 
 void CShopGump::RemoveEntry(std::size_t at) {
@@ -355,10 +405,7 @@ void CShopGump::SelectAt(std::int32_t x, std::int32_t y) {
     const std::vector<ShopGood> goods = Goods();
     std::int32_t d = y - 64;
     for (std::size_t i = m_firstShown; i < goods.size(); ++i) {
-        const std::string text = goods[i].name + " at " + std::to_string(goods[i].price) + "gp";
-        std::int32_t widest = 0, height = 0, baseline = 0;
-        FontManager::CalcInfoWrap(kFont, text.c_str(), 100, widest, height, baseline, 0);
-        const std::int32_t span = std::max(44, height) + 18;
+        const std::int32_t span = SpanOf(goods[i], PictureOf(goods[i])) + 18;
         if (d < span) {
             m_selectedSerial = goods[i].serial;
             m_selectedLayer = goods[i].layer;
@@ -402,7 +449,15 @@ void CShopGump::HandleLButtonUp(std::int32_t, std::int32_t) {
 void CShopGump::HandleMouseTick() {
     if (m_clickState != 1 || plat::tickMs() - m_pressTick <= MouseManager::GetDoubleClickTime()) return;
     m_clickState = 0;
-    if (m_mouseDown) m_dragging = true;
+    if (m_mouseDown) {
+        m_dragging = true;
+        return;
+    }
+    // A single click on a good answers a target cursor with it.
+    const StatusGumpHooks& hooks = TheStatusGumpHooks();
+    if (!m_sell && m_selected && m_selectedSerial != 0 && hooks.targeting && hooks.targeting() &&
+        hooks.targetMobile)
+        hooks.targetMobile(m_selectedSerial);
 }
 
 void CShopGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/base/render/ArtItem.h"
 #include "shared/base/ui/CGump.h"
 
 class CBillGump;
@@ -100,6 +101,10 @@ private:
     void RemoveEntry(std::size_t at);
     void PlaceThumb();
     std::uint16_t Listed(std::uint32_t serial) const;
+    // A good's picture (the item's art, or a sell entry's graphic) and the height its line
+    // takes: the picture box, the picture and the wrapped text, the tallest of them.
+    ArtItem PictureOf(const ShopGood& good) const;
+    std::int32_t SpanOf(const ShopGood& good, const ArtItem& picture) const;
 
     std::uint32_t m_vendor = 0;
     bool m_sell = false;

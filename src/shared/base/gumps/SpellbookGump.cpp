@@ -12,6 +12,7 @@
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/objects.h"
@@ -493,4 +494,11 @@ void CSpellIconGump::HandleMouseTick() {
     if (m_clickState != 1 || plat::tickMs() - m_pressTick <= MouseManager::GetDoubleClickTime()) return;
     m_clickState = 0;
     if (buttonDown) m_held = true;
+}
+
+void RegisterSpellbookGumps() {
+    GumpFactoryTable().spellIcon = [](std::int32_t x, std::int32_t y,
+                                      std::int32_t spell) -> std::unique_ptr<CGump> {
+        return std::make_unique<CSpellIconGump>(x, y, spell);
+    };
 }

@@ -100,3 +100,6 @@ private:
     std::int32_t m_clickState = 0;
     std::uint32_t m_pressTick = 0;
 };
+
+// Fills the spell icon slot of the factory table (the desktop restores icons through it).
+void RegisterSpellbookGumps();

@@ -1,6 +1,7 @@
 // Saving the desktop.
 #include "shared/base/ui/DesktopSave.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -24,6 +25,9 @@
 #include "shared/base/ui/MacroManager.h"
 
 namespace {
+
+// A spell icon's art is this plus its spell.
+constexpr std::int32_t kFirstSpellIconArt = 2240;
 
 std::uint32_t PlayerSerial() {
     const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection();
@@ -162,6 +166,12 @@ DesktopFile CollectDesktop() {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
         } else if (gump->IsFightingGump()) {
             file.records.push_back(At(DesktopType::Fighting, *gump));
+        } else if (gump->IsSpellIconGump()) {
+            // An icon shows its spell's art.
+            DesktopRecord rec = At(DesktopType::SpellIcon, *gump);
+            rec.minimised = 0;
+            rec.value = static_cast<std::uint8_t>(std::clamp(gump->m_artId - kFirstSpellIconArt, 0, 255));
+            file.records.push_back(rec);
         } else if (gump->IsChatGump() && !chatOpen) {
             // Not written here: its place is kept and written with the chat record below.
             DesktopRecord& chat = SavedChatPlace();
@@ -345,6 +355,12 @@ bool RestoreDesktopFile() {
                 if (rec.open && open && !(find && find() != nullptr) && staff && staff->IsOpen()) open();
                 break;
             }
+            case DesktopType::SpellIcon:
+                if (GumpFactoryTable().spellIcon) {
+                    gump = GumpFactoryTable().spellIcon(rec.x, rec.y, rec.value).release();
+                    gump->AddTo(nullptr);
+                }
+                break;
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
                 break;

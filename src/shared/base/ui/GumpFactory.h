@@ -42,6 +42,8 @@ struct GumpFactories {
     std::function<std::unique_ptr<WideEditList>(std::int32_t x, std::int32_t y, std::int32_t art,
                                                 std::int32_t maxRows, std::int32_t maxLength)>
         wideEditList;
+    // A spell icon of spell 0..63, as the desktop restores it.
+    std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y, std::int32_t spell)> spellIcon;
 };
 
 GumpFactories& GumpFactoryTable();
