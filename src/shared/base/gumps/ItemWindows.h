@@ -63,6 +63,8 @@ public:
     GumpRef OpenDragGump(const DraggedItem& item) override;
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
+    // A message put into a board whose window is open asks for its line.
+    void SendBulletinRequest(std::uint32_t board, std::uint32_t message) override;
     std::uint32_t SelectedStatusBarSerial() override;
     // A message that leaves the world leaves its board's list.
     void ItemLeftWorld(CItem& item, bool keepStatusBar) override;
