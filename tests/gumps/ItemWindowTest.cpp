@@ -35,6 +35,7 @@
 #include "support/PacketRecorder.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/RemapFiles.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -1298,6 +1299,56 @@ TEST_F(PaperdollTest, TheDropMatrix) {
     TheMapGumpHooks() = MapGumpHooks{};
     DeleteGump(view);
     (void)doll;
+}
+
+// Paints a window and its children, each under the ones in front of it, onto a 640 x 480 canvas.
+void Paint(const CGump& g, std::int32_t originX, std::int32_t originY, std::vector<std::uint16_t>& canvas) {
+    if (g.m_visible == 0) return;
+    const std::int32_t x0 = originX + g.m_x, y0 = originY + g.m_y;
+    if (const PixelBlock* frame = g.CurrentFrame();
+        frame != nullptr && frame->width != 0 && frame->height != 0) {
+        const std::size_t pitch = frame->pixels.size() / frame->height;
+        for (std::int32_t y = 0; y < frame->height; ++y)
+            for (std::int32_t x = 0; x < frame->width; ++x) {
+                const std::uint16_t px = frame->pixels[static_cast<std::size_t>(y) * pitch + x];
+                if (px != 0 && x0 + x >= 0 && x0 + x < 640 && y0 + y >= 0 && y0 + y < 480)
+                    canvas[static_cast<std::size_t>((y0 + y) * 640 + x0 + x)] = px;
+            }
+    }
+    std::vector<const CGump*> children;
+    for (const CGump* c = g.m_firstChild; c != nullptr; c = c->m_next) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) Paint(**it, x0, y0, canvas);
+}
+
+// The picture the item windows leave: the bag with a pouch, an apple and coins, the pouch's
+// window, and the paperdoll with a shirt carried over it (its preview on the free layer).
+TEST_F(PaperdollTest, ThePictureOfTheItemWindows) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kPouch, 3702, kBag, 50, 70);
+    AddTo(kApple, datagen::sample::kApple, kBag, 120, 120);
+    AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 90, 130, 7);
+    CGump* pouch = CGumpManager::OpenGump(CObjectManager::FindObj(kPouch), GetContainerGumpArt(3702), nullptr,
+                                          true, false);
+    ASSERT_NE(pouch, nullptr);
+    pouch->m_x = 20;
+    pouch->m_y = 300;
+    CPaperdollGump* doll = Dress(*m_player, false);
+    CObjectManager::GetObject(AddTo(kShirtSerial, kShirt, kBag, 150, 60), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    ASSERT_EQ(doll->m_wearLayer, 5);
+    doll->Rebuild();
+    std::vector<std::uint16_t> canvas(640 * 480, 0);
+    std::vector<const CGump*> windows;
+    for (const CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) windows.push_back(g);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) Paint(**it, 0, 0, canvas);
+    EXPECT_EQ(canvas[105 * 640 + 105], kBagArtColour);
+    EXPECT_EQ(canvas[(100 + 125) * 640 + 100 + 125], kAppleColour);
+    const plat::Surface16 surface{640, 480, 640, std::span<std::uint16_t>(canvas)};
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("item_windows"), surface,
+                                          plat::PixelFormat::RGB555)
+                    .ok());
+    DeleteGump(CurrentDragGump());
 }
 
 TEST_F(PaperdollTest, TheRestoredDesktopPlacesThePlayersPaperdollOnceAndNoOtherMobiles) {
