@@ -230,6 +230,7 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
         status.name = "Tester";
         status.hits = 25;
         status.maxHits = 30;
+        status.female = 1;
         TRY(game->Send(testshard::MobileStatusPacket(status)));
         TRY(WaitFor(stage, 2));
         // The combatant's bar asks for the mobile's status; the mobile's removal closes it.
@@ -299,6 +300,7 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
         return window != nullptr && window->m_status.name == "Tester" && window->m_status.hitPoints == 25;
     })) << ShardError();
     EXPECT_FALSE(FindStatusGump(player)->IsBarForm());
+    EXPECT_TRUE(ThePlayer()->m_female) << "the full status form carries the female flag";
     stage = 2;
     ASSERT_TRUE(PollUntil([&] { return FindTargetGump(kMobile) != nullptr; })) << ShardError();
     ASSERT_TRUE(PollUntil([&] {

@@ -2,6 +2,7 @@
 // and tick machine, drops into containers, and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/ModalBoxes.h"
@@ -33,6 +35,7 @@
 #include "support/PacketRecorder.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/RemapFiles.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -45,7 +48,7 @@ constexpr std::uint32_t kShirtSerial = 0x40000040, kPackSerial = 0x40000041, kOt
 constexpr std::uint16_t kOwnDollColour = 0x0A0A, kOtherDollColour = 0x0B0B, kBodyColour = 0x0C0C,
                         kShirtColour = 0x7C00, kPackColour = 0x0D0D;
 constexpr std::uint16_t kIconColour = 0x1212, kMailbagColour = 0x1313, kMinimisedColour = 0x1414;
-constexpr std::uint16_t kUnreadMailColour = 0x1515;
+constexpr std::uint16_t kUnreadMailColour = 0x1515, kFemaleBodyColour = 0x0E0E, kPlainBodyColour = 0x0F0F;
 constexpr std::uint16_t kBagArtColour = 0x1111, kAppleColour = 0x2222, kPouchColour = 0x3333;
 
 TEST(ContainerTablesTest, ArtAreaAndSoundsByTable) {
@@ -107,6 +110,8 @@ protected:
         gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, kOwnDollColour)));
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, kOtherDollColour)));
         gumps.push_back(datagen::GumpArtItem(12, Solid(100, 200, kBodyColour)));
+        gumps.push_back(datagen::GumpArtItem(13, Solid(100, 200, kFemaleBodyColour)));
+        gumps.push_back(datagen::GumpArtItem(50987, Solid(100, 100, kPlainBodyColour)));
         gumps.push_back(datagen::GumpArtItem(2002, Solid(10, 10, kIconColour)));
         gumps.push_back(datagen::GumpArtItem(4001, Solid(20, 12, kMailbagColour)));
         gumps.push_back(datagen::GumpArtItem(4000, Solid(20, 12, kUnreadMailColour)));
@@ -355,6 +360,20 @@ TEST_F(ItemWindowTest, AMessageThatLeavesTheWorldLeavesItsBoard) {
     CObjectManager::FindObj(kApple)->Release();
     EXPECT_TRUE(board->Lines().empty());
     EXPECT_EQ(board->m_lineCount, 0);
+}
+
+TEST_F(ItemWindowTest, AMessagePutIntoAnOpenBoardAsksForItsLineAndNothingElseDoes) {
+    Move(kPouch, 3702);
+    AddTo(kApple, datagen::sample::kApple, kPouch);
+    EXPECT_TRUE(m_sent.empty()) << "no board window: nothing is asked for";
+    auto* board = CreateGump<CBBGump>(nullptr, kPouch, "Board");
+    AddTo(kCoins, datagen::sample::kGoldCoin, kPouch);
+    EXPECT_EQ(m_sent,
+              (std::vector<Bytes>{{0x71, 0x00, 0x0C, 0x04, 0x40, 0x00, 0x00, 0x11, 0x40, 0x00, 0x00, 0x21}}));
+    m_sent.clear();
+    DeleteGump(board);
+    AddTo(kShirtSerial, kShirt, kPouch);
+    EXPECT_TRUE(m_sent.empty()) << "the closed window is forgotten by its board";
 }
 
 TEST_F(ItemWindowTest, DroppingIntoTheWindowSendsTheClampedPlace) {
@@ -1118,6 +1137,255 @@ TEST_F(PaperdollTest, TheBodyIsRemappedWithTheTablesHue) {
     SpanPartialHueNonZero(expected, std::vector<std::uint16_t>{kBodyColour});
     EXPECT_EQ(FramePixel(*doll, 60, 150), expected[0]);
     DefManager::shutdown();
+}
+
+// Every kind of drop target with one item lifted from the bag: what the server is sent, or the
+// refusal sound with the item still on the pointer. The bag's window is at (100, 100), the
+// player's paperdoll (backpack, no shirt) at (300, 0), the world view under both.
+TEST_F(PaperdollTest, TheDropMatrix) {
+    CMapGump* view = CreateGump<CMapGump>(nullptr);
+    CPaperdollGump* doll = Dress(*m_player, false);
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    CObj* under = nullptr;
+    CDrawItem* spot = nullptr;
+    TheMapGumpHooks().objectAt = [&](std::int32_t, std::int32_t) { return under; };
+    TheMapGumpHooks().drawItemAt = [&](std::int32_t, std::int32_t, bool) { return spot; };
+    constexpr std::int32_t kWorldX = 405, kWorldY = 420;  // over the world view alone
+    constexpr std::uint32_t kMob = 0x50, kThing = 0x40000070, kOtherThing = 0x40000071;
+    constexpr std::uint32_t kGround = 0xFFFFFFFF;
+    const Bytes wear{0x13, 0x40, 0x00, 0x00, 0x20, 0x05, 0x00, 0x00, 0x00, 0x01};
+    struct Row {
+        const char* target;
+        std::uint16_t graphic;  // of the lifted item
+        std::function<void(CDragGump&)> arrange;
+        std::int32_t x, y;
+        std::vector<Bytes> sent;
+        bool refused;  // sound 81 and the item kept; else kept only when nothing was sent
+    };
+    const std::uint16_t apple = datagen::sample::kApple;
+    const std::vector<Row> rows = {
+        {"nothing drawn under the pointer", apple, nullptr, kWorldX, kWorldY, {}, false},
+        {"the ground 4 cells away",
+         apple,
+         [&](CDragGump&) { spot = Move(kThing, apple, 36, 32); },
+         kWorldX,
+         kWorldY,
+         {},
+         true},
+        {"the ground 3 cells away, on a bridge",
+         apple,
+         [&](CDragGump&) { spot = Move(kThing, datagen::sample::kBridge, 35, 30, 2); },
+         kWorldX,
+         kWorldY,
+         {Drop(kApple, 35, 30, 12, kGround)},
+         false},
+        {"a blocked line",
+         apple,
+         [&](CDragGump&) {
+             spot = Move(kThing, datagen::sample::kBridge, 35, 30, 2);
+             Move(kOtherThing, datagen::sample::kColumn, 33, 31);
+         },
+         kWorldX,
+         kWorldY,
+         {},
+         true},
+        {"a mobile",
+         apple,
+         [&](CDragGump&) { under = Move(kMob, 400, 33, 33); },
+         kWorldX,
+         kWorldY,
+         {Drop(kApple, 0xFFFF, 0xFFFF, 0, kMob)},
+         false},
+        {"a container on the ground",
+         apple,
+         [&](CDragGump&) { under = Move(kThing, 3701, 33, 32); },
+         kWorldX,
+         kWorldY,
+         {Drop(kApple, 0xFFFF, 0xFFFF, 0, kThing)},
+         false},
+        {"a container on the ground too small",
+         apple,
+         [&](CDragGump& drag) {
+             under = Move(kThing, 3702, 33, 32);
+             drag.m_width = 109;  // the pouch's area (art 61) is 108 wide
+         },
+         kWorldX,
+         kWorldY,
+         {},
+         true},
+        {"a pile of the same kind",
+         apple,
+         [&](CDragGump&) { under = Move(kThing, apple, 32, 33, 0, 0, 3); },
+         kWorldX,
+         kWorldY,
+         {Drop(kApple, 32, 33, 0, kThing)},
+         false},
+        {"a pile of another hue",
+         apple,
+         [&](CDragGump&) {
+             under = Move(kThing, apple, 32, 33, 0, 0, 3);
+             under->m_hue = 7;
+         },
+         kWorldX,
+         kWorldY,
+         {},
+         true},
+        {"the bag's window", apple, nullptr, 200, 200, {Drop(kApple, 95, 95, 0, kBag)}, false},
+        {"the bag's window by its edge, clamped",
+         apple,
+         nullptr,
+         102,
+         103,
+         {Drop(kApple, 44, 65, 0, kBag)},
+         false},
+        {"the bag out of reach",
+         apple,
+         [&](CDragGump&) { CObjectManager::FindObj(kBag)->PlaceAt(45, 45, 0); },
+         200,
+         200,
+         {},
+         true},
+        {"a foreign trade side", apple, [&](CDragGump&) { bag->m_foreignSide = true; }, 200, 200, {}, true},
+        {"the paperdoll's backpack",
+         apple,
+         nullptr,
+         kDollX + 90,
+         kDollY + 100,
+         {Drop(kApple, 0xFFFF, 0xFFFF, 0, kPackSerial)},
+         false},
+        {"the paperdoll, the shirt's layer free and highlighted",
+         kShirt,
+         [&](CDragGump&) { DragTo(kDollX + 150, kDollY + 150); },
+         kDollX + 150,
+         kDollY + 150,
+         {wear},
+         false},
+        {"the paperdoll, the shirt's layer taken",
+         kShirt,
+         [&](CDragGump&) {
+             Wear(*m_player, kShirtSerial, kShirt, 5);
+             DragTo(kDollX + 150, kDollY + 150);
+         },
+         kDollX + 150,
+         kDollY + 150,
+         {},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        AddTo(kApple, row.graphic, kBag, 60, 80);
+        ASSERT_NE(bag->ItemAt(61, 81), nullptr);
+        CObjectManager::GetObject(bag->ItemAt(61, 81), 0);
+        CDragGump* drag = CurrentDragGump();
+        ASSERT_NE(drag, nullptr);
+        if (row.arrange) row.arrange(*drag);
+        m_sent.clear();
+        m_sounds.clear();
+        ReleaseAt(row.x, row.y);
+        EXPECT_EQ(m_sent, row.sent);
+        EXPECT_EQ(m_sounds,
+                  row.refused ? std::vector<std::int32_t>{kRefuseDropSound} : std::vector<std::int32_t>{});
+        EXPECT_EQ(CurrentDragGump() != nullptr, row.sent.empty());
+        // Back to the starting arrangement.
+        if (CurrentDragGump() != nullptr) DeleteGump(CurrentDragGump());
+        under = nullptr;
+        spot = nullptr;
+        for (std::uint32_t serial : {kMob, kThing, kOtherThing, kShirtSerial})
+            if (CObj* o = CObjectManager::FindObj(serial)) o->Release();
+        CObjectManager::FindObj(kBag)->PlaceAt(33, 33, 0);
+        bag->m_foreignSide = false;
+    }
+    TheMapGumpHooks() = MapGumpHooks{};
+    DeleteGump(view);
+    (void)doll;
+}
+
+// Paints a window and its children, each under the ones in front of it, onto a 640 x 480 canvas.
+void Paint(const CGump& g, std::int32_t originX, std::int32_t originY, std::vector<std::uint16_t>& canvas) {
+    if (g.m_visible == 0) return;
+    const std::int32_t x0 = originX + g.m_x, y0 = originY + g.m_y;
+    if (const PixelBlock* frame = g.CurrentFrame();
+        frame != nullptr && frame->width != 0 && frame->height != 0) {
+        const std::size_t pitch = frame->pixels.size() / frame->height;
+        for (std::int32_t y = 0; y < frame->height; ++y)
+            for (std::int32_t x = 0; x < frame->width; ++x) {
+                const std::uint16_t px = frame->pixels[static_cast<std::size_t>(y) * pitch + x];
+                if (px != 0 && x0 + x >= 0 && x0 + x < 640 && y0 + y >= 0 && y0 + y < 480)
+                    canvas[static_cast<std::size_t>((y0 + y) * 640 + x0 + x)] = px;
+            }
+    }
+    std::vector<const CGump*> children;
+    for (const CGump* c = g.m_firstChild; c != nullptr; c = c->m_next) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) Paint(**it, x0, y0, canvas);
+}
+
+// The picture the item windows leave: the bag with a pouch, an apple and coins, the pouch's
+// window, and the paperdoll with a shirt carried over it (its preview on the free layer).
+TEST_F(PaperdollTest, ThePictureOfTheItemWindows) {
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    AddTo(kPouch, 3702, kBag, 50, 70);
+    AddTo(kApple, datagen::sample::kApple, kBag, 120, 120);
+    AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 90, 130, 7);
+    CGump* pouch = CGumpManager::OpenGump(CObjectManager::FindObj(kPouch), GetContainerGumpArt(3702), nullptr,
+                                          true, false);
+    ASSERT_NE(pouch, nullptr);
+    pouch->m_x = 20;
+    pouch->m_y = 300;
+    CPaperdollGump* doll = Dress(*m_player, false);
+    CObjectManager::GetObject(AddTo(kShirtSerial, kShirt, kBag, 150, 60), 0);
+    DragTo(kDollX + 150, kDollY + 150);
+    ASSERT_EQ(doll->m_wearLayer, 5);
+    doll->Rebuild();
+    std::vector<std::uint16_t> canvas(640 * 480, 0);
+    std::vector<const CGump*> windows;
+    for (const CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) windows.push_back(g);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) Paint(**it, 0, 0, canvas);
+    EXPECT_EQ(canvas[105 * 640 + 105], kBagArtColour);
+    EXPECT_EQ(canvas[(100 + 125) * 640 + 100 + 125], kAppleColour);
+    const plat::Surface16 surface{640, 480, 640, std::span<std::uint16_t>(canvas)};
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("item_windows"), surface,
+                                          plat::PixelFormat::RGB555)
+                    .ok());
+    DeleteGump(CurrentDragGump());
+}
+
+TEST_F(PaperdollTest, TheRestoredDesktopPlacesThePlayersPaperdollOnceAndNoOtherMobiles) {
+    DesktopRecord saved{DesktopType::Paperdoll, 40, 50};
+    saved.minimised = 1;
+    TheDesktopRestore().Load({saved}, false, 0, false, 0);
+    auto* other = new CMobile(kOther, 400, 0);
+    other->PlaceAt(33, 32, 0);
+    CGump* another = CGumpManager::OpenGump(other, 10, nullptr, false, false);
+    ASSERT_NE(dynamic_cast<CPaperdollGump*>(another), nullptr);
+    const std::pair fresh{another->m_x, another->m_y};  // where kind 10 puts a paperdoll
+    CGump* own = CGumpManager::OpenGump(m_player, 10, nullptr, false, false);
+    ASSERT_NE(dynamic_cast<CPaperdollGump*>(own), nullptr);
+    EXPECT_TRUE(own->m_minimized);
+    EXPECT_EQ((std::pair{own->m_keptX, own->m_keptY}), (std::pair{40, 50})) << "restored there";
+    DeleteGump(own);
+    own = CGumpManager::OpenGump(m_player, 10, nullptr, false, false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->m_minimized) << "the saved place is used once";
+    EXPECT_EQ((std::pair{own->m_x, own->m_y}), fresh);
+    TheDesktopRestore().Load({}, false, 0, false, 0);
+}
+
+TEST_F(PaperdollTest, BodyNineEightySevenLiesOverTheBodyItsFemaleFlagChooses) {
+    for (const bool female : {false, true}) {
+        auto* mobile = new CMobile(kOther, 987, 0);
+        mobile->PlaceAt(33, 32, 0);
+        mobile->m_female = female;
+        CPaperdollGump* doll = Dress(*mobile, false);
+        std::vector<std::uint16_t> under(1, 0);
+        SetHueIndex(1001);  // hue 1002
+        SpanPartialHueNonZero(under, std::vector<std::uint16_t>{female ? kFemaleBodyColour : kBodyColour});
+        EXPECT_EQ(FramePixel(*doll, 60, 150), under[0]) << "female " << female;
+        EXPECT_EQ(FramePixel(*doll, 60, 60), kPlainBodyColour) << "the overlay in the body's own hue (none)";
+        DeleteGump(doll);
+        mobile->Release();
+    }
 }
 
 class TargetBarTest : public ItemWindowTest {

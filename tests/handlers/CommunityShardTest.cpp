@@ -1,8 +1,9 @@
 // Over the test shard: a board opened by 0x71 with a thread and its reply, the thread unfolded
 // and the reply double-clicked, the message read, removed, replied to and the reply posted; the
-// player's profile by 0xB8 typed into and closed; a tip by 0xA6 and its next pressed. The shard
-// checks the client's 0x71 sub-commands 3, 6 and 5, the profile update and the 0xA7 byte for
-// byte.
+// player's profile by 0xB8 typed into and closed; a tip by 0xA6 and its next pressed; a message
+// put into the open board; speech, 8-bit and wide, landing in the open journal window. The
+// shard checks the client's 0x71 sub-commands 4, 3, 6 and 5, the profile update and the 0xA7
+// byte for byte.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -10,11 +11,13 @@
 #include <thread>
 
 #include "platform/Process.h"
+#include "shared/base/app/AppWorldServices.h"
 #include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BBMsgGump.h"
 #include "shared/base/gumps/ProfileGump.h"
+#include "shared/base/gumps/TextGump.h"
 #include "shared/base/gumps/TipsGump.h"
 #include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/handlers/TargetHandlers.h"
@@ -30,6 +33,8 @@
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/GumpFactory.h"
+#include "shared/base/ui/TextManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/DrawManager.h"
 #include "shared/base/world/objects.h"
@@ -40,6 +45,7 @@
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/TileData.h"
+#include "support/testshard/SpeechScript.h"
 #include "support/testshard/TestShard.h"
 #include "support/testshard/WorldPackets.h"
 
@@ -160,7 +166,21 @@ velmor::Status WaitFor(const std::atomic<int>& stage, int wanted) {
 }  // namespace
 
 namespace {
-constexpr std::uint32_t kFirst = 0x40000101, kReply = 0x40000102;
+constexpr std::uint32_t kFirst = 0x40000101, kReply = 0x40000102, kLater = 0x40000103;
+constexpr std::uint32_t kSpeaker = 0x201;
+
+// 0x1C, 8-bit speech.
+Bytes AsciiSpeech(std::uint32_t serial, const std::string& name, const std::string& text) {
+    return Wire(0x1C, true)
+        .u32(serial)
+        .u16(400)
+        .u8(0)
+        .u16(52)
+        .u16(3)
+        .text(name, 30)
+        .text(text, text.size() + 1)
+        .done();
+}
 
 Bytes Summary(std::uint32_t message, std::uint32_t parent, const std::string& author,
               const std::string& subject, const std::string& time) {
@@ -188,9 +208,13 @@ TEST_F(CommunityOverShard, ABoardAProfileAndATipAnsweredByteForByte) {
     FontManager::LoadFontsFrom(datagen::SampleFontsFile());
     UnicodeUseFontData(1, datagen::SampleUnicodeFontFile());
     DeleteTopLevelGumps();
+    AppWorldServices world;  // outlives the windows the end of the test deletes
     struct Fonts {
         ~Fonts() {
             DeleteTopLevelGumps();
+            ServiceHub().world = nullptr;
+            GumpFactoryTable().journal = nullptr;
+            TextManager::WindowHooks() = JournalWindowHooks{};
             FontManager::shutdown();
             UnloadUnicodeFont();
         }
@@ -228,6 +252,18 @@ TEST_F(CommunityOverShard, ABoardAProfileAndATipAnsweredByteForByte) {
         profile.u16(0).u16('H').u16('i').u16(0);
         TRY(game->Send(profile.done()));
         TRY(game->Send(Wire(0xA6, true).u8(0).u32(5).u16(5).text("A tip", 5).done()));
+        // A message put into the open board: the client asks for it.
+        Bytes later = ContentRecord(kLater, 30);
+        later[0] = 0x25;
+        TRY(game->Send(later));
+        TRY(game->Send(
+            testshard::MobileIncomingPacket({.serial = kSpeaker, .place = {1001, 1001, 0, 0}}, {})));
+        TRY(game->Send(AsciiSpeech(kSpeaker, "Bob", "plain words")));
+        TRY(game->Send(testshard::UnicodeSpeechPacket(kSpeaker, 0, "Bob", u"wide words")));
+        TRY(ExpectExactly(*game,
+                          "71000C03"
+                          "40000020"
+                          "40000103"));
 
         TRY(ExpectExactly(*game,
                           "71000C03"
@@ -277,6 +313,12 @@ TEST_F(CommunityOverShard, ABoardAProfileAndATipAnsweredByteForByte) {
         return ThePlayer() != nullptr && AsContainer(CObjectManager::FindObj(kBox));
     })) << ShardError();
     Config().playerName = "Me";
+    // The journal window and the world's services (speech as barks, the board's requests), as
+    // start-up installs them.
+    RegisterCommunityWindows();
+    ServiceHub().world = &world;
+    auto* journal = dynamic_cast<CTextGump*>(CGumpManager::OpenGump(nullptr, 7, nullptr, false, false));
+    ASSERT_NE(journal, nullptr);
     stage = 1;
 
     ASSERT_TRUE(PollUntil([&] {
@@ -284,6 +326,23 @@ TEST_F(CommunityOverShard, ABoardAProfileAndATipAnsweredByteForByte) {
         return board != nullptr && board->Lines().size() == 2 && TopLevel<CTipsGump>() != nullptr &&
                FindProfileGump(testshard::kWorldPlayer) != nullptr;
     })) << ShardError();
+    // Both speech lines are the journal's newest, and its open window follows them.
+    ASSERT_TRUE(PollUntil([&] {
+        return TextManager::Lines().size() >= 2 && TextManager::Lines().back().isWide &&
+               TextManager::Lines().back().wide.ends_with(u"wide words");
+    })) << ShardError();
+    EXPECT_TRUE(std::prev(TextManager::Lines().end(), 2)->text.ends_with("plain words"));
+    const std::int32_t newestEnd = [&] {
+        std::int32_t y = journal->m_text.top - journal->m_firstLineOffset;
+        bool shown = false;
+        for (const JournalLine& line : TextManager::Lines()) {
+            shown = shown || &line == journal->m_firstLine;
+            if (shown) y += journal->LineHeight(line);
+        }
+        return y;
+    }();
+    EXPECT_TRUE(newestEnd <= journal->m_text.bottom - 3 && journal->m_firstLine != nullptr)
+        << "the newest line ends at " << newestEnd;
     CBBGump* board = FindBoardGump(kBox);
     CBBLineGump* first = board->Lines()[0];
     CBBLineGump* reply = board->Lines()[1];

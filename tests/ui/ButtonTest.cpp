@@ -390,6 +390,34 @@ TEST_F(ThumbJournalTest, SyncToJournalPlacesTheThumbByTheWrappedHeightsAbove) {
     TextManager::WindowHooks().scrollState = nullptr;
 }
 
+TEST_F(ThumbJournalTest, SyncToJournalMeasuresInTheJournalWindowsFont) {
+    // Font 0 narrow, the journal font wide: a line that fits 100 px in font 0 wraps in font 9.
+    datagen::BitmapFont narrow, wide;
+    for (std::int32_t c = 32; c < 256; ++c) {
+        narrow.glyph(c) = datagen::SolidGlyph(1, 10, 0, 0x7FFF);
+        wide.glyph(c) = datagen::SolidGlyph(10, 10, 0, 0x7FFF);
+    }
+    std::vector<std::optional<datagen::BitmapFont>> slots(25);
+    slots[0] = narrow;
+    slots[kJournalFont] = wide;
+    const std::vector<std::uint8_t> fonts = datagen::EncodeFontsFile(slots);
+    FontManager::LoadFontsFrom(fonts);
+    auto* window = CreateGump<TestWindow>(nullptr, 0, 0, 200, 200, 0x0101);
+    auto* thumb = CreateGump<CThumbGump>(window, 180, 20, true, 132, 0, 2700);
+    thumb->m_minY = 20;
+    thumb->m_maxY = 119;
+    TextManager::AddJournalLine("aaaaaaaa aaaaaaaa", 0, 0);  // two lines of 10 px in font 9
+    TextManager::AddJournalLine("a", 0, 0);
+    const JournalScrollState state{10, 109, &TextManager::Lines().back(), 0};
+    TextManager::WindowHooks().scrollState = [&](CGump& w, JournalScrollState& out) {
+        out = state;
+        return &w == window;
+    };
+    thumb->SyncToJournal();
+    EXPECT_EQ(thumb->m_y, 20 + 100 * 20 / 30) << "font 0 would give " << 20 + 100 * 10 / 20;
+    TextManager::WindowHooks().scrollState = nullptr;
+}
+
 namespace {
 // A window that owns an options scroll bar and counts its requests.
 class BarOwner final : public TestWindow, public OptScrollBarOwner {

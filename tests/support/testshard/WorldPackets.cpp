@@ -174,7 +174,7 @@ Bytes MobileStatusPacket(const Status& s) {
     Wire w(0x11, true);
     w.u32(s.serial).text(s.name, 30).u16(s.hits).u16(s.maxHits).u8(s.rename).u8(s.full ? 1 : 0);
     if (s.full) {
-        w.u8(0).u16(s.strength).u16(s.dexterity).u16(s.intelligence);
+        w.u8(s.female).u16(s.strength).u16(s.dexterity).u16(s.intelligence);
         w.u16(s.mana).u16(s.maxMana).u16(s.stamina).u16(s.maxStamina).u32(s.money).u16(0).u16(0);
     }
     return w.done();

@@ -105,6 +105,7 @@ struct Status {
     std::uint16_t hits = 0, maxHits = 0;
     std::uint8_t rename = 0;
     bool full = true;
+    std::uint8_t female = 0;  // the status byte of the full form
     std::uint16_t strength = 0, dexterity = 0, intelligence = 0;
     std::uint16_t mana = 0, maxMana = 0, stamina = 0, maxStamina = 0;
     std::uint32_t money = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/socklib.h"
@@ -32,7 +33,7 @@ std::int32_t ArtWidth(std::int32_t art) {
 
 void SendRequest(std::uint32_t board, std::uint32_t message) {
     if (const std::shared_ptr<CClientSock>& socket = Connections::CurrentConnection())
-        socket->Send(BuildBulletinBoardRequestPacket(3, board, message));
+        socket->Send(BuildBulletinBoardRequestPacket(kBoardMessageRequest, board, message));
 }
 }  // namespace
 
@@ -89,6 +90,8 @@ CBBGump::CBBGump(std::uint32_t board, std::string_view name)
         CreateGump<CButtonGump>(this, 356, 320, 374, 334, 0, ButtonKind::AutoRepeat, 0, [](CButtonGump& b) {
             if (auto* self = dynamic_cast<CBBGump*>(b.m_parent)) self->ScrollDown();
         });
+    m_ref = RegisterItemWindow(*this);
+    if (CContainerObj* box = AsContainer(CObjectManager::FindObj(m_board))) box->m_containerGump = m_ref;
 }
 
 CBBGump::~CBBGump() {
@@ -98,7 +101,11 @@ CBBGump::~CBBGump() {
     m_lines.clear();
     m_firstShown = nullptr;
     for (CBBLineGump* line : lines) DeleteGump(line);
-    if (CContainerObj* box = AsContainer(CObjectManager::FindObj(m_board))) box->ReleaseContents();
+    if (CContainerObj* box = AsContainer(CObjectManager::FindObj(m_board))) {
+        box->ReleaseContents();
+        if (box->m_containerGump == m_ref) box->m_containerGump = 0;
+    }
+    ForgetItemWindow(m_ref);
     // A request of this board that was never answered must not block the next board.
     if (PendingBoardRequest().board == m_board) PendingBoardRequest() = BoardRequest{};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/world/WorldServices.h"
 
 class CButtonGump;
 class CThumbGump;
@@ -29,6 +30,10 @@ struct BoardRequest {
     std::uint32_t replyTo = 0;
 };
 BoardRequest& PendingBoardRequest();
+
+// The one 0x71 request the client sends: a double click on a line, and a message put into a
+// board whose window is open, ask for the message with it.
+inline constexpr std::uint8_t kBoardMessageRequest = 3;
 
 class CBBGump : public CGump {
 public:
@@ -64,6 +69,8 @@ public:
     std::vector<CBBLineGump*> ListedLines() const;
 
     std::uint32_t m_board = 0;
+    // The number the board object knows this window by, so that messages put into it are asked for.
+    GumpRef m_ref = 0;
     bool m_mouseDown = false;
     bool m_closing = false;
     ClipRect m_list{109, 159, 354, 324};

@@ -25,6 +25,7 @@
 #include "shared/base/gumps/TradeGump.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/WindowReplyPackets.h"
 #include "shared/base/net/WorldActionPackets.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -127,6 +128,7 @@ void RegisterItemWindows() {
 ObjectGumpKind ItemWindowWorldServices::KindOf(GumpRef gump) {
     CGump* window = ItemWindowOf(gump);
     if (window == nullptr) return ObjectGumpKind::None;
+    if (window->IsBBGump()) return ObjectGumpKind::BulletinBoard;
     return window->IsContainerGump() ? ObjectGumpKind::Container : ObjectGumpKind::Other;
 }
 
@@ -206,6 +208,10 @@ void ItemWindowWorldServices::SendDoubleClick(std::uint32_t serial) {
 
 void ItemWindowWorldServices::SendPickUp(std::uint32_t serial, std::uint16_t amount) {
     SendItemPacket(BuildPickUpItemPacket(serial, amount));
+}
+
+void ItemWindowWorldServices::SendBulletinRequest(std::uint32_t board, std::uint32_t message) {
+    SendItemPacket(BuildBulletinBoardRequestPacket(kBoardMessageRequest, board, message));
 }
 
 std::uint32_t ItemWindowWorldServices::SelectedStatusBarSerial() {

@@ -63,6 +63,8 @@ public:
     GumpRef OpenDragGump(const DraggedItem& item) override;
     void SendDoubleClick(std::uint32_t serial) override;
     void SendPickUp(std::uint32_t serial, std::uint16_t amount) override;
+    // A message put into a board whose window is open asks for its line.
+    void SendBulletinRequest(std::uint32_t board, std::uint32_t message) override;
     std::uint32_t SelectedStatusBarSerial() override;
     // The caller of the help-queue call shown last.
     std::uint32_t HelpQueueSerial() override;

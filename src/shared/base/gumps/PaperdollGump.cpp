@@ -302,7 +302,6 @@ void CPaperdollGump::Rebuild() {
             body = static_cast<std::uint16_t>(table->Remap(body, 0) & 0xFFFF);
         }
     }
-    // No female flag reaches the mobile yet: body 987 shows the male body under its overlay.
     const bool female = body == 401 || body == 403;
     const bool human = (body >= 400 && body <= 403) || body == kPlainBody;
     auto drawBody = [&](std::int32_t art, std::uint16_t hue) {
@@ -311,7 +310,8 @@ void CPaperdollGump::Rebuild() {
         DrawGumpArt(op, art, kPaperdollOriginX, kPaperdollOriginY, frame.Pixels(), m_width, m_height);
     };
     if (body == kPlainBody) {
-        drawBody(female ? 13 : 12, kPlainBodyUnderHue);
+        // The plain body lies over the male or female body as the status said.
+        drawBody(mobile->m_female ? 13 : 12, kPlainBodyUnderHue);
         drawBody(50000 + kPlainBody, bodyHue);
     } else if (human) {
         drawBody(female ? 13 : 12, bodyHue);

@@ -144,14 +144,7 @@ void CTextGump::Lock() {
 }
 
 std::int32_t CTextGump::LineHeight(const JournalLine& line) const {
-    const std::int32_t width = std::max(m_text.right - m_text.left + 1, 1);
-    std::int32_t w = 0, h = 0, third = 0;
-    if (line.isWide) {
-        UnicodeCalcInfoWrap(line.wide.c_str(), width, w, h, third);
-    } else if (!FontManager::CalcInfoWrap(kJournalFont, line.text.c_str(), width, w, h, third, 2)) {
-        h = 0;
-    }
-    return std::max(h, 1);
+    return JournalLineHeight(line, m_text.right - m_text.left + 1);
 }
 
 void CTextGump::ScrollToNewest() {

@@ -198,6 +198,7 @@ velmor::Status HandleMobileStatusPacket(PacketContext&, velmor::ByteReader body)
         ReportStat("intelligence", player->m_intelligence, r.intelligence);
     }
     CObj* object = CObjectManager::FindObj(serial);
+    if (CMobile* mobile = AsMobile(object); full && mobile != nullptr) mobile->m_female = r.status != 0;
     if (const int slot = Party().SlotOf(serial); slot >= 0)
         Party().SetName(static_cast<std::size_t>(slot), r.name);
     GameWindowService& windows = GameWindows();

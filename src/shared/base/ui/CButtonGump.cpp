@@ -304,13 +304,8 @@ void CThumbGump::SyncToJournal() {
     bool reached = state.topLine == nullptr;
     for (const JournalLine& line : TextManager::Lines()) {
         if (&line == state.topLine) reached = true;
-        std::int32_t h = 0;
-        if (line.isWide) {
-            h = line.height;
-        } else {
-            std::int32_t widest = 0, baseline = 0;
-            if (!FontManager::CalcInfoWrap(0, line.text.c_str(), width, widest, h, baseline, 2)) h = 0;
-        }
+        // Measured as the journal window lays its lines out, so that the thumb matches the view.
+        const std::int32_t h = JournalLineHeight(line, width);
         total += h;
         if (!reached) above += h;
     }

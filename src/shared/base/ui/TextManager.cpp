@@ -1,6 +1,7 @@
 // TextManager: the journal, its log file and its windows; system messages.
 #include "shared/base/ui/TextManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "shared/base/foundation/QZReport.h"
@@ -195,4 +196,15 @@ CGump* ShowSystemMessage(std::int32_t hue, std::int32_t font, const char* text) 
     CGump* raw = bark.release();
     raw->AddTo(nullptr);
     return raw;
+}
+
+std::int32_t JournalLineHeight(const JournalLine& line, std::int32_t width) {
+    width = std::max(width, 1);
+    std::int32_t w = 0, h = 0, third = 0;
+    if (line.isWide) {
+        UnicodeCalcInfoWrap(line.wide.c_str(), width, w, h, third);
+    } else if (!FontManager::CalcInfoWrap(kJournalFont, line.text.c_str(), width, w, h, third, 2)) {
+        h = 0;
+    }
+    return std::max(h, 1);
 }

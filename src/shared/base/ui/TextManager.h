@@ -24,6 +24,10 @@ struct JournalLine {
     std::int32_t extra = 0;
 };
 
+// A line's height as the journal windows lay it out: word-wrapped over `width` (at least 1),
+// 8-bit lines in the journal font, wide lines in the Unicode font; never below 1.
+std::int32_t JournalLineHeight(const JournalLine& line, std::int32_t width);
+
 // How the next bark prefixes its text.
 enum class BarkKind : std::uint8_t { System = 1, Speaker = 2, YouSee = 3 };
 

@@ -388,6 +388,8 @@ public:
     std::int32_t m_stepOffsetX = 0, m_stepOffsetY = 0;
     std::int32_t m_drawnZ = 0;
     std::uint8_t m_mounted = 0;
+    // From the full status form; the paperdoll draws body 987 over the female body by it.
+    bool m_female = false;
     std::int32_t m_falling = 0;
     std::int32_t m_fallHeight = 0;
     std::int32_t m_handsFull = 0;
