@@ -1,6 +1,8 @@
 // The messages window, its lists, the address book, the picker and the compose and read
 // windows, driven by clicks and by a scripted staff-chat server whose received commands are
 // checked byte for byte (CR shown as '^', LF as '~').
+#include <algorithm>
+
 #include "MessengerWindowFixture.h"
 
 #include "platform/Event.h"
@@ -333,6 +335,101 @@ TEST(MessengerLists, TheScrollRangeIsWholeRows) {
     EXPECT_EQ(MessengerScrollRange(5, 0, 180, 0), 1);
     EXPECT_EQ(MessengerScrollRange(11, 3, 180, 0), 18 * 2);
     EXPECT_EQ(MessengerGroupText(1, u"", u"eve"), u"1 Message from eve");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagesWindow, APresetMailWithAFixedRecipientSendsToDummy) {
+    MessengerMail mail;
+    mail.windowFlags = {false, false, true, true};
+    mail.address = u"gm@x";
+    mail.name = u"Support";
+    mail.third = u"Help";
+    mail.title = u"Ask the staff";
+    StaffChatMessenger().SendMessengerMail(mail);
+    auto* preset = dynamic_cast<PresetMessageGump*>(CurrentComposeWindow());
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->m_title, u"Ask the staff");
+    EXPECT_EQ(preset->m_toValue, u"Support");
+    preset->UpdateButtonStates();
+    EXPECT_TRUE(preset->Button(MessengerButton::kSendTo)->m_disabled) << "the body is untouched";
+    preset->m_bodyBox->Document()->Runs()[0].text = u"Stuck";
+    preset->HandleButtonPress(MessengerButton::kSendTo);
+    EXPECT_EQ(CurrentComposeWindow(), nullptr);
+    EXPECT_EQ(Sent(1), (std::vector<std::string>{"/x^~To: <gm@x> \"Support\" (dummy)^~From: <42@mail.test> "
+                                                 "\"Hero of Vale\"^~Subject: Help^~^~Stuck^~"}));
+}
+
+TEST_F(MessagesWindow, TheAddressListScrollsByWholeRowsUpToItsRange) {
+    std::u16string book = u"/b  ";
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = "<a" + std::to_string(i) + "> \"n" + std::to_string(100 + i) + "\" ()\n";
+        book += std::u16string(line.begin(), line.end());
+    }
+    Receive(book + u".\n", [] { return MessengerAddressCount() == 40; });
+    AddressBookGump* book_ = CreateGump<AddressBookGump>(nullptr, nullptr, 0, 0, 400, 400);
+    AddressListGump& list = *book_->List();
+    const std::int32_t shown = (list.m_bottom - list.m_top) / kMessengerRowHeight;
+    EXPECT_EQ(static_cast<std::int32_t>(list.m_rows.size()), shown);
+    EXPECT_EQ(list.m_scrollRange, MessengerScrollRange(40, list.m_top, list.m_bottom, 0));
+    for (int i = 0; i < 100; ++i) list.HandleScrollStep(1, nullptr);
+    EXPECT_EQ(list.m_scrollOffset, list.m_scrollRange);
+    EXPECT_EQ(list.m_scrollOffset % kMessengerRowHeight, 0);
+    list.HandleScrollPos(1, 2, nullptr);
+    EXPECT_EQ(list.m_scrollOffset, list.m_scrollRange / 2 / kMessengerRowHeight * kMessengerRowHeight);
+    list.HandleScrollPos(1, 0, nullptr);
+    EXPECT_EQ(list.m_scrollOffset, list.m_scrollRange / 2 / kMessengerRowHeight * kMessengerRowHeight);
+    // The first row shown is the entry at the offset.
+    auto* first = static_cast<MessengerRowGump*>(list.m_rows.front());
+    EXPECT_EQ(first->m_index, list.m_scrollOffset / kMessengerRowHeight);
+    CGumpManager::SetFocus(&list);
+    list.HandleKey(27);
+    EXPECT_NE(CGumpManager::focusGump, &list);
+}
+
+TEST_F(MessagesWindow, TheMessagesWindowKeepsItsMinimumAndItsDesktopRecord) {
+    MessagesGump* window = OpenMessageList();
+    EXPECT_EQ(window->m_x, 120);
+    EXPECT_EQ(window->m_height, 400);
+    window->Resize(200, 100, 0);
+    EXPECT_EQ(window->m_width, 400);
+    EXPECT_EQ(window->m_height, 300);
+    EXPECT_EQ(MessengerDesktopHooks().messages(), window);
+    EXPECT_EQ(OpenMessageList(), window) << "a singleton";
+    EXPECT_EQ(Sent(2), (std::vector<std::string>{"/s ^~", "/s ^~"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagesWindow, TheMessagesWindowWithAnOpenGroupIsDrawn) {
+    GraphicManager::startup();
+    DisplayWindow() = DisplayWindowState{};
+    CGumpManager::CreateDrawDC(640, 480);
+    MessagesGump* window = OpenWith(Block(81, "anna", "bob") + Block(82, "anna", "cid", "0") +
+                                    Block(83, "anna", "dan") + Block(84, "bob", "eve", "0"));
+    Press(*Row(*window->List(), 0));
+    Press(*Row(*window->List(), 2));
+    ASSERT_EQ(window->List()->m_selStart, 1);
+    std::vector<std::uint16_t> pixels;
+    GraphicManagerHooks().drawCursor = [&] {
+        const BackBuffer& b = GraphicManager::Buffer();
+        if (b.pitch == 640 && b.ringOffset == 0 && b.pixels.size() >= std::size_t{640} * 480)
+            pixels.assign(b.pixels.begin(), b.pixels.begin() + 640 * 480);
+    };
+    CGumpManager::DrawAllGumps({0, 0, CGumpManager::WindowWidth(), CGumpManager::WindowHeight()}, true);
+    GraphicManagerHooks().drawCursor = nullptr;
+    ASSERT_EQ(pixels.size(), std::size_t{640} * 480);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(90 * 640 + 120)], datagen::kPieceMark) << "the frame's corner";
+    EXPECT_NE(std::find(pixels.begin(), pixels.end(), std::uint16_t{0x2D6B}), pixels.end())
+        << "the selection";
+    const plat::Surface16 picture{640, 480, 640, pixels};
+    EXPECT_TRUE(
+        velmor::harness::writePng(velmor::harness::frameDumpPath("messenger_messages"), picture).ok());
+    DisplayWindow() = DisplayWindowState{};
 }
 
 }  // namespace

@@ -13,13 +13,15 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/HTMLBox.h"
+#include "shared/base/ui/HTMLDocument.h"
 
 namespace {
 
 constexpr std::int32_t kFrameArt = 3500, kSideArt = 3503, kTopArt = 3501, kScrollBarArt = 252;
 constexpr std::int32_t kEscape = 27, kOpenMessage = 49, kIndent = 30;
 constexpr std::uint32_t kStatusStyle = 4, kHeadStyle = 36;
-constexpr std::uint16_t kCellColour = 1;
+// Unread rows stand out in white, read ones are grey.
+constexpr std::uint16_t kReadColour = 0x5294, kUnreadColour = 0x7FFF, kSelectedBackground = 0x2D6B;
 
 std::int32_t ArtWidth(std::int32_t art) {
     std::int32_t w = 0, h = 0;
@@ -264,7 +266,7 @@ void MessageListGump::RebuildRows() {
                         row->AddCell(0, from + kIndent, subject, message.fromName, style);
                         row->AddCell(1, subject, date, message.subject, style);
                         row->AddCell(2, date, width, message.dateText, style);
-                        if (selected) InvertGumpRect(*row, ClipRect{from, 0, width, kMessengerRowHeight});
+                        if (selected) row->Invert(from);
                         m_rows.push_back(row);
                         ++made.messages;
                     }
@@ -334,7 +336,7 @@ void AddressListGump::RebuildRows() {
             if (!entry.note.empty() && entry.marked == 0) text += u" (" + entry.note + u")";
             auto* row = CreateGump<AddressRowGump>(this, m_left, y, width, i, i == m_selected);
             row->AddCell(0, 2, width, text, kReadRowStyle);
-            if (i == m_selected) InvertGumpRect(*row, ClipRect{0, 0, width, kMessengerRowHeight});
+            if (i == m_selected) row->Invert(0);
             m_rows.push_back(row);
         }
     }
@@ -362,9 +364,18 @@ HTMLBox* MessengerRowGump::AddCell(std::int32_t id, std::int32_t x, std::int32_t
                                    std::u16string_view text, std::uint32_t style) {
     HTMLBox* cell = CreateHTMLBox(this, id, style, false);
     cell->SetBounds(x, 0, std::max(right - 2 - x, 1), kMessengerRowHeight);
-    cell->SetText(text, kCellColour);
+    cell->SetText(text, style == kUnreadRowStyle ? kUnreadColour : kReadColour);
     m_cells.push_back(cell);
     return cell;
+}
+
+void MessengerRowGump::Invert(std::int32_t fromX) {
+    InvertGumpRect(*this, ClipRect{fromX, 0, m_width, kMessengerRowHeight});
+    // The cells cover the row: each shows the selection itself.
+    for (HTMLBox* cell : m_cells) {
+        if (HTMLDocument* document = cell->Document()) document->m_backgroundColour = kSelectedBackground;
+        cell->Redraw();
+    }
 }
 
 void MessengerRowGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {

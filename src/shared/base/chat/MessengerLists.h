@@ -88,6 +88,8 @@ public:
     // A cell from x to right - 2 holding `text`.
     HTMLBox* AddCell(std::int32_t id, std::int32_t x, std::int32_t right, std::u16string_view text,
                      std::uint32_t style);
+    // The selection's highlight, from `fromX` to the right edge.
+    void Invert(std::int32_t fromX);
     std::int32_t m_index;
     bool m_selected;
     std::vector<HTMLBox*> m_cells;
