@@ -139,6 +139,20 @@ protected:
         return found;
     }
 
+    // What one pass of the gump manager draws on a 640 x 480 screen, taken before the pass puts
+    // the saved background back.
+    static std::vector<std::uint16_t> DrawScreen() {
+        std::vector<std::uint16_t> pixels;
+        GraphicManagerHooks().drawCursor = [&] {
+            const BackBuffer& b = GraphicManager::Buffer();
+            if (b.pitch == 640 && b.ringOffset == 0 && b.pixels.size() >= std::size_t{640} * 480)
+                pixels.assign(b.pixels.begin(), b.pixels.begin() + 640 * 480);
+        };
+        CGumpManager::DrawAllGumps({0, 0, CGumpManager::WindowWidth(), CGumpManager::WindowHeight()}, true);
+        GraphicManagerHooks().drawCursor = nullptr;
+        return pixels;
+    }
+
     plat::TcpSocket m_game;
 };
 

@@ -357,15 +357,7 @@ TEST_F(MessengerWindow, TheBrowserShowingAPageIsDrawn) {
         u"/h  <TITLE>Velmor Messenger</TITLE><BODY>Welcome to the messenger.<BR><A HREF=\"mail.htm\" "
         u"INT>Your messages</A><BR><CENTER>Have a good day!</CENTER></BODY>"));
     EXPECT_EQ(Narrow(browser->m_title), "Velmor Messenger");
-    // What the frame shows: taken before the pass puts the saved background back.
-    std::vector<std::uint16_t> pixels;
-    GraphicManagerHooks().drawCursor = [&] {
-        const BackBuffer& b = GraphicManager::Buffer();
-        if (b.pitch == 640 && b.ringOffset == 0 && b.pixels.size() >= std::size_t{640} * 480)
-            pixels.assign(b.pixels.begin(), b.pixels.begin() + 640 * 480);
-    };
-    CGumpManager::DrawAllGumps({0, 0, CGumpManager::WindowWidth(), CGumpManager::WindowHeight()}, true);
-    GraphicManagerHooks().drawCursor = nullptr;
+    std::vector<std::uint16_t> pixels = DrawScreen();
     ASSERT_EQ(pixels.size(), std::size_t{640} * 480);
     // The frame's corner piece lies at the window's top-left corner, its mark on the first pixel.
     EXPECT_EQ(pixels[0], datagen::kPieceMark);

@@ -35,11 +35,6 @@ constexpr auto Kind(HTMLGumpButtonKind kind) {
     return static_cast<std::int32_t>(kind);
 }
 
-std::u16string Decimal(std::int64_t value) {
-    const std::string text = std::to_string(value);
-    return {text.begin(), text.end()};
-}
-
 void SetDisabled(HTMLGump& window, std::int32_t kind, bool disabled) {
     if (CButtonGump* button = window.Button(kind)) button->m_disabled = disabled;
 }
@@ -79,6 +74,11 @@ void DeleteMessengerGreetingCard(std::int32_t index) {
     RefreshMessengerWindows();
 }
 
+std::u16string MessengerDecimal(std::int64_t value) {
+    const std::string text = std::to_string(value);
+    return {text.begin(), text.end()};
+}
+
 MessengerPendingRequestData& MessengerPendingRequest() {
     return g_pending;
 }
@@ -97,7 +97,7 @@ std::u16string MessengerAddressNotation(std::u16string_view address, std::u16str
 
 std::u16string MessengerOwnAddress() {
     const std::string& domain = Config().messengerMailDomain;
-    return Decimal(Config().messengerId) + u"@" + std::u16string(domain.begin(), domain.end());
+    return MessengerDecimal(Config().messengerId) + u"@" + std::u16string(domain.begin(), domain.end());
 }
 
 // ---- the messages window ----
@@ -156,7 +156,7 @@ void MessagesGump::HandleButtonPress(std::int32_t id) {
                 CreateGump<ReadMessageGump>(nullptr, this, 0, 0, m_width, m_height, start);
             } else {
                 g_pending = {kOpen, true, false};
-                SendGMSCommand(kBodyCommand, Decimal(selected->id));
+                SendGMSCommand(kBodyCommand, MessengerDecimal(selected->id));
             }
             return;
         case kDelete:
@@ -212,7 +212,7 @@ bool MessagesGump::HandleChildAnswer(std::int32_t answer, std::u16string_view, s
                 continue;
             any = true;
             if (deleting) {
-                SendGMSCommand(kDeleteCommand, Decimal(id));
+                SendGMSCommand(kDeleteCommand, MessengerDecimal(id));
                 DeleteMessengerMessage(index);
                 RefreshMessengerWindows();
             } else {

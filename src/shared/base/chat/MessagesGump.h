@@ -28,6 +28,8 @@ inline constexpr std::int32_t kSelect = 3, kCancel = 4, kSendTo = 6, kReply = 7,
                               kOpen = 49;
 }
 
+// A number as the commands write it.
+std::u16string MessengerDecimal(std::int64_t value);
 // An address entry as the commands name it: <address> "name" (note).
 std::u16string MessengerAddressNotation(std::u16string_view address, std::u16string_view name,
                                         std::u16string_view note);

@@ -35,11 +35,6 @@ constexpr auto Kind(HTMLGumpButtonKind kind) {
     return static_cast<std::int32_t>(kind);
 }
 
-std::u16string Decimal(std::int64_t value) {
-    const std::string text = std::to_string(value);
-    return {text.begin(), text.end()};
-}
-
 std::u16string_view TrimNewlines(std::u16string_view text) {
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.remove_suffix(1);
     return text;
@@ -99,7 +94,7 @@ std::u16string MessengerMailText(const MessengerRecipient& to, std::u16string_vi
 
 void MarkMessengerMessageRead(std::int32_t id) {
     SetMessengerMessageRead(id, 1);
-    SendGMSCommand(kReadCommand, Decimal(id) + u" 1");
+    SendGMSCommand(kReadCommand, MessengerDecimal(id) + u" 1");
     RefreshMessengerWindows();
 }
 
@@ -114,7 +109,7 @@ void ReplyOrForward(HTMLGump& owner, std::int32_t action, std::int32_t id, bool 
         return;
     }
     MessengerPendingRequest() = {action, !fromReadWindow, fromReadWindow};
-    SendGMSCommand(kBodyCommand, Decimal(id));
+    SendGMSCommand(kBodyCommand, MessengerDecimal(id));
 }
 
 // ---- the common part ----
@@ -422,7 +417,7 @@ bool ReadMessageGump::HandleChildAnswer(std::int32_t answer, std::u16string_view
     const std::int32_t index = FindMessengerMessage(m_messageId);
     if (index >= 0) {
         if (answer == MessengerAnswer::kDelete) {
-            SendGMSCommand(kDeleteCommand, Decimal(m_messageId));
+            SendGMSCommand(kDeleteCommand, MessengerDecimal(m_messageId));
             DeleteMessengerMessage(index);
             RefreshMessengerWindows();
         } else {

@@ -6,6 +6,7 @@
 
 #include "platform/Event.h"
 
+#include "shared/base/chat/HTMLGump.h"
 #include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/StaffChat.h"
 #include "shared/base/net/CGMSSock.h"
@@ -33,14 +34,6 @@ std::int32_t ArtHeight(std::int32_t art) {
     GetGumpArtSize(art, w, h);
     return std::max(h, 0);
 }
-
-class StyledText {
-public:
-    explicit StyledText(std::uint32_t style) { UnicodeSetStyle(style); }
-    ~StyledText() { UnicodeRestoreStyle(); }
-    StyledText(const StyledText&) = delete;
-    StyledText& operator=(const StyledText&) = delete;
-};
 
 bool StaffChatConnected() {
     const auto& link = GMSLink::Connection();
@@ -155,7 +148,7 @@ void MessageListGump::SetBounds(std::int32_t x, std::int32_t y, std::int32_t wid
     m_right = m_width - ArtWidth(kScrollBarArt) - ArtWidth(kSideArt);
     if (fromX == -1) fromX = m_left;
     if (dateX == -1) {
-        const StyledText style(2);
+        const MessengerTextStyle style(2);
         dateX = m_right - UnicodeStringWidth(u"12/30/99    ");
     }
     if (subjectX == -1) subjectX = m_left + (dateX - m_left) / 2;
@@ -193,14 +186,14 @@ void MessageListGump::Redraw() {
     const ClipRect clip{0, 0, image.width, image.height};
     if (status != nullptr) {
         DeleteRows();
-        const StyledText style(kStatusStyle);
+        const MessengerTextStyle style(kStatusStyle);
         UnicodeDrawString(target, status->text, m_fromX + 2, m_top, status->colour, clip);
         m_drawnTexts.emplace_back(status->text);
         m_scrollRange = 1;
         return;
     }
     {
-        const StyledText style(kHeadStyle);
+        const MessengerTextStyle style(kHeadStyle);
         const struct {
             const char16_t* text;
             std::int32_t x;
