@@ -414,14 +414,7 @@ TEST_F(MessagesWindow, TheMessagesWindowWithAnOpenGroupIsDrawn) {
     Press(*Row(*window->List(), 0));
     Press(*Row(*window->List(), 2));
     ASSERT_EQ(window->List()->m_selStart, 1);
-    std::vector<std::uint16_t> pixels;
-    GraphicManagerHooks().drawCursor = [&] {
-        const BackBuffer& b = GraphicManager::Buffer();
-        if (b.pitch == 640 && b.ringOffset == 0 && b.pixels.size() >= std::size_t{640} * 480)
-            pixels.assign(b.pixels.begin(), b.pixels.begin() + 640 * 480);
-    };
-    CGumpManager::DrawAllGumps({0, 0, CGumpManager::WindowWidth(), CGumpManager::WindowHeight()}, true);
-    GraphicManagerHooks().drawCursor = nullptr;
+    std::vector<std::uint16_t> pixels = DrawScreen();
     ASSERT_EQ(pixels.size(), std::size_t{640} * 480);
     EXPECT_EQ(pixels[static_cast<std::size_t>(90 * 640 + 120)], datagen::kPieceMark) << "the frame's corner";
     EXPECT_NE(std::find(pixels.begin(), pixels.end(), std::uint16_t{0x2D6B}), pixels.end())
@@ -430,6 +423,32 @@ TEST_F(MessagesWindow, TheMessagesWindowWithAnOpenGroupIsDrawn) {
     EXPECT_TRUE(
         velmor::harness::writePng(velmor::harness::frameDumpPath("messenger_messages"), picture).ok());
     DisplayWindow() = DisplayWindowState{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagesWindow, ALoadedBodyRepliesAtOnceAndTheQuoteTurnedOffStaysOut) {
+    MessagesGump* window = OpenWith(Block(9, "anna", "bob", "0"));
+    Receive(u"/b  <bob@x> \"bob\" (Shard B)\n.\n", [] { return MessengerAddressCount() == 1; });
+    Press(*Row(*window->List(), 0));
+    window->HandleButtonPress(MessengerButton::kReply);
+    Receive(u"/r  9\r\n\r\nold\r\n.\r\n", [] { return CurrentComposeWindow() != nullptr; });
+    CurrentComposeWindow()->Close();
+    // The body is here now: no second "/r".
+    window->HandleButtonPress(MessengerButton::kReply);
+    auto* compose = dynamic_cast<ComposeMessageGump*>(CurrentComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    compose->HandleTab();
+    EXPECT_TRUE(compose->m_bodyBox->Text()->empty()) << "the hint is gone, the quote kept";
+    ASSERT_GE(compose->m_bodyBox->Document()->Runs().size(), 2u);
+    compose->m_bodyBox->Document()->Runs()[0].text = u"Hi";
+    compose->HandleButtonPress(MessengerButton::kToggle);
+    compose->HandleButtonPress(MessengerButton::kSendTo);
+    EXPECT_EQ(Sent(5, 1), (std::vector<std::string>{"/r 9^~", "/j 9 1^~", "/j 9 1^~",
+                                                    "/x^~To: <bob@x> \"bob\" (Shard B)^~From: <42@mail.test> "
+                                                    "\"Hero of Vale\"^~Subject: Re: s9^~^~Hi^~"}));
 }
 
 }  // namespace
