@@ -10,6 +10,7 @@
 #include "shared/base/chat/MessengerCompose.h"
 #include "shared/base/chat/MessengerLists.h"
 #include "shared/base/resources/LoginState.h"
+#include "shared/base/ui/ChatScrollBar.h"
 
 namespace {
 
@@ -374,6 +375,10 @@ TEST_F(MessagesWindow, TheAddressListScrollsByWholeRowsUpToItsRange) {
     const std::int32_t shown = (list.m_bottom - list.m_top) / kMessengerRowHeight;
     EXPECT_EQ(static_cast<std::int32_t>(list.m_rows.size()), shown);
     EXPECT_EQ(list.m_scrollRange, MessengerScrollRange(40, list.m_top, list.m_bottom, 0));
+    ASSERT_NE(list.m_scrollBar, nullptr);
+    // The bar's down button steps the list.
+    list.ScrollStep(1, *list.m_scrollBar);
+    EXPECT_EQ(list.m_scrollOffset, kMessengerRowHeight);
     for (int i = 0; i < 100; ++i) list.HandleScrollStep(1, nullptr);
     EXPECT_EQ(list.m_scrollOffset, list.m_scrollRange);
     EXPECT_EQ(list.m_scrollOffset % kMessengerRowHeight, 0);

@@ -12,6 +12,7 @@
 #include "shared/base/net/CGMSSock.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/HTMLBox.h"
 #include "shared/base/ui/HTMLDocument.h"
@@ -80,6 +81,11 @@ std::u16string MessengerGroupText(std::size_t count, std::u16string_view toName,
 MessengerListBase::MessengerListBase(CGump* window)
     : CControlGump(0, 0, nullptr, nullptr, 1, 1, 1), m_window(window) {
     m_debugName = "MessengerList";
+    m_scrollBar = CreateChatScrollBar(this);
+}
+
+void MessengerListBase::ShowScrollPosition() {
+    if (m_scrollBar != nullptr) m_scrollBar->SetPosition(m_scrollOffset, m_scrollRange);
 }
 
 void MessengerListBase::Resize(std::int32_t width, std::int32_t height, std::int32_t) {
@@ -92,6 +98,8 @@ void MessengerListBase::Resize(std::int32_t width, std::int32_t height, std::int
     m_right = m_width - ArtWidth(kScrollBarArt) - ArtWidth(kSideArt);
     m_top = ArtHeight(kTopArt);
     m_bottom = m_height - ArtHeight(kTopArt);
+    if (m_scrollBar != nullptr && m_bottom > m_top)
+        m_scrollBar->SetGeometry(m_width - ArtWidth(kScrollBarArt), 0, m_height);
     Redraw();
 }
 
@@ -100,6 +108,7 @@ void MessengerListBase::Redraw() {
     DrawGumpArtFrameRect(0, 0, std::max(m_width - ArtWidth(kScrollBarArt), 1), m_height, kFrameArt,
                          *m_frames[0], true);
     RebuildRows();
+    ShowScrollPosition();
 }
 
 void MessengerListBase::DeleteRows() {
@@ -190,6 +199,7 @@ void MessageListGump::Redraw() {
         UnicodeDrawString(target, status->text, m_fromX + 2, m_top, status->colour, clip);
         m_drawnTexts.emplace_back(status->text);
         m_scrollRange = 1;
+        ShowScrollPosition();
         return;
     }
     {
@@ -204,6 +214,7 @@ void MessageListGump::Redraw() {
         }
     }
     RebuildRows();
+    ShowScrollPosition();
 }
 
 void MessageListGump::RebuildRows() {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "shared/base/ui/CGump.h"
+#include "shared/base/ui/OptScrollBar.h"
 
+class ChatScrollBar;
 class HTMLBox;
 
 inline constexpr std::int32_t kMessengerRowHeight = 18;
@@ -22,7 +24,7 @@ inline constexpr std::uint32_t kReadRowStyle = 439, kUnreadRowStyle = 4535;
 std::int32_t MessengerScrollRange(std::int32_t rows, std::int32_t top, std::int32_t bottom,
                                   std::int32_t heads);
 
-class MessengerListBase : public CControlGump {
+class MessengerListBase : public CControlGump, public OptScrollBarOwner {
 public:
     MessengerListBase(CGump* window);
     // The area's place and size in the window; rows are made again.
@@ -34,13 +36,19 @@ public:
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     virtual void Redraw();
     virtual void RebuildRows() = 0;
+    void ScrollStep(std::int32_t direction, OptScrollBar&) override { HandleScrollStep(direction, this); }
+    void ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&) override {
+        HandleScrollPos(position, range, this);
+    }
 
     std::int32_t m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
     std::int32_t m_scrollOffset = 0, m_scrollRange = 1;
     std::vector<CGump*> m_rows;  // children, owned by the gump tree
+    ChatScrollBar* m_scrollBar = nullptr;
 
 protected:
     void DeleteRows();
+    void ShowScrollPosition();
     CGump* m_window;
 };
 
