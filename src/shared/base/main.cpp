@@ -26,6 +26,7 @@
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/MessagesGump.h"
 #include "shared/base/chat/MessengerBrowser.h"
 #include "shared/base/chat/StaffChat.h"
 #include "shared/base/chat/Speech.h"
@@ -196,6 +197,7 @@ bool FillServiceHub() {
     GMSLink::SetLineHandler(HandleGMSLine);
     InstallStaffChatWindows();
     InstallMessengerBrowser();
+    InstallMessengerWindows();
     InstallChatWindow();
     InstallChatDialogs();
     hub.loginWindows = &g_loginWindows;

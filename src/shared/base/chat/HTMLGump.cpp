@@ -54,15 +54,6 @@ HTMLGump* WindowOf(CButtonGump& button) {
     return dynamic_cast<HTMLGump*>(button.m_parent);
 }
 
-// Unicode text in `style`, the caller's style kept.
-class StyledText {
-public:
-    explicit StyledText(std::uint32_t style) { UnicodeSetStyle(style); }
-    ~StyledText() { UnicodeRestoreStyle(); }
-    StyledText(const StyledText&) = delete;
-    StyledText& operator=(const StyledText&) = delete;
-};
-
 std::int32_t WidthOf(const std::u16string& text) {
     return UnicodeStringWidth(text.c_str());
 }
@@ -75,6 +66,14 @@ MessengerUnreadCountFn& MessengerUnreadCountHook() {
 
 std::int32_t MessengerUnreadCount() {
     return g_unreadCount != nullptr ? g_unreadCount() : 0;
+}
+
+MessengerTextStyle::MessengerTextStyle(std::uint32_t style) {
+    UnicodeSetStyle(style);
+}
+
+MessengerTextStyle::~MessengerTextStyle() {
+    UnicodeRestoreStyle();
 }
 
 std::u16string HTMLGumpText(std::u16string_view text) {
@@ -220,17 +219,17 @@ void HTMLGump::RenderFrame() {
     const ClipRect clip{0, 0, m_width, m_height};
     const ArtSize corner = SizeOf(kFrameArt), right = SizeOf(kCornerArt);
     if (!m_title.empty()) {
-        const StyledText style(kTitleStyle);
+        const MessengerTextStyle style(kTitleStyle);
         const std::int32_t x = m_titleCentred ? (m_width - WidthOf(m_title)) / 2 : corner.w + 2;
         UnicodeDrawString(target, m_title.c_str(), x, kTitleY, kTextColour, clip);
     }
     if (!m_headerText.empty()) {
-        const StyledText style(kHeaderStyle);
+        const MessengerTextStyle style(kHeaderStyle);
         const std::int32_t x = corner.w / 2;
         UnicodeDrawStringWrap(target, std::max(m_width - 2 * x, 1), m_headerText.c_str(), x, right.h + 2,
                               kTextColour, clip, false);
     }
-    const StyledText style(kRowStyle);
+    const MessengerTextStyle style(kRowStyle);
     std::int32_t y = right.h + 5;
     const struct {
         bool shown;
@@ -283,7 +282,7 @@ void HTMLGump::LayoutChildren() {
     if (!m_toggleLabel.empty() && toggle != nullptr && m_frames[0]) {
         PixelBlock& image = *m_frames[0];
         const SpanTarget target(plat::Surface16{m_width, m_height, m_width, image.Pixels()});
-        const StyledText style(kRowStyle);
+        const MessengerTextStyle style(kRowStyle);
         UnicodeDrawString(target, m_toggleLabel.c_str(), toggle->m_x + toggle->m_width + 5, toggle->m_y,
                           ChatColour(Config().chatColorInput), ClipRect{0, 0, m_width, m_height});
     }

@@ -122,5 +122,14 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// Unicode text in `style` while it lives; the caller's style comes back after it.
+class MessengerTextStyle {
+public:
+    explicit MessengerTextStyle(std::uint32_t style);
+    ~MessengerTextStyle();
+    MessengerTextStyle(const MessengerTextStyle&) = delete;
+    MessengerTextStyle& operator=(const MessengerTextStyle&) = delete;
+};
+
 // Bounded copy of outside or user text into a 256-unit field.
 std::u16string HTMLGumpText(std::u16string_view text);

@@ -413,6 +413,25 @@ void AddMessengerAddress(std::u16string_view line) {
     addresses.insert(slot, std::make_unique<MessengerAddress>(std::move(entry)));
 }
 
+std::int32_t SetMessengerAddressNote(std::int32_t index, std::u16string_view note) {
+    std::u16string bounded;
+    for (char16_t unit : note) {
+        if (unit == 0 || bounded.size() >= kMessengerFieldUnits) break;
+        bounded.push_back(unit);
+    }
+    const Guard guard(TheStores().lock);
+    auto& addresses = TheStores().addresses;
+    if (index < 0 || static_cast<std::size_t>(index) >= addresses.size()) return -1;
+    std::unique_ptr<MessengerAddress> entry = std::move(addresses[static_cast<std::size_t>(index)]);
+    addresses.erase(addresses.begin() + index);
+    entry->note = std::move(bounded);
+    const auto slot = std::upper_bound(
+        addresses.begin(), addresses.end(), *entry,
+        [](const MessengerAddress& a, const auto& b) { return MessengerAddressBefore(a, *b); });
+    const auto placed = addresses.insert(slot, std::move(entry));
+    return static_cast<std::int32_t>(placed - addresses.begin());
+}
+
 std::int32_t DeleteMessengerAddress(std::int32_t index) {
     return EraseSlot(TheStores().addresses, index);
 }

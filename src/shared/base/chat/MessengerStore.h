@@ -103,6 +103,9 @@ void ParseMessengerAddressList(std::u16string_view text);
 // One address line (it ends at a zero, CR or LF unit); ignored when the store is full.
 void AddMessengerAddress(std::u16string_view line);
 std::int32_t DeleteMessengerAddress(std::int32_t index);
+// The entry's note replaced (at most 255 units) and the entry moved to its sorted place; its
+// new index, or -1 for an index outside the store.
+std::int32_t SetMessengerAddressNote(std::int32_t index, std::u16string_view note);
 void FreeMessengerAddresses();
 void ResetMessengerAddresses();
 

@@ -301,6 +301,20 @@ std::size_t SendGMSCommandAscii(std::int32_t number, std::string_view text) {
     return SendGMSCommand(number, Widen(text));
 }
 
+std::u16string MessengerSenderLine(bool useAccountName) {
+    if (useAccountName) return Widen(Config().accountName);
+    const LoginStateData& login = LoginState();
+    std::string character;
+    if (login.characterSlot >= 0 &&
+        static_cast<std::size_t>(login.characterSlot) < login.characterSlots.size())
+        character = login.characterSlots[static_cast<std::size_t>(login.characterSlot)].name;
+    if (character.empty()) character = Config().playerName;
+    std::u16string line = Widen(character);
+    line += u" of ";
+    line += login.shardName.empty() ? u"Nowhere" : Widen(login.shardName);
+    return line;
+}
+
 std::u16string BuildMessengerMailText(const MessengerMail& mail) {
     std::u16string text = u"To: <";
     text += mail.address;
@@ -311,20 +325,7 @@ std::u16string BuildMessengerMailText(const MessengerMail& mail) {
     text += u"@";
     text += Widen(Config().messengerMailDomain);
     text += u"> \"";
-    const bool useAccountName = mail.windowFlags[1];
-    if (useAccountName) {
-        text += Widen(Config().accountName);
-    } else {
-        const LoginStateData& login = LoginState();
-        std::string character;
-        if (login.characterSlot >= 0 &&
-            static_cast<std::size_t>(login.characterSlot) < login.characterSlots.size())
-            character = login.characterSlots[static_cast<std::size_t>(login.characterSlot)].name;
-        if (character.empty()) character = Config().playerName;
-        text += Widen(character);
-        text += u" of ";
-        text += login.shardName.empty() ? u"Nowhere" : Widen(login.shardName);
-    }
+    text += MessengerSenderLine(mail.windowFlags[1]);
     text += u"\"\r\nSubject: ";
     text += mail.third;
     text += u"\r\n\r\n";

@@ -32,6 +32,8 @@ bool FormatGMSCommand(std::u16string& buffer, std::int32_t number, std::u16strin
 std::size_t SendGMSCommand(std::int32_t number, std::u16string_view text);
 std::size_t SendGMSCommandAscii(std::int32_t number, std::string_view text);
 
+// The FROM text of a mail: the account name, or the character's name " of " the shard's.
+std::u16string MessengerSenderLine(bool useAccountName);
 // The mail of command 7, as the messenger sends it without a window.
 std::u16string BuildMessengerMailText(const MessengerMail& mail);
 

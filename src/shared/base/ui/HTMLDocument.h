@@ -69,6 +69,8 @@ public:
                   std::int32_t scrollY);
 
     std::uint32_t Flags() const { return m_flags; }
+    // The compose window hides and shows its quoted blocks (kHtmlFirstRunOnly) in place.
+    void SetFlags(std::uint32_t flags) { m_flags = flags; }
     const std::u16string& Title() const { return m_title; }
     const std::vector<HtmlRun>& Runs() const { return m_runs; }
     std::vector<HtmlRun>& Runs() { return m_runs; }
