@@ -8,6 +8,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/GumpArt.h"
@@ -170,4 +171,19 @@ TEST_F(SpellbookTest, DraggingAnIconOutTwiceBringsTheSameIcon) {
     EXPECT_EQ(icon->m_x, 10 + 90 - 20);
     EXPECT_EQ(icon->m_y, 10 + 70 - 20);
     EXPECT_EQ(MouseManager::Capture(), icon);
+}
+
+TEST_F(SpellbookTest, TheDesktopMakesOneIconPerSpellAndReadsItsSpell) {
+    RegisterSpellIcons();
+    const GumpFactories& table = GumpFactoryTable();
+    std::unique_ptr<CGump> made = table.spellIcon(30, 40, 7);
+    ASSERT_NE(made, nullptr);
+    CGump* icon = made.release();
+    icon->AddTo(nullptr);
+    EXPECT_EQ(CSpellIconGump::Find(7), icon);
+    EXPECT_EQ(table.spellOfIcon(*icon), 7);
+    EXPECT_EQ(table.spellIcon(0, 0, 7), nullptr) << "that spell's icon is up";
+    EXPECT_NE(table.spellIcon(0, 0, 8), nullptr);
+    GumpFactoryTable().spellIcon = nullptr;
+    GumpFactoryTable().spellOfIcon = nullptr;
 }

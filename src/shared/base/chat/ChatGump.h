@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/base/chat/ChatWindow.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/OptScrollBar.h"
 
@@ -53,6 +54,16 @@ struct ChatDialogHooks {
         open;
 };
 ChatDialogHooks& GetChatDialogHooks();
+
+// The translation link as the window uses it: whether a line's language is another than the
+// user's (and becomes the source), and the request of a line; tests put in their own.
+struct ChatTranslationHooks {
+    std::function<bool(const std::string& language)> setSourceLanguage;
+    std::function<std::int32_t(const char16_t* speaker, const char16_t* text, TranslationCallback callback,
+                               void* userData)>
+        request;
+};
+ChatTranslationHooks& ChatTranslation();
 
 class ChatGump final : public CControlGump, public ChatWindow, public OptScrollBarOwner {
 public:
@@ -148,6 +159,8 @@ public:
 private:
     void Layout();
     void FocusInput();
+    // A release over a conversation line of another language asks for its translation.
+    void TranslateLineAt(std::int32_t x, std::int32_t y);
     ChatTextBox* BoxOf(const CGump* bar) const;
 
     std::u16string m_chatName;

@@ -17,6 +17,7 @@
 #include "shared/base/gumps/DragGump.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TradeGump.h"
@@ -112,6 +113,7 @@ void RegisterItemWindows() {
         if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
     };
     RegisterShopGumps();
+    RegisterSpellIcons();
     // Paperdolls show whether mail is unread.
     GetMessengerStoreHooks().redrawPaperdolls = [] {
         for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)

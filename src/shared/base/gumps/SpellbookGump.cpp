@@ -12,6 +12,7 @@
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/GumpArt.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/objects.h"
@@ -442,6 +443,19 @@ CSpellIconGump::CSpellIconGump(std::int32_t x, std::int32_t y, std::int32_t spel
 }
 
 CSpellIconGump::~CSpellIconGump() = default;
+
+void RegisterSpellIcons() {
+    GumpFactoryTable().spellIcon = [](std::int32_t x, std::int32_t y,
+                                      std::int32_t spell) -> std::unique_ptr<CGump> {
+        // One icon per spell, as dragging one out of the book keeps it.
+        if (CSpellIconGump::Find(spell) != nullptr) return nullptr;
+        return std::make_unique<CSpellIconGump>(x, y, spell);
+    };
+    GumpFactoryTable().spellOfIcon = [](const CGump& icon) {
+        const auto* spellIcon = dynamic_cast<const CSpellIconGump*>(&icon);
+        return spellIcon != nullptr ? spellIcon->Spell() : 0;
+    };
+}
 
 CSpellIconGump* CSpellIconGump::Find(std::int32_t spell) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)

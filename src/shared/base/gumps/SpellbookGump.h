@@ -100,3 +100,6 @@ private:
     std::int32_t m_clickState = 0;
     std::uint32_t m_pressTick = 0;
 };
+
+// The spell icons of the desktop: made and read through the gump factory table.
+void RegisterSpellIcons();

@@ -162,11 +162,17 @@ DesktopFile CollectDesktop() {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
         } else if (gump->IsFightingGump()) {
             file.records.push_back(At(DesktopType::Fighting, *gump));
+        } else if (gump->IsSpellIconGump() && GumpFactoryTable().spellOfIcon) {
+            DesktopRecord rec = At(DesktopType::SpellIcon, *gump);
+            rec.minimised = 0;
+            rec.value = static_cast<std::uint8_t>(GumpFactoryTable().spellOfIcon(*gump));
+            file.records.push_back(rec);
         } else if (gump->IsChatGump() && !chatOpen) {
-            // Not written here: its place is kept and written with the chat record below.
+            // Not written here: its place is kept and written with the chat record below; a
+            // minimised window keeps the place it opens at.
             DesktopRecord& chat = SavedChatPlace();
-            chat.x = gump->m_x;
-            chat.y = gump->m_y;
+            chat.x = gump->m_minimized ? gump->m_keptX : gump->m_x;
+            chat.y = gump->m_minimized ? gump->m_keptY : gump->m_y;
             chat.width = gump->m_width;
             chat.height = gump->m_height;
             chat.minimised = gump->m_minimized ? 1 : 0;
@@ -260,6 +266,14 @@ std::optional<ChosenDesktop> ChooseDesktopFile() {
     std::vector<std::uint8_t> bytes;
     if (FileManager::load("desktop.nwb", bytes) <= 0) return std::nullopt;
     return ChosenDesktop{std::move(bytes), true};
+}
+
+// The game view's offset: none in full screen; else the saved one, kept inside the window.
+void RestoreViewOffset(const DesktopRecord& rec) {
+    DisplayWindowState& display = DisplayWindow();
+    const bool full = Config().fullScreen;
+    display.viewX = full ? 0 : std::clamp(rec.viewX, 0, std::max(display.clientWidth - 1, 0));
+    display.viewY = full ? 0 : std::clamp(rec.viewY, 0, std::max(display.clientHeight - 1, 0));
 }
 
 void PlaceOpened(CGump* gump, const DesktopRecord& rec) {
@@ -365,10 +379,17 @@ bool RestoreDesktopFile() {
                     restored.push_back(fighting);
                 }
                 break;
+            case DesktopType::SpellIcon:
+                if (GumpFactoryTable().spellIcon) {
+                    gump = GumpFactoryTable().spellIcon(rec.x, rec.y, rec.value).release();
+                    if (gump) gump->AddTo(nullptr);
+                }
+                break;
             case DesktopType::WindowOld:
             case DesktopType::Window:
                 maximised = rec.type == DesktopType::Window && rec.maximised == 1;
                 if (!Config().fullScreen && hooks.placeMainWindow) hooks.placeMainWindow(rec);
+                RestoreViewOffset(rec);
                 break;
             default:
                 break;

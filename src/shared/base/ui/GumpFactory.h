@@ -37,6 +37,10 @@ struct GumpFactories {
     std::function<std::unique_ptr<CGump>(const char* text, std::int32_t hue, std::int32_t font)> systemBark;
     // The fighting-style window at (x, y), as the desktop restore opens it.
     std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y)> fighting;
+    // A spell's icon at (x, y), none when that spell's icon is already up; and the spell an
+    // icon shows.
+    std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y, std::int32_t spell)> spellIcon;
+    std::function<std::int32_t(const CGump& icon)> spellOfIcon;
 };
 
 GumpFactories& GumpFactoryTable();
