@@ -140,6 +140,31 @@ bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y) {
     return at < picture->pixels.size() && picture->pixels[at] != 0;
 }
 
+CGump* ChatStyleGumpAt(CControlGump& window, std::int32_t x, std::int32_t y, CGump* excluded) {
+    // The picture has no parts: every point of it is the window's.
+    if (window.m_minimized != 0) return window.HitTest(x, y) ? &window : nullptr;
+    return window.CControlGump::GetGumpAt(x, y, excluded);
+}
+
+bool ChatStyleHitTest(CGump& window, std::int32_t x, std::int32_t y) {
+    if (window.m_minimized != 0) return MinimisedPictureHit(window, x, y);
+    for (CGump* child = window.m_firstChild; child != nullptr; child = child->m_next) {
+        if (!child->m_visible) continue;
+        if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
+    }
+    return false;
+}
+
+void ChatStyleDraw(CControlGump& window, const ClipRect& clip) {
+    if (!window.m_visible) return;
+    if (window.m_minimized != 0) {
+        DrawMinimisedPicture(window, clip);
+        return;
+    }
+    window.m_currentFrame = 0;
+    window.CControlGump::Draw(clip);
+}
+
 ChatDialogHooks& GetChatDialogHooks() {
     static ChatDialogHooks hooks;
     return hooks;
@@ -370,29 +395,15 @@ void ChatGump::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&
 }
 
 CGump* ChatGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
-    // The picture has no parts: every point of it is the window's.
-    if (m_minimized != 0) return HitTest(x, y) ? this : nullptr;
-    return CControlGump::GetGumpAt(x, y, excluded);
+    return ChatStyleGumpAt(*this, x, y, excluded);
 }
 
 bool ChatGump::HitTest(std::int32_t x, std::int32_t y) {
-    if (m_minimized != 0) return MinimisedPictureHit(*this, x, y);
-    // The open window is only its parts.
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (!child->m_visible) continue;
-        if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
-    }
-    return false;
+    return ChatStyleHitTest(*this, x, y);
 }
 
 void ChatGump::Draw(const ClipRect& clip) {
-    if (!m_visible) return;
-    if (m_minimized != 0) {
-        DrawMinimisedPicture(*this, clip);
-        return;
-    }
-    m_currentFrame = 0;
-    CControlGump::Draw(clip);
+    ChatStyleDraw(*this, clip);
 }
 
 void ChatGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {

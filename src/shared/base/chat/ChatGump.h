@@ -44,6 +44,11 @@ void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t mi
 // open size kept for the restore; and whether (x, y) lies on an opaque pixel of it.
 void DrawMinimisedPicture(CGump& window, const ClipRect& clip);
 bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y);
+// A chat-style window is its minimised picture, or while open only its visible parts: the
+// gump under a point, the hit test and the drawing.
+CGump* ChatStyleGumpAt(CControlGump& window, std::int32_t x, std::int32_t y, CGump* excluded);
+bool ChatStyleHitTest(CGump& window, std::int32_t x, std::int32_t y);
+void ChatStyleDraw(CControlGump& window, const ClipRect& clip);
 
 // The dialogs the window opens: the new-conference dialog (id -1, texts 18, 19, 20) and the
 // argument dialogs of the command menu (id 2i + 1, the prompt 96 + k). Filled by the dialog's

@@ -81,18 +81,22 @@ DesktopRecord& SavedMessengerPlace(DesktopType type) {
         rec.x = -1;
         return rec;
     };
-    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages);
+    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages),
+                         gmChat = never(DesktopType::GMChat);
+    if (type == DesktopType::GMChat) return gmChat;
     return type == DesktopType::Messages ? messages : browser;
 }
 
 namespace {
 
-// The browser's and the messages window's records: the open window's place, else the one
-// saved last; nothing for a window never saved nor open.
+// The GM chat window's, the browser's and the messages window's records: the open window's
+// place, else the one saved last; nothing for a window never saved nor open.
 void CollectMessengerWindows(DesktopFile& file) {
     const DesktopMessengerHooks& hooks = MessengerDesktopHooks();
-    for (const DesktopType type : {DesktopType::Browser, DesktopType::Messages}) {
-        const std::function<CGump*()>& find = type == DesktopType::Browser ? hooks.browser : hooks.messages;
+    for (const DesktopType type : {DesktopType::GMChat, DesktopType::Browser, DesktopType::Messages}) {
+        const std::function<CGump*()>& find = type == DesktopType::GMChat    ? hooks.gmChat
+                                              : type == DesktopType::Browser ? hooks.browser
+                                                                             : hooks.messages;
         DesktopRecord& saved = SavedMessengerPlace(type);
         const CGump* open = find ? find() : nullptr;
         if (open != nullptr) {
@@ -348,6 +352,10 @@ bool RestoreDesktopFile() {
                 if (rec.open && !chatShown) SendToShard(BuildOpenChatPacket(u""));
                 break;
             }
+            case DesktopType::GMChat:
+                // It reopens when the staff chat asks for a GM chat.
+                SavedMessengerPlace(rec.type) = rec;
+                break;
             case DesktopType::Browser:
             case DesktopType::Messages: {
                 SavedMessengerPlace(rec.type) = rec;
