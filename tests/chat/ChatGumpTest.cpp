@@ -22,6 +22,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
 #include "shared/base/ui/ChatScrollBar.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/ClientFixture.h"
@@ -30,11 +31,12 @@
 namespace {
 using testsupport::HexBytes;
 
-std::vector<std::uint8_t> Message(std::uint16_t number, std::u16string_view first,
-                                  std::u16string_view second) {
+std::vector<std::uint8_t> Message(std::uint16_t number, std::u16string_view first, std::u16string_view second,
+                                  std::string_view language = "ENU") {
     velmor::ByteWriter w;
     w.u16be(number);
-    w.bytes(std::vector<std::uint8_t>{'E', 'N', 'U', 0});
+    w.bytes(std::vector<std::uint8_t>{std::uint8_t(language[0]), std::uint8_t(language[1]),
+                                      std::uint8_t(language[2]), 0});
     for (char16_t c : first) w.u16be(c);
     w.u16be(0);
     for (char16_t c : second) w.u16be(c);
@@ -61,6 +63,7 @@ protected:
         m_main = std::make_shared<CClientSock>();
         Connections::CurrentConnection() = m_main;
         GetLoginLink().inGame = true;
+        SavedChatPlace() = DesktopRecord{DesktopType::Chat, -1};
         InstallChatWindow();
         GetChatDialogHooks().open = [this](CGump*, std::int32_t id, std::u16string_view first,
                                            std::u16string_view, std::u16string_view) {
@@ -71,6 +74,8 @@ protected:
         if (auto* window = dynamic_cast<ChatGump*>(CurrentChatWindow())) DeleteGump(window);
         GetChatWindowHooks() = {};
         GetChatDialogHooks() = {};
+        ChatTranslation() = m_translation;
+        SavedChatPlace() = DesktopRecord{DesktopType::Chat, -1};
         GetLoginLink().inGame = false;
         Connections::shutdown();
         LanguageManager::shutdown();
@@ -78,8 +83,9 @@ protected:
         CDHDCache::shutdown();
         ClientFixture::TearDown();
     }
-    void Receive(std::uint16_t number, std::u16string_view first, std::u16string_view second = u"") {
-        const auto body = Message(number, first, second);
+    void Receive(std::uint16_t number, std::u16string_view first, std::u16string_view second = u"",
+                 std::string_view language = "ENU") {
+        const auto body = Message(number, first, second, language);
         ASSERT_TRUE(HandleChatMessage(velmor::ByteReader(body)).ok());
     }
     ChatGump& Window() {
@@ -116,6 +122,7 @@ protected:
     }
 
     std::shared_ptr<CClientSock> m_main;
+    ChatTranslationHooks m_translation = ChatTranslation();
     std::size_t m_seen = 0;
     std::vector<std::string> dialogs;
 };
@@ -237,6 +244,151 @@ TEST_F(ChatGumpTest, LinesTakeTheirColoursAndTheWindowItsSplitter) {
     Window().Resize(250, 200, 1);
     EXPECT_EQ(Window().GetSplitWidth(), 250);
     EXPECT_EQ(Window().GetSplitHeight(), 200);
+}
+
+TEST_F(ChatGumpTest, TheWindowOpensAtItsSavedPlaceAndTheDesktopKeepsItsSplitter) {
+    const auto chatRecord = [] {
+        for (const DesktopRecord& rec : CollectDesktop().records)
+            if (rec.type == DesktopType::Chat) return rec;
+        return DesktopRecord{};
+    };
+    // Never saved: the top left corner at 640 x 480 with the default splitter, which the
+    // desktop then keeps with the window's place.
+    Receive(1005, u"Ann");
+    EXPECT_EQ(Window().m_x, 0);
+    EXPECT_EQ(Window().m_width, 640);
+    EXPECT_EQ(Window().GetSplitWidth(), 440);
+    EXPECT_EQ(Window().GetSplitHeight(), 360);
+    Window().Move(20, 10, false);
+    Window().Resize(300, 250, 1);
+    DesktopRecord rec = chatRecord();
+    EXPECT_EQ(std::vector<std::int32_t>(
+                  {rec.x, rec.y, rec.width, rec.height, rec.chatA, rec.chatB, rec.minimised, rec.open}),
+              std::vector<std::int32_t>({20, 10, 640, 480, 340, 230, 0, 1}));
+    DeleteGump(&Window());
+    EXPECT_EQ(chatRecord().open, 0);
+    EXPECT_EQ(chatRecord().chatA, 340);
+
+    struct Case {
+        std::int32_t chatA, chatB, minimised;
+        std::int32_t splitWidth, splitHeight;
+    };
+    // A splitter the saved size cannot hold keeps the default.
+    for (const Case& c : {Case{150, 100, 0, 250, 200}, Case{120, 60, 1, 280, 240}, Case{0, 0, 0, 200, 180},
+                          Case{400, 300, 0, 200, 180}, Case{-5, 9999, 0, 200, 180}}) {
+        SCOPED_TRACE(c.chatA);
+        DesktopRecord saved{DesktopType::Chat, 40, 30, 400, 300};
+        saved.chatA = c.chatA;
+        saved.chatB = c.chatB;
+        saved.minimised = c.minimised;
+        SavedChatPlace() = saved;
+        Receive(1005, u"Ann");
+        ChatGump& window = Window();
+        EXPECT_EQ(window.IsMinimised(), c.minimised != 0);
+        if (window.IsMinimised()) window.Restore();
+        EXPECT_EQ(std::vector<std::int32_t>({window.m_x, window.m_y, window.m_width, window.m_height,
+                                             window.GetSplitWidth(), window.GetSplitHeight()}),
+                  std::vector<std::int32_t>({40, 30, 400, 300, c.splitWidth, c.splitHeight}));
+        DeleteGump(&window);
+    }
+}
+
+TEST_F(ChatGumpTest, TextBoxesFillTheirBackgroundsColourOrTiledArt) {
+    auto& c = Config();
+    c.chatColorConferenceMenuBackground = 0x0421;
+    c.chatColorCommandMenuBackground = -2700;  // tiled art
+    c.chatColorInputBackground = 0x7C00;
+    c.chatColorUserListBackground = -9999;        // no such art: colour 0
+    c.chatColorTextBackground = 0x8000 | 0x03E0;  // kept to 15 bits
+    Receive(1005, u"Ann");
+    std::int32_t artW = 0, artH = 0;
+    ASSERT_TRUE(GetGumpArtSize(2700, artW, artH));
+    // The bottom right pixel of each box, where no text reaches.
+    const auto corner = [](const ChatTextBox& box) {
+        const PixelBlock& frame = *box.m_frames[0];
+        return frame.pixels[static_cast<std::size_t>(box.m_height - 1) * frame.width +
+                            static_cast<std::size_t>(box.m_width - 1)];
+    };
+    ChatGump& window = Window();
+    const ChatTextBox& tiled = window.CommandHeader();
+    EXPECT_EQ(corner(window.ConferenceHeader()), 0x0421);
+    EXPECT_EQ(corner(tiled), GetGumpArtPixel(2700, (tiled.m_width - 1) % artW, (tiled.m_height - 1) % artH));
+    EXPECT_EQ(corner(window.Input()), 0x7C00);
+    EXPECT_EQ(corner(window.UserList()), 0);
+    EXPECT_EQ(window.UserList().m_background, 0);
+    EXPECT_EQ(corner(window.MainText()), 0x03E0);
+    window.HandleButtonPress(0);
+    ASSERT_NE(window.ConferencePopup(), nullptr);
+    EXPECT_EQ(corner(window.ConferencePopup()->List()), 0x0421);
+}
+
+TEST_F(ChatGumpTest, AClickOnALineOfAnotherLanguageAsksForItsTranslation) {
+    struct Asked {
+        std::u16string speaker, text;
+        TranslationCallback callback = nullptr;
+        void* userData = nullptr;
+    };
+    std::vector<Asked> asked;
+    // As the link does: the user's language is English, whatever the letters' case.
+    ChatTranslation().setSourceLanguage = [](const std::string& language) {
+        return language != "ENU" && language != "enu";
+    };
+    ChatTranslation().request = [&](const char16_t* speaker, const char16_t* text,
+                                    TranslationCallback callback, void* userData) {
+        asked.push_back({speaker ? speaker : u"(none)", text, callback, userData});
+        return 7;
+    };
+    Receive(1005, u"Ann");
+    Receive(37, u"0Bob", u"hola", "ESP");
+    Receive(37, u"0Cid", u"hi", "ENU");
+    ChatTextBox& main = Window().MainText();
+    ASSERT_EQ(main.m_lines.size(), 3u);
+    EXPECT_EQ(main.m_lines[1].text, u"Bob: hola");
+    // Releases over each line, in window coordinates.
+    const auto releaseOver = [&](std::int32_t line) {
+        for (std::int32_t y = 0; y < main.m_height; ++y)
+            if (main.GetLineAtMouse(y) == line) {
+                Window().HandleLButtonDown(main.m_x + 5, main.m_y + y);
+                Window().HandleLButtonUp(main.m_x + 5, main.m_y + y);
+                return;
+            }
+        ADD_FAILURE() << "no row of line " << line;
+    };
+    releaseOver(0);  // the welcome line has no language
+    releaseOver(2);  // the user's own language
+    EXPECT_TRUE(asked.empty());
+    releaseOver(1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].speaker, u"Bob");
+    EXPECT_EQ(asked[0].text, u"hola");
+    asked[0].callback(asked[0].userData, 0, u"Bob", u"hello");
+    ASSERT_EQ(main.m_lines.size(), 4u);
+    EXPECT_EQ(main.m_lines[3].text, u"Bob: hello");
+    EXPECT_EQ(main.m_lines[3].colour, ChatColour(Config().chatColorText));
+    EXPECT_EQ(main.m_lines[3].nameStart, -1);
+    EXPECT_EQ(main.m_lines[3].tag, LanguageManager::getUserLanguageCodeString());
+    releaseOver(3);  // the translation itself is not offered again
+    EXPECT_EQ(asked.size(), 1u);
+    // With automatic translation the click asks nothing.
+    Config().translationServerAutomatic = true;
+    releaseOver(1);
+    EXPECT_EQ(asked.size(), 1u);
+    // An answer arriving after the window closed is dropped.
+    DeleteGump(&Window());
+    asked[0].callback(asked[0].userData, 0, u"Bob", u"late");
+
+    // The translation's line: the name and a colon only with a name; nothing without a box or text.
+    auto* box = std::make_unique<ChatTextBox>(nullptr).release();
+    ChatTextBox::OnTranslation(nullptr, u"Ann", u"x");
+    ChatTextBox::OnTranslation(box, nullptr, nullptr);
+    ChatTextBox::OnTranslation(box, u"", u"");
+    EXPECT_TRUE(box->m_lines.empty());
+    ChatTextBox::OnTranslation(box, nullptr, u"only text");
+    ChatTextBox::OnTranslation(box, u"Ann", nullptr);
+    ASSERT_EQ(box->m_lines.size(), 2u);
+    EXPECT_EQ(box->m_lines[0].text, u"only text");
+    EXPECT_EQ(box->m_lines[1].text, u"Ann: ");
+    DeleteGump(box);
 }
 
 TEST_F(ChatGumpTest, ClosingSendsXInTheGameAndNothingOutsideIt) {

@@ -7,6 +7,7 @@
 
 #include "app/ServiceFakes.h"
 #include "platform/Net.h"
+#include "shared/base/chat/GMChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
 #include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/StaffChat.h"
@@ -16,6 +17,7 @@
 #include "shared/base/net/socklib.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/NetSettings.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "support/ClientFixture.h"
 #include "support/testshard/StaffChatServer.h"
 
@@ -295,6 +297,58 @@ TEST_F(StaffChat, AGMChatOverTheStaffChatServer) {
     GMSLink::LeaveWorld();
     EXPECT_FALSE(GMSLink::Connection()->IsOpen());
     EXPECT_EQ(GMSLink::ServiceValue(), -1);
+}
+
+TEST_F(StaffChat, TheGMChatWindowTalksOverTheStaffChatServer) {
+    testshard::StaffChatServer server;
+    ASSERT_NE(server.port(), 0);
+    ConnectGame();
+    Config().messengerId = 42;
+    Config().staffChatServer = "127.0.0.1," + std::to_string(server.port());
+    InstallGMChatWindow();
+    SavedMessengerPlace(DesktopType::GMChat) = DesktopRecord{DesktopType::GMChat, 30, 40, 300, 200};
+    GMSLink::EnterWorld();
+    ASSERT_TRUE(server.Accept(2000));
+    const auto window = [] { return dynamic_cast<GMChatGump*>(CurrentGMChatWindow()); };
+
+    server.SendLine(u"/i  42 Ann");
+    ASSERT_TRUE(Exchange(server, [&] { return answer != nullptr; }));
+    answer(true);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(
+        (std::vector<std::int32_t>{window()->m_x, window()->m_y, window()->m_width, window()->m_height}),
+        (std::vector<std::int32_t>{30, 40, 300, 200}));
+    EXPECT_EQ(window()->Title().GetText(), u"VELMOR ONLINE GM CHAT");
+    EXPECT_EQ(window()->MainText().m_lines.front().text, u"Welcome to Velmor Online GM chat!");
+    // Typed and entered in the window's input line.
+    for (char16_t key : std::u16string_view(u"hello\r")) window()->HandleKey(key);
+    EXPECT_EQ(window()->Input().GetText(), u"");
+    server.SendLine(u"/m 42 Ann how can I help?");
+    ASSERT_TRUE(Exchange(
+        server, [&] { return server.Lines().size() >= 2 && window()->MainText().m_lines.size() >= 2; }));
+    EXPECT_EQ(Narrow(server.Lines()[0]), "/i 42 Ann^~");
+    EXPECT_EQ(Narrow(server.Lines()[1]), "/m 42 Ann hello^~");
+    EXPECT_EQ(Narrow(window()->MainText().m_lines.back().text), "Ann: how can I help?");
+    // A second request while it is open opens no second window.
+    answer = nullptr;
+    GetStaffChatHooks().openGMChat(43, u"Bob");
+    EXPECT_EQ(window()->Session().id(), 42);
+
+    // Its place goes into the desktop; the staff member's end closes it with command 11.
+    window()->Move(5, 0, false);
+    bool written = false;
+    for (const DesktopRecord& rec : CollectDesktop().records)
+        if (rec.type == DesktopType::GMChat) {
+            written = true;
+            EXPECT_EQ((std::vector<std::int32_t>{rec.x, rec.y, rec.open}),
+                      (std::vector<std::int32_t>{35, 40, 1}));
+        }
+    EXPECT_TRUE(written);
+    server.SendLine(u"/e");
+    ASSERT_TRUE(Exchange(server, [&] { return window() == nullptr && server.Lines().size() >= 3; }));
+    EXPECT_EQ(Narrow(server.Lines()[2]), "/e 42 Ann^~");
+    SavedMessengerPlace(DesktopType::GMChat) = DesktopRecord{DesktopType::GMChat, -1};
+    MessengerDesktopHooks() = {};
 }
 
 TEST_F(StaffChat, MessengerLinesFillTheStoresAndAskTheService) {

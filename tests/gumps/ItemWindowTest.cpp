@@ -362,14 +362,14 @@ TEST_F(ItemWindowTest, AMessageThatLeavesTheWorldLeavesItsBoard) {
     EXPECT_EQ(board->m_lineCount, 0);
 }
 
-TEST_F(ItemWindowTest, AMessagePutIntoAnOpenBoardAsksForItsLineAndNothingElseDoes) {
+TEST_F(ItemWindowTest, AMessagePutIntoAnOpenBoardAsksForItAndNothingElseDoes) {
     Move(kPouch, 3702);
     AddTo(kApple, datagen::sample::kApple, kPouch);
     EXPECT_TRUE(m_sent.empty()) << "no board window: nothing is asked for";
     auto* board = CreateGump<CBBGump>(nullptr, kPouch, "Board");
     AddTo(kCoins, datagen::sample::kGoldCoin, kPouch);
     EXPECT_EQ(m_sent,
-              (std::vector<Bytes>{{0x71, 0x00, 0x0C, 0x04, 0x40, 0x00, 0x00, 0x11, 0x40, 0x00, 0x00, 0x21}}));
+              (std::vector<Bytes>{{0x71, 0x00, 0x0C, 0x03, 0x40, 0x00, 0x00, 0x11, 0x40, 0x00, 0x00, 0x21}}));
     m_sent.clear();
     DeleteGump(board);
     AddTo(kShirtSerial, kShirt, kPouch);

@@ -9,6 +9,7 @@
 #include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/render/FontManager.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/Fonts.h"
@@ -201,4 +202,19 @@ TEST_F(SpellbookTest, PicturesOfAnIndexSpreadAndASpellSpread) {
                                   plat::Surface16{spell.width, spell.height, spell.width, spell.pixels})
             .ok());
     FontManager::shutdown();
+}
+
+TEST_F(SpellbookTest, TheDesktopMakesOneIconPerSpellAndReadsItsSpell) {
+    RegisterSpellIcons();
+    const GumpFactories& table = GumpFactoryTable();
+    std::unique_ptr<CGump> made = table.spellIcon(30, 40, 7);
+    ASSERT_NE(made, nullptr);
+    CGump* icon = made.release();
+    icon->AddTo(nullptr);
+    EXPECT_EQ(CSpellIconGump::Find(7), icon);
+    EXPECT_EQ(table.spellOfIcon(*icon), 7);
+    EXPECT_EQ(table.spellIcon(0, 0, 7), nullptr) << "that spell's icon is up";
+    EXPECT_NE(table.spellIcon(0, 0, 8), nullptr);
+    GumpFactoryTable().spellIcon = nullptr;
+    GumpFactoryTable().spellOfIcon = nullptr;
 }

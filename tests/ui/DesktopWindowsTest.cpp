@@ -7,6 +7,7 @@
 
 #include "resources/LogCapture.h"
 #include "shared/base/net/ShardConnection.h"
+#include "shared/base/render/DisplayWindow.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/DesktopFile.h"
 #include "shared/base/ui/DesktopSave.h"
@@ -164,6 +165,7 @@ TEST_F(DesktopWindowsTest, SavedWindowsRestoreAtTheirPlacesContainersParentFirst
 
 TEST_F(DesktopWindowsTest, SpellIconsAreSavedWithTheirSpellAndMadeAgainAtTheirPlaces) {
     // An icon shows the art 2240 + its spell.
+    GumpFactoryTable().spellOfIcon = [](const CGump& icon) { return icon.m_artId - 2240; };
     for (const auto& [spell, x] : {std::pair{0, 30}, {63, 90}})
         Open(Kind::SpellIcon, 0, x, 70)->m_artId = 2240 + spell;
     ASSERT_TRUE(SaveDesktopFile());
@@ -185,6 +187,7 @@ TEST_F(DesktopWindowsTest, SpellIconsAreSavedWithTheirSpellAndMadeAgainAtTheirPl
     };
     RestoreDesktopFile();
     GumpFactoryTable().spellIcon = nullptr;
+    GumpFactoryTable().spellOfIcon = nullptr;
     std::sort(made.begin(), made.end());
     EXPECT_EQ(made, (std::vector<std::int32_t>{0, 63}));
     std::vector<std::pair<std::int32_t, std::int32_t>> placed;
@@ -255,6 +258,76 @@ TEST_F(DesktopWindowsTest, TheSavedMainWindowIsPlacedOutsideFullScreenAndTheDefa
     RestoreDesktopFile();
     EXPECT_EQ(left, 1);
     Config().fullScreen = false;
+}
+
+TEST_F(DesktopWindowsTest, SpellIconsComeBackOncePerSpell) {
+    // The icon's spell is what it shows.
+    GumpFactories& table = GumpFactoryTable();
+    table.spellOfIcon = [](const CGump& icon) {
+        return static_cast<std::int32_t>(dynamic_cast<const KindWindow&>(icon).shown);
+    };
+    table.spellIcon = [](std::int32_t x, std::int32_t y, std::int32_t spell) -> std::unique_ptr<CGump> {
+        for (CGump* g = CGumpManager::firstGump; g; g = g->m_next)
+            if (g->IsSpellIconGump() && static_cast<const KindWindow*>(g)->shown == std::uint32_t(spell))
+                return nullptr;
+        return std::make_unique<KindWindow>(Kind::SpellIcon, static_cast<std::uint32_t>(spell), x, y, 40, 40);
+    };
+    Open(Kind::SpellIcon, 5, 100, 120);
+    Open(Kind::SpellIcon, 63, 7000, 8);  // held on the screen when it comes back
+    ASSERT_TRUE(SaveDesktopFile());
+    const velmor::Result<DesktopFile> saved = ReadDesktopFile(m_install.readFile("desktop.qz2"));
+    ASSERT_TRUE(saved.ok());
+    std::vector<std::pair<std::int32_t, std::int32_t>> icons;
+    for (const DesktopRecord& rec : saved.value().records)
+        if (rec.type == DesktopType::SpellIcon) icons.emplace_back(rec.value, rec.x);
+    EXPECT_EQ(icons, (std::vector<std::pair<std::int32_t, std::int32_t>>{{63, 7000}, {5, 100}}));
+
+    // The same spell twice (a hostile file) gives one icon.
+    DesktopFile file = saved.value();
+    file.records.push_back(file.records.front());
+    m_install.writeFile("desktop.qz2", WriteDesktopFile(file));
+    CGumpManager::CloseAllGumps();
+    RestoreDesktopFile();
+    std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> restored;
+    int count = 0;
+    for (CGump* g = CGumpManager::firstGump; g; g = g->m_next)
+        if (g->IsSpellIconGump()) {
+            ++count;
+            restored[static_cast<KindWindow*>(g)->shown] = {g->m_x, g->m_y};
+        }
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(restored[5], (std::pair{100, 120}));
+    EXPECT_EQ(restored[63].first, CGumpManager::WindowWidth() - 40);
+    table.spellIcon = nullptr;
+    table.spellOfIcon = nullptr;
+}
+
+TEST_F(DesktopWindowsTest, TheGameViewOffsetComesBackInsideTheWindowAndNotInFullScreen) {
+    const auto window = [](std::int32_t viewX, std::int32_t viewY) {
+        DesktopFile file;
+        file.player = kPlayer;
+        DesktopRecord rec{DesktopType::Window, 0, 0, 640, 480};
+        rec.viewX = viewX;
+        rec.viewY = viewY;
+        file.records.push_back(rec);
+        return WriteDesktopFile(file);
+    };
+    DisplayWindowState& display = DisplayWindow();
+    struct Case {
+        std::int32_t viewX, viewY;
+        bool fullScreen;
+        std::int32_t x, y;
+    };
+    for (const Case& c : {Case{12, 34, false, 12, 34}, Case{-5, 99999, false, 0, display.clientHeight - 1},
+                          Case{12, 34, true, 0, 0}}) {
+        SCOPED_TRACE(c.viewX);
+        Config().fullScreen = c.fullScreen;
+        m_install.writeFile("desktop.qz2", window(c.viewX, c.viewY));
+        RestoreDesktopFile();
+        EXPECT_EQ((std::pair{display.viewX, display.viewY}), (std::pair{c.x, c.y}));
+    }
+    Config().fullScreen = false;
+    display.viewX = display.viewY = 0;
 }
 
 }  // namespace

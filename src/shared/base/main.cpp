@@ -12,25 +12,24 @@
 #include "platform/NamedLock.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
-#include "shared/base/app/AutoLogin.h"
-#include "shared/base/app/CApp.h"
-#include "shared/base/app/IntroMovie.h"
-#include "shared/base/foundation/Services.h"
 #include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/AppWorldServices.h"
+#include "shared/base/app/AutoLogin.h"
+#include "shared/base/app/CApp.h"
 #include "shared/base/app/HandlerAppLink.h"
-#include "shared/base/login/LoginWindowService.h"
-#include "shared/base/login/ShardSwitch.h"
+#include "shared/base/app/IntroMovie.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
+#include "shared/base/chat/GMChatGump.h"
 #include "shared/base/chat/GMChatSession.h"
 #include "shared/base/chat/MessagesGump.h"
 #include "shared/base/chat/MessengerBrowser.h"
-#include "shared/base/chat/StaffChat.h"
+#include "shared/base/chat/MessengerService.h"
 #include "shared/base/chat/Speech.h"
 #include "shared/base/chat/SpeechFilter.h"
+#include "shared/base/chat/StaffChat.h"
 #include "shared/base/foundation/ExitList.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/foundation/MemoryManager.h"
@@ -38,14 +37,23 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
 #include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/Credits.h"
+#include "shared/base/gumps/GameWindowService.h"
+#include "shared/base/gumps/ItemWindows.h"
+#include "shared/base/gumps/LoginScreens.h"
+#include "shared/base/gumps/PartyGump.h"
+#include "shared/base/gumps/StatusGump.h"
+#include "shared/base/gumps/TargetGump.h"
 #include "shared/base/gumps/TextGump.h"
-#include "shared/base/resources/SkillData.h"
 #include "shared/base/handlers/PacketHandlers.h"
-#include "shared/base/net/ShardConnection.h"
+#include "shared/base/handlers/TargetHandlers.h"
+#include "shared/base/login/LoginWindowService.h"
+#include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MovieSoundOutput.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
 #include "shared/base/net/CGMSSock.h"
+#include "shared/base/net/ClientSendService.h"
 #include "shared/base/net/PacketTable.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
@@ -60,57 +68,43 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/resources/LanguageManager.h"
+#include "shared/base/resources/SkillData.h"
 #include "shared/base/resources/config.h"
-#include "shared/base/world/CDrawItem.h"
-#include "shared/base/world/DrawManager.h"
-#include "shared/base/world/MapManager.h"
-#include "shared/base/world/MapManagerService.h"
-#include "shared/base/world/WorldMediaService.h"
-#include "shared/base/render/GraphicManager.h"
-#include "shared/base/render/SkipDrawHandler.h"
-#include "shared/base/render/hue.h"
 #include "shared/base/ui/CGumpManager.h"
-#include "shared/base/ui/WeatherManager.h"
-#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/CInputWindow.h"
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/InputLineService.h"
 #include "shared/base/ui/InputWindowService.h"
 #include "shared/base/ui/MacroManager.h"
-#include "shared/base/ui/OptionsGump.h"
+#include "shared/base/ui/MissileGump.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/MouseService.h"
+#include "shared/base/ui/OptionsGump.h"
 #include "shared/base/ui/StandInGumps.h"
 #include "shared/base/ui/TextManager.h"
+#include "shared/base/ui/WeatherManager.h"
+#include "shared/base/world/BodyTable.h"
 #include "shared/base/world/CDrawItem.h"
+#include "shared/base/world/CObjectManager.h"
+#include "shared/base/world/CircleTrans.h"
 #include "shared/base/world/DrawManager.h"
-#include "shared/base/chat/MessengerService.h"
-#include "shared/base/gumps/GameWindowService.h"
-#include "shared/base/gumps/Credits.h"
-#include "shared/base/gumps/LoginScreens.h"
-#include "shared/base/gumps/ItemWindows.h"
-#include "shared/base/gumps/PartyGump.h"
-#include "shared/base/gumps/StatusGump.h"
-#include "shared/base/handlers/TargetHandlers.h"
-#include "shared/base/gumps/TargetGump.h"
-#include "shared/base/net/ClientSendService.h"
+#include "shared/base/world/Lighting.h"
+#include "shared/base/world/MapManager.h"
+#include "shared/base/world/MapManagerService.h"
 #include "shared/base/world/Multi.h"
 #include "shared/base/world/MultiPreview.h"
 #include "shared/base/world/MultiPreviewService.h"
+#include "shared/base/world/ObjLink.h"
 #include "shared/base/world/ObjectService.h"
+#include "shared/base/world/PathManager.h"
+#include "shared/base/world/Regions.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/Walking.h"
-#include "shared/base/world/PathManager.h"
 #include "shared/base/world/WeatherService.h"
-#include "shared/base/world/BodyTable.h"
-#include "shared/base/world/CObjectManager.h"
-#include "shared/base/world/ObjLink.h"
+#include "shared/base/world/WorldMediaService.h"
 #include "shared/base/world/WorldServices.h"
-#include "shared/base/world/CircleTrans.h"
-#include "shared/base/world/Lighting.h"
-#include "shared/base/world/Regions.h"
 #include "shared/base/world/animedit.h"
 
 namespace {
@@ -196,6 +190,7 @@ bool FillServiceHub() {
     hub.messenger = &g_messenger;
     GMSLink::SetLineHandler(HandleGMSLine);
     InstallStaffChatWindows();
+    InstallGMChatWindow();
     InstallMessengerBrowser();
     InstallMessengerWindows();
     InstallChatWindow();
@@ -278,12 +273,16 @@ void StartLoginScreens() {
         plat::Event event;
         if (!g_window || !g_window->pollEvent(event)) return 0;
         switch (event.type) {
-            case plat::EventType::Quit: return 1;
+            case plat::EventType::Quit:
+                return 1;
             case plat::EventType::KeyDown:
             case plat::EventType::MouseDown:
-            case plat::EventType::MouseUp: return 2;
-            case plat::EventType::MusicEnded: return 3;
-            default: return 0;
+            case plat::EventType::MouseUp:
+                return 2;
+            case plat::EventType::MusicEnded:
+                return 3;
+            default:
+                return 0;
         }
     };
 }

@@ -61,6 +61,7 @@ ChatDialog::ChatDialog(CGump* owner, std::int32_t id, std::u16string_view messag
     auto box = [this](std::uint16_t colour, std::u16string_view text) {
         auto* made = std::make_unique<ChatTextBox>(this).release();
         made->Configure(1, 0);
+        made->m_background = Config().chatColorDialogBackground;
         made->AddLine(text, colour, colour, -1, -1, {});
         return made;
     };

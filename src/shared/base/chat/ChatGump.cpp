@@ -15,6 +15,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatControls.h"
 #include "shared/base/ui/ChatScrollBar.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/MouseManager.h"
 
@@ -57,10 +58,7 @@ void OnTranslated(void* userData, std::int32_t, const char16_t* speaker, const c
     // The window may have closed while the request was out: only the registered one is used.
     auto* window = static_cast<ChatGump*>(userData);
     if (window == nullptr || CurrentChatWindow() != window || translated == nullptr) return;
-    std::u16string line = speaker != nullptr ? std::u16string(speaker) : std::u16string();
-    line += u": ";
-    line += translated;
-    window->AddMainLine(line, Colour(Config().chatColorText));
+    ChatTextBox::OnTranslation(&window->MainText(), speaker, translated);
 }
 ChatGump* WindowOf(CButtonGump& button) {
     return dynamic_cast<ChatGump*>(button.m_parent);
@@ -86,6 +84,17 @@ void Place(CGump& control, std::int32_t x, std::int32_t y) {
     control.m_y = y;
 }
 }  // namespace
+
+ChatTranslationHooks& ChatTranslation() {
+    static ChatTranslationHooks hooks{
+        [](const std::string& language) {
+            return LanguageTranslationServer::setSourceLanguageCode(language.c_str());
+        },
+        [](const char16_t* speaker, const char16_t* text, TranslationCallback callback, void* userData) {
+            return LanguageTranslationServer::requestTranslation(speaker, text, callback, userData, 0);
+        }};
+    return hooks;
+}
 
 ResizeFrameHooks& GetResizeFrameHooks() {
     static ResizeFrameHooks hooks;
@@ -131,6 +140,31 @@ bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y) {
     return at < picture->pixels.size() && picture->pixels[at] != 0;
 }
 
+CGump* ChatStyleGumpAt(CControlGump& window, std::int32_t x, std::int32_t y, CGump* excluded) {
+    // The picture has no parts: every point of it is the window's.
+    if (window.m_minimized != 0) return window.HitTest(x, y) ? &window : nullptr;
+    return window.CControlGump::GetGumpAt(x, y, excluded);
+}
+
+bool ChatStyleHitTest(CGump& window, std::int32_t x, std::int32_t y) {
+    if (window.m_minimized != 0) return MinimisedPictureHit(window, x, y);
+    for (CGump* child = window.m_firstChild; child != nullptr; child = child->m_next) {
+        if (!child->m_visible) continue;
+        if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
+    }
+    return false;
+}
+
+void ChatStyleDraw(CControlGump& window, const ClipRect& clip) {
+    if (!window.m_visible) return;
+    if (window.m_minimized != 0) {
+        DrawMinimisedPicture(window, clip);
+        return;
+    }
+    window.m_currentFrame = 0;
+    window.CControlGump::Draw(clip);
+}
+
 ChatDialogHooks& GetChatDialogHooks() {
     static ChatDialogHooks hooks;
     return hooks;
@@ -141,6 +175,15 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     : CControlGump(x, y, nullptr, nullptr, 2, 0, 0), m_chatName(chatName) {
     m_debugName = "ChatGump";
     SetCurrentChatWindow(this);
+    // The splitter of the saved place; a value a file cannot mean (none, or past the saved
+    // size) keeps the default.
+    DesktopRecord& saved = SavedChatPlace();
+    if (saved.x != -1) {
+        if (saved.chatA > 0 && saved.chatA < saved.width) m_rightWidth = saved.chatA;
+        if (saved.chatB > 0 && saved.chatB < saved.height) m_lowerHeight = saved.chatB;
+    }
+    saved.chatA = m_rightWidth;
+    saved.chatB = m_lowerHeight;
     const ArtSize picture = SizeOf(kMinimisedArt);
     m_minimizedWidth = picture.w;
     m_minimizedHeight = picture.h;
@@ -158,18 +201,20 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     m_commandArrow = ArrowButton(this, 1);
     m_mainScrollBar = CreateChatScrollBar(this);
     m_userScrollBar = CreateChatScrollBar(this);
-    auto box = [this](std::int32_t maxLines, std::int32_t id) {
+    auto box = [this](std::int32_t maxLines, std::int32_t id, std::int32_t background) {
         auto* made = std::make_unique<ChatTextBox>(this).release();
         made->Configure(maxLines, id);
+        made->m_background = background;
         return made;
     };
-    m_conferenceHeader = box(1, 0);
-    m_commandHeader = box(1, 1);
-    m_input = box(12, 3);
-    m_userList = box(3000, 4);
+    const auto& settings = Config();
+    m_conferenceHeader = box(1, 0, settings.chatColorConferenceMenuBackground);
+    m_commandHeader = box(1, 1, settings.chatColorCommandMenuBackground);
+    m_input = box(12, 3, settings.chatColorInputBackground);
+    m_userList = box(3000, 4, settings.chatColorUserListBackground);
     m_userList->m_selectable = true;
     m_userList->m_onChoose = [this](std::u16string_view name) { ClickUser(name); };
-    m_mainText = box(256, 2);
+    m_mainText = box(256, 2, settings.chatColorTextBackground);
 
     m_conferences.emplace_back(GetChatText(ChatTexts::kNewConference), std::u16string());
     for (const auto& [label, word] : kCommandTexts)
@@ -262,6 +307,9 @@ void ChatGump::Resize(std::int32_t a, std::int32_t b, std::int32_t splitter) {
     } else {
         m_rightWidth = m_width - a;
         m_lowerHeight = m_height - b;
+        // The desktop keeps the splitter with the window's place.
+        SavedChatPlace().chatA = m_rightWidth;
+        SavedChatPlace().chatB = m_lowerHeight;
     }
     Layout();
     if (m_conferencePopup != nullptr) m_conferencePopup->FitToOwner();
@@ -290,8 +338,9 @@ void ChatGump::HandleButtonPress(std::int32_t id) {
         if (open != nullptr) DeleteGump(open);
     };
     auto gone = [this, id] { (id == 0 ? m_conferencePopup : m_commandPopup) = nullptr; };
-    popup = std::make_unique<ChatListPanel>(this, items, Colour(Config().chatColorMenuOption), chosen, gone)
-                .release();
+    const std::int32_t background =
+        id == 0 ? Config().chatColorConferenceMenuBackground : Config().chatColorCommandMenuBackground;
+    popup = std::make_unique<ChatListPanel>(this, items, background, chosen, gone).release();
     popup->m_x = id == 0 ? 0 : GetSplitWidth();
     popup->m_y = SizeOf(kHorizontalArt).h + SizeOf(kArrowArt).h;
 }
@@ -346,29 +395,15 @@ void ChatGump::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&
 }
 
 CGump* ChatGump::GetGumpAt(std::int32_t x, std::int32_t y, CGump* excluded) {
-    // The picture has no parts: every point of it is the window's.
-    if (m_minimized != 0) return HitTest(x, y) ? this : nullptr;
-    return CControlGump::GetGumpAt(x, y, excluded);
+    return ChatStyleGumpAt(*this, x, y, excluded);
 }
 
 bool ChatGump::HitTest(std::int32_t x, std::int32_t y) {
-    if (m_minimized != 0) return MinimisedPictureHit(*this, x, y);
-    // The open window is only its parts.
-    for (CGump* child = m_firstChild; child != nullptr; child = child->m_next) {
-        if (!child->m_visible) continue;
-        if (child->HitTest(x - child->m_x, y - child->m_y)) return true;
-    }
-    return false;
+    return ChatStyleHitTest(*this, x, y);
 }
 
 void ChatGump::Draw(const ClipRect& clip) {
-    if (!m_visible) return;
-    if (m_minimized != 0) {
-        DrawMinimisedPicture(*this, clip);
-        return;
-    }
-    m_currentFrame = 0;
-    CControlGump::Draw(clip);
+    ChatStyleDraw(*this, clip);
 }
 
 void ChatGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
@@ -423,7 +458,32 @@ void ChatGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
     } else {
         FocusInput();
     }
+    if (!Config().translationServerAutomatic) TranslateLineAt(x, y);
     MouseManager::ReleaseCaptureOf(this);
+}
+
+void ChatGump::TranslateLineAt(std::int32_t x, std::int32_t y) {
+    const ChatTextBox& box = *m_mainText;
+    if (x < box.m_x || x >= box.m_x + box.m_width) return;
+    const std::int32_t at = box.GetLineAtMouse(y - box.m_y);
+    if (at < 0) return;
+    const ChatTextBox::Line& line = box.m_lines[static_cast<std::size_t>(at)];
+    const ChatTranslationHooks& link = ChatTranslation();
+    if (line.tag.empty() || !link.setSourceLanguage || !link.setSourceLanguage(line.tag) || !link.request)
+        return;
+    // The name range is the speaker; the rest, after its ": ", what was said.
+    const std::u16string_view text = line.text;
+    const auto size = static_cast<std::int32_t>(text.size());
+    std::u16string speaker, said(text);
+    if (line.nameStart >= 0 && line.nameStart < size && line.nameEnd >= line.nameStart) {
+        const std::int32_t end = std::min(line.nameEnd + 1, size);
+        speaker = text.substr(static_cast<std::size_t>(line.nameStart),
+                              static_cast<std::size_t>(end - line.nameStart));
+        std::u16string_view rest = text.substr(static_cast<std::size_t>(end));
+        if (rest.starts_with(u": ")) rest.remove_prefix(2);
+        said = rest;
+    }
+    link.request(speaker.empty() ? nullptr : speaker.c_str(), said.c_str(), OnTranslated, this);
 }
 
 void ChatGump::AddMainLine(std::u16string_view text, std::uint16_t colour) {
@@ -438,8 +498,8 @@ void ChatGump::AddChatLine(std::u16string_view text, std::int32_t type, std::int
 
 bool ChatGump::TranslateLine(std::u16string_view name, std::u16string_view text) {
     const std::u16string speaker(name), line(text);
-    return LanguageTranslationServer::requestTranslation(speaker.c_str(), line.c_str(), OnTranslated, this,
-                                                         0) != -1;
+    const ChatTranslationHooks& link = ChatTranslation();
+    return link.request && link.request(speaker.c_str(), line.c_str(), OnTranslated, this) != -1;
 }
 
 void ChatGump::UpdateUser(std::u16string_view name, std::uint16_t colour) {
@@ -574,6 +634,14 @@ void ChatGump::OnLoseFocus() {
 
 void InstallChatWindow() {
     GetChatWindowHooks().openWindow = [](std::u16string_view chatName) {
-        CreateGump<ChatGump>(nullptr, 0, 0, 640, 480, chatName);
+        const DesktopRecord& saved = SavedChatPlace();
+        if (saved.x == -1) {
+            CreateGump<ChatGump>(nullptr, 0, 0, 640, 480, chatName);
+            return;
+        }
+        const bool minimised = saved.minimised != 0;
+        ChatGump* window =
+            CreateGump<ChatGump>(nullptr, saved.x, saved.y, saved.width, saved.height, chatName);
+        if (window != nullptr && minimised) window->Minimize();
     };
 }

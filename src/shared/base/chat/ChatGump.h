@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/base/chat/ChatWindow.h"
+#include "shared/base/resources/LanguageTranslationServer.h"
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/OptScrollBar.h"
 
@@ -43,6 +44,11 @@ void OpenWindowResizeFrame(CGump& window, std::int32_t minWidth, std::int32_t mi
 // open size kept for the restore; and whether (x, y) lies on an opaque pixel of it.
 void DrawMinimisedPicture(CGump& window, const ClipRect& clip);
 bool MinimisedPictureHit(const CGump& window, std::int32_t x, std::int32_t y);
+// A chat-style window is its minimised picture, or while open only its visible parts: the
+// gump under a point, the hit test and the drawing.
+CGump* ChatStyleGumpAt(CControlGump& window, std::int32_t x, std::int32_t y, CGump* excluded);
+bool ChatStyleHitTest(CGump& window, std::int32_t x, std::int32_t y);
+void ChatStyleDraw(CControlGump& window, const ClipRect& clip);
 
 // The dialogs the window opens: the new-conference dialog (id -1, texts 18, 19, 20) and the
 // argument dialogs of the command menu (id 2i + 1, the prompt 96 + k). Filled by the dialog's
@@ -53,6 +59,16 @@ struct ChatDialogHooks {
         open;
 };
 ChatDialogHooks& GetChatDialogHooks();
+
+// The translation link as the window uses it: whether a line's language is another than the
+// user's (and becomes the source), and the request of a line; tests put in their own.
+struct ChatTranslationHooks {
+    std::function<bool(const std::string& language)> setSourceLanguage;
+    std::function<std::int32_t(const char16_t* speaker, const char16_t* text, TranslationCallback callback,
+                               void* userData)>
+        request;
+};
+ChatTranslationHooks& ChatTranslation();
 
 class ChatGump final : public CControlGump, public ChatWindow, public OptScrollBarOwner {
 public:
@@ -148,6 +164,8 @@ public:
 private:
     void Layout();
     void FocusInput();
+    // A release over a conversation line of another language asks for its translation.
+    void TranslateLineAt(std::int32_t x, std::int32_t y);
     ChatTextBox* BoxOf(const CGump* bar) const;
 
     std::u16string m_chatName;

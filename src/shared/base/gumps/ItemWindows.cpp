@@ -117,7 +117,7 @@ void RegisterItemWindows() {
         if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(&gump)) paperdoll->ShowWarMode();
     };
     RegisterShopGumps();
-    RegisterSpellbookGumps();
+    RegisterSpellIcons();
     // Paperdolls show whether mail is unread.
     GetMessengerStoreHooks().redrawPaperdolls = [] {
         for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)

@@ -444,6 +444,19 @@ CSpellIconGump::CSpellIconGump(std::int32_t x, std::int32_t y, std::int32_t spel
 
 CSpellIconGump::~CSpellIconGump() = default;
 
+void RegisterSpellIcons() {
+    GumpFactoryTable().spellIcon = [](std::int32_t x, std::int32_t y,
+                                      std::int32_t spell) -> std::unique_ptr<CGump> {
+        // One icon per spell, as dragging one out of the book keeps it.
+        if (CSpellIconGump::Find(spell) != nullptr) return nullptr;
+        return std::make_unique<CSpellIconGump>(x, y, spell);
+    };
+    GumpFactoryTable().spellOfIcon = [](const CGump& icon) {
+        const auto* spellIcon = dynamic_cast<const CSpellIconGump*>(&icon);
+        return spellIcon != nullptr ? spellIcon->Spell() : 0;
+    };
+}
+
 CSpellIconGump* CSpellIconGump::Find(std::int32_t spell) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
         if (auto* icon = dynamic_cast<CSpellIconGump*>(g); icon != nullptr && icon->m_spell == spell)
@@ -494,11 +507,4 @@ void CSpellIconGump::HandleMouseTick() {
     if (m_clickState != 1 || plat::tickMs() - m_pressTick <= MouseManager::GetDoubleClickTime()) return;
     m_clickState = 0;
     if (buttonDown) m_held = true;
-}
-
-void RegisterSpellbookGumps() {
-    GumpFactoryTable().spellIcon = [](std::int32_t x, std::int32_t y,
-                                      std::int32_t spell) -> std::unique_ptr<CGump> {
-        return std::make_unique<CSpellIconGump>(x, y, spell);
-    };
 }

@@ -101,5 +101,5 @@ private:
     std::uint32_t m_pressTick = 0;
 };
 
-// Fills the spell icon slot of the factory table (the desktop restores icons through it).
-void RegisterSpellbookGumps();
+// The spell icons of the desktop: made and read through the gump factory table.
+void RegisterSpellIcons();

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/UnicodeFont.h"
+#include "shared/base/resources/ConfigSettings.h"
+#include "shared/base/resources/LanguageManager.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ChatScrollBar.h"
 #include "shared/base/ui/GumpArt.h"
@@ -256,7 +259,17 @@ void ChatTextBox::ReportScroll() {
 
 void ChatTextBox::Redraw() {
     PixelBlock& frame = *m_frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), m_background);
+    std::int32_t artWidth = 0, artHeight = 0;
+    // An art that does not exist leaves colour 0 for good.
+    if (m_background < 0 && !GetGumpArtSize(-m_background, artWidth, artHeight)) m_background = 0;
+    if (m_background < 0) {
+        std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+        TileGumpArt(-m_background, frame);
+    } else {
+        const auto colour = static_cast<std::uint16_t>(m_background & 0x7FFF);
+        std::fill(frame.pixels.begin(), frame.pixels.end(),
+                  GraphicManager::SurfaceIs565() ? Widen565(colour) : colour);
+    }
     if (m_width <= 0 || m_height <= 0) return;
     const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
     std::int32_t y = -m_scroll;
@@ -299,6 +312,18 @@ std::int32_t ChatTextBox::GetLineAtMouse(std::int32_t y) const {
     return -1;
 }
 
+void ChatTextBox::OnTranslation(ChatTextBox* box, const char16_t* name, const char16_t* text) {
+    const std::u16string_view speaker = name != nullptr ? std::u16string_view(name) : std::u16string_view();
+    const std::u16string_view said = text != nullptr ? std::u16string_view(text) : std::u16string_view();
+    if (box == nullptr || (speaker.empty() && said.empty())) return;
+    std::u16string line(speaker);
+    if (!speaker.empty()) line += u": ";
+    line += said;
+    const char* code = LanguageManager::getUserLanguageCodeString();
+    const auto colour = static_cast<std::uint16_t>(Config().chatColorText & 0x7FFF);
+    box->AddLine(line, colour, 0, -1, -1, code != nullptr ? code : "");
+}
+
 void ChatTextBox::HandleLButtonDown(std::int32_t x, std::int32_t y) {
     if (!m_selectable) ForwardLButtonDown(x, y);
 }
@@ -321,7 +346,7 @@ void ChatTextBox::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     if (!m_selectable) ForwardDrag(*this, x, y);
 }
 
-ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::uint16_t colour,
+ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::int32_t background,
                              std::function<void(std::u16string_view)> chosen, std::function<void()> gone)
     : CControlGump(0, 0, nullptr, nullptr, 1, 0, 0), m_gone(std::move(gone)) {
     m_debugName = "ChatListPanel";
@@ -329,7 +354,9 @@ ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::uin
     m_list = std::make_unique<ChatTextBox>(this).release();
     m_list->Configure(2048, 0);
     m_list->m_selectable = true;
+    m_list->m_background = background;
     m_list->m_onChoose = std::move(chosen);
+    const auto colour = static_cast<std::uint16_t>(Config().chatColorMenuOption & 0x7FFF);
     std::int32_t widest = 0;
     for (const Item& item : items) {
         m_list->AddLine(item.first, colour, colour, -1, -1, {});

@@ -73,6 +73,10 @@ public:
     void SetScrollPos(std::int32_t position);
     // The line under a point of the box, or -1.
     std::int32_t GetLineAtMouse(std::int32_t y) const;
+    // A translation arrived for `box`: "name: text" (the text alone without a name) in the
+    // text colour, tagged with the user's language so that it is not offered again. Nothing
+    // without a box or with neither name nor text.
+    static void OnTranslation(ChatTextBox* box, const char16_t* name, const char16_t* text);
 
     // A selectable box hands a clicked line's text to m_onChoose; the others pass the mouse to
     // their window, so that dragging a box drags the window.
@@ -80,8 +84,9 @@ public:
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     bool m_selectable = false;
-    // The colour under the text (0: transparent).
-    std::uint16_t m_background = 0;
+    // Under the text: a 15-bit colour (0: transparent), or the negated number of a gump art
+    // tiled from the top left.
+    std::int32_t m_background = 0;
     std::function<void(std::u16string_view)> m_onChoose;
 
     struct Line {
@@ -105,12 +110,12 @@ private:
 };
 
 // A drop-down list: the first texts of its items in a selectable box with a scroll bar, inside
-// four border pieces. A click on an item hands its text to `chosen` (which is expected to
-// delete the panel); a right click deletes it; `gone` runs at its deletion.
+// four border pieces, on the given background (as a text box's). A click on an item hands its text to
+// `chosen` (which is expected to delete the panel); a right click deletes it; `gone` runs at its deletion.
 class ChatListPanel : public CControlGump, public OptScrollBarOwner {
 public:
     using Item = std::pair<std::u16string, std::u16string>;
-    ChatListPanel(CGump* owner, std::span<const Item> items, std::uint16_t colour,
+    ChatListPanel(CGump* owner, std::span<const Item> items, std::int32_t background,
                   std::function<void(std::u16string_view)> chosen, std::function<void()> gone);
     ~ChatListPanel() override;
 

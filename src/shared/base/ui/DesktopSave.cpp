@@ -26,9 +26,6 @@
 
 namespace {
 
-// A spell icon's art is this plus its spell.
-constexpr std::int32_t kFirstSpellIconArt = 2240;
-
 std::uint32_t PlayerSerial() {
     const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection();
     for (const std::unique_ptr<ShardConnection>& record : Connections::List())
@@ -85,18 +82,22 @@ DesktopRecord& SavedMessengerPlace(DesktopType type) {
         rec.x = -1;
         return rec;
     };
-    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages);
+    static DesktopRecord browser = never(DesktopType::Browser), messages = never(DesktopType::Messages),
+                         gmChat = never(DesktopType::GMChat);
+    if (type == DesktopType::GMChat) return gmChat;
     return type == DesktopType::Messages ? messages : browser;
 }
 
 namespace {
 
-// The browser's and the messages window's records: the open window's place, else the one
-// saved last; nothing for a window never saved nor open.
+// The GM chat window's, the browser's and the messages window's records: the open window's
+// place, else the one saved last; nothing for a window never saved nor open.
 void CollectMessengerWindows(DesktopFile& file) {
     const DesktopMessengerHooks& hooks = MessengerDesktopHooks();
-    for (const DesktopType type : {DesktopType::Browser, DesktopType::Messages}) {
-        const std::function<CGump*()>& find = type == DesktopType::Browser ? hooks.browser : hooks.messages;
+    for (const DesktopType type : {DesktopType::GMChat, DesktopType::Browser, DesktopType::Messages}) {
+        const std::function<CGump*()>& find = type == DesktopType::GMChat    ? hooks.gmChat
+                                              : type == DesktopType::Browser ? hooks.browser
+                                                                             : hooks.messages;
         DesktopRecord& saved = SavedMessengerPlace(type);
         const CGump* open = find ? find() : nullptr;
         if (open != nullptr) {
@@ -166,17 +167,17 @@ DesktopFile CollectDesktop() {
             file.records.push_back(At(DesktopType::ClientCfg, *gump));
         } else if (gump->IsFightingGump()) {
             file.records.push_back(At(DesktopType::Fighting, *gump));
-        } else if (gump->IsSpellIconGump()) {
-            // An icon shows its spell's art.
+        } else if (gump->IsSpellIconGump() && GumpFactoryTable().spellOfIcon) {
             DesktopRecord rec = At(DesktopType::SpellIcon, *gump);
             rec.minimised = 0;
-            rec.value = static_cast<std::uint8_t>(std::clamp(gump->m_artId - kFirstSpellIconArt, 0, 255));
+            rec.value = static_cast<std::uint8_t>(GumpFactoryTable().spellOfIcon(*gump));
             file.records.push_back(rec);
         } else if (gump->IsChatGump() && !chatOpen) {
-            // Not written here: its place is kept and written with the chat record below.
+            // Not written here: its place is kept and written with the chat record below; a
+            // minimised window keeps the place it opens at.
             DesktopRecord& chat = SavedChatPlace();
-            chat.x = gump->m_x;
-            chat.y = gump->m_y;
+            chat.x = gump->m_minimized ? gump->m_keptX : gump->m_x;
+            chat.y = gump->m_minimized ? gump->m_keptY : gump->m_y;
             chat.width = gump->m_width;
             chat.height = gump->m_height;
             chat.minimised = gump->m_minimized ? 1 : 0;
@@ -272,6 +273,14 @@ std::optional<ChosenDesktop> ChooseDesktopFile() {
     return ChosenDesktop{std::move(bytes), true};
 }
 
+// The game view's offset: none in full screen; else the saved one, kept inside the window.
+void RestoreViewOffset(const DesktopRecord& rec) {
+    DisplayWindowState& display = DisplayWindow();
+    const bool full = Config().fullScreen;
+    display.viewX = full ? 0 : std::clamp(rec.viewX, 0, std::max(display.clientWidth - 1, 0));
+    display.viewY = full ? 0 : std::clamp(rec.viewY, 0, std::max(display.clientHeight - 1, 0));
+}
+
 void PlaceOpened(CGump* gump, const DesktopRecord& rec) {
     if (!gump) return;
     gump->m_x = rec.x;
@@ -344,6 +353,10 @@ bool RestoreDesktopFile() {
                 if (rec.open && !chatShown) SendToShard(BuildOpenChatPacket(u""));
                 break;
             }
+            case DesktopType::GMChat:
+                // It reopens when the staff chat asks for a GM chat.
+                SavedMessengerPlace(rec.type) = rec;
+                break;
             case DesktopType::Browser:
             case DesktopType::Messages: {
                 SavedMessengerPlace(rec.type) = rec;
@@ -355,12 +368,6 @@ bool RestoreDesktopFile() {
                 if (rec.open && open && !(find && find() != nullptr) && staff && staff->IsOpen()) open();
                 break;
             }
-            case DesktopType::SpellIcon:
-                if (GumpFactoryTable().spellIcon) {
-                    gump = GumpFactoryTable().spellIcon(rec.x, rec.y, rec.value).release();
-                    gump->AddTo(nullptr);
-                }
-                break;
             case DesktopType::Radar:
                 gump = CGumpManager::OpenGump(nullptr, rec.value == 1 ? 5010 : 5011, nullptr, false, false);
                 break;
@@ -381,10 +388,17 @@ bool RestoreDesktopFile() {
                     restored.push_back(fighting);
                 }
                 break;
+            case DesktopType::SpellIcon:
+                if (GumpFactoryTable().spellIcon) {
+                    gump = GumpFactoryTable().spellIcon(rec.x, rec.y, rec.value).release();
+                    if (gump) gump->AddTo(nullptr);
+                }
+                break;
             case DesktopType::WindowOld:
             case DesktopType::Window:
                 maximised = rec.type == DesktopType::Window && rec.maximised == 1;
                 if (!Config().fullScreen && hooks.placeMainWindow) hooks.placeMainWindow(rec);
+                RestoreViewOffset(rec);
                 break;
             default:
                 break;

@@ -70,11 +70,13 @@ DesktopRecord& SavedChatPlace();
 // layer: the open window of each, or null, and its opener (at the saved place below).
 struct DesktopMessengerHooks {
     std::function<CGump*()> browser, messages;
+    // The open GM chat window, or null; it reopens only when the staff chat asks.
+    std::function<CGump*()> gmChat;
     std::function<void()> openBrowser, openMessages;
 };
 DesktopMessengerHooks& MessengerDesktopHooks();
-// The last saved places of the browser and the messages window (any other type: the
-// browser's), kept between saves and written again while the window is closed (x -1: never
+// The last saved places of the GM chat window, the browser and the messages window (any other
+// type: the browser's), kept between saves and written again while the window is closed (x -1: never
 // saved).
 DesktopRecord& SavedMessengerPlace(DesktopType type);
 

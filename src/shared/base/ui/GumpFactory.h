@@ -42,8 +42,10 @@ struct GumpFactories {
     std::function<std::unique_ptr<WideEditList>(std::int32_t x, std::int32_t y, std::int32_t art,
                                                 std::int32_t maxRows, std::int32_t maxLength)>
         wideEditList;
-    // A spell icon of spell 0..63, as the desktop restores it.
+    // A spell's icon at (x, y), none when that spell's icon is already up; and the spell an
+    // icon shows.
     std::function<std::unique_ptr<CGump>(std::int32_t x, std::int32_t y, std::int32_t spell)> spellIcon;
+    std::function<std::int32_t(const CGump& icon)> spellOfIcon;
 };
 
 GumpFactories& GumpFactoryTable();
