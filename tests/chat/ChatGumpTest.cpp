@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "shared/base/chat/ChatDialog.h"
+#include "shared/base/chat/GMChatGump.h"
+#include "shared/base/chat/GMChatSession.h"
+#include "shared/base/chat/StaffChat.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/ChatText.h"
 #include "shared/base/handlers/ChatHandlers.h"
@@ -15,6 +18,8 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/LanguageManager.h"
@@ -27,6 +32,8 @@
 #include "shared/base/ui/MouseManager.h"
 #include "support/ClientFixture.h"
 #include "support/PacketRecorder.h"
+#include "support/ScreenCapture.h"
+#include "support/harness/Png.h"
 
 namespace {
 using testsupport::HexBytes;
@@ -530,7 +537,8 @@ TEST_F(ChatGumpTest, ScrollBarsFollowTheBoxesAndScrollThem) {
     window.UserScrollBar().m_downButton->HandleLButtonDown(1, 1);
     window.UserScrollBar().m_downButton->HandleLButtonUp(1, 1);
     EXPECT_EQ(text.m_scroll, 0);
-    EXPECT_EQ(window.UserList().m_scroll, 0);  // a short list does not scroll
+    // A short list has nothing to scroll: an arrow leaves it at its foot.
+    EXPECT_EQ(window.UserList().m_scroll, window.UserList().MaxScroll());
     // A bar without a range leaves the view.
     text.ScrollLine(true);
     text.ScrollTo(7, 0);
@@ -722,6 +730,194 @@ TEST_F(ChatDialogTest, TheWindowsDialogsAnswerItOrEndCancelledWithIt) {
     Keys(*DialogIn(Window().m_firstChild), u"Eve");
     DeleteGump(&Window());
     EXPECT_EQ(Sent(), Request(u"X"));
+}
+
+// A box's own drawing: lines at its foot while they fill less of it, 2 pixels in from each
+// side, the caret, the highlight under the mouse and the chat font around every measure.
+TEST_F(ChatGumpTest, TextBoxesDrawFromTheirFootWithCaretAndHighlight) {
+    auto* box = std::make_unique<ChatTextBox>(nullptr).release();
+    box->Configure(8, 0);
+    box->SetGeometry(10, 20, 120, 100);
+    const auto rowsWith = [&](std::uint16_t colour) {
+        std::vector<std::int32_t> rows;
+        const PixelBlock& frame = *box->m_frames[0];
+        for (std::int32_t y = 0; y < box->m_height; ++y)
+            for (std::int32_t x = 0; x < box->m_width; ++x)
+                if (frame.pixels[static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)] == colour) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const auto columnHas = [&](std::int32_t x, std::uint16_t colour) {
+        const PixelBlock& frame = *box->m_frames[0];
+        for (std::int32_t y = 0; y < box->m_height; ++y)
+            if (frame.pixels[static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)] == colour)
+                return true;
+        return false;
+    };
+    box->AddLine(u"Wide Mmmm", 0x001F, 0x001F, -1, -1, {});
+    std::vector<std::int32_t> rows = rowsWith(0x001F);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), 100 - 18);  // one line sits at the foot of the box
+    EXPECT_EQ(box->m_scroll, box->MaxScroll());
+    EXPECT_EQ(box->GetLineAtMouse(95), 0);
+    EXPECT_EQ(box->GetLineAtMouse(5), -1);
+    EXPECT_FALSE(columnHas(0, 0x001F));
+    EXPECT_FALSE(columnHas(1, 0x001F));
+    box->ScrollLine(false);  // too few lines to scroll: they stay at the foot
+    EXPECT_EQ(box->m_scroll, box->MaxScroll());
+
+    // A long line wraps at the width less 4, or stays one row without wrapping.
+    const std::u16string longLine = u"many words that cannot fit into one row of this narrow box";
+    box->SetText(longLine);
+    EXPECT_GT(box->GetLastLineHeight(), 18);
+    box->m_wrap = false;
+    box->SetGeometry(10, 20, 120, 100);
+    EXPECT_EQ(box->GetLastLineHeight(), 18);
+    EXPECT_GT(box->GetTextWidth(), 120);
+    box->SetText(u"");
+    EXPECT_EQ(box->GetTextWidth(), 0);
+    box->m_wrap = true;
+
+    // The caret: a white underscore after the text, gone with the focus.
+    box->SetText(u"ab");
+    EXPECT_TRUE(rowsWith(0x7FFF).empty());
+    box->ShowCaret();
+    EXPECT_FALSE(rowsWith(0x7FFF).empty());
+    box->OnLoseFocus();
+    EXPECT_TRUE(rowsWith(0x7FFF).empty());
+    // Only what the font shows is typed: an unassigned unit is refused.
+    box->ShowCaret();
+    box->HandleKey(0x0085);
+    box->HandleKey(u'c');
+    EXPECT_EQ(box->GetText(), u"abc");
+
+    // The line under the mouse of a selectable box is inverted, inside the 2-pixel margins.
+    box->OnLoseFocus();
+    box->m_selectable = true;
+    MouseManager::SetMousePosition(box->m_x + 30, box->m_y + 95);
+    box->HandleMouseMove(30, 95);
+    const PixelBlock& frame = *box->m_frames[0];
+    EXPECT_EQ(frame.pixels[static_cast<std::size_t>(99) * frame.width + 5], 0x7FFF);  // background 0 inverted
+    EXPECT_EQ(frame.pixels[static_cast<std::size_t>(99) * frame.width + 1], 0);
+    MouseManager::SetMousePosition(0, 0);
+    box->HandleMouseMoveAway();
+    EXPECT_EQ(frame.pixels[static_cast<std::size_t>(99) * frame.width + 5], 0);
+
+    // Every measure and draw puts the font it found back; the popup's switch picks its font.
+    Config().chatFontNumber = 2;
+    Config().popupHelpTextFont = 0;
+    UnicodeSetFont(1);
+    box->AddLine(u"x", 1, 1, -1, -1, {});
+    EXPECT_EQ(UnicodeGetFont(), 1);
+    {
+        const ChatFontScope chat;
+        EXPECT_EQ(UnicodeGetFont(), 2);
+    }
+    {
+        const ChatFontSwitch popup;
+        const ChatFontScope font;
+        EXPECT_EQ(UnicodeGetFont(), 0);
+    }
+    EXPECT_FALSE(ChatFontOverride());
+    EXPECT_EQ(UnicodeGetFont(), 1);
+
+    // Recycling: at eight lines the oldest entered ones go; a view scrolled up keeps its lines.
+    for (int i = 0; i < 20; ++i) box->AddLine(u"line " + std::u16string(1, char16_t(u'a' + i)), 1, 1, -1, -1, {});
+    ASSERT_EQ(box->m_lines.size(), 8u);
+    EXPECT_EQ(box->m_lines.front().text, u"line m");
+    EXPECT_EQ(box->m_scroll, box->MaxScroll());
+    box->SetScrollPos(18);
+    const std::int32_t shown = box->GetLineAtMouse(50);
+    box->AddLine(u"newer", 1, 1, -1, -1, {});
+    EXPECT_EQ(box->m_lines[static_cast<std::size_t>(box->GetLineAtMouse(50))].text,
+              box->m_lines[static_cast<std::size_t>(shown - 1)].text);
+    DeleteGump(box);
+}
+
+// The pictures the chat windows leave: the chat window with its conversation in the line
+// types' colours and name ranges, a highlighted user, both menus open and the input with its
+// caret; the new-conference dialog with its two fields; the GM chat window.
+TEST_F(ChatDialogTest, PicturesOfTheChatWindowItsDialogAndTheGMChatWindow) {
+    GraphicManager::startup();
+    CGumpManager::startup();
+    CGumpManager::CreateDrawDC(640, 480);
+    const auto picture = [](const std::string& name) {
+        std::vector<std::uint16_t> pixels = testsupport::DrawnScreen();
+        EXPECT_EQ(pixels.size(), std::size_t{640} * 480);
+        if (pixels.size() != std::size_t{640} * 480) return pixels;
+        EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath(name),
+                                              plat::Surface16{640, 480, 640, pixels}, plat::PixelFormat::RGB555)
+                        .ok());
+        return pixels;
+    };
+    const auto count = [](const std::vector<std::uint16_t>& pixels, std::int32_t colour) {
+        return std::count(pixels.begin(), pixels.end(), static_cast<std::uint16_t>(colour & 0x7FFF));
+    };
+
+    Receive(1005, u"Ann");
+    ChatGump& window = Window();
+    Receive(1009, u"Lobby");
+    Receive(37, u"0Bob", u"hello everyone");
+    Receive(37, u"1Cid", u"the moderator speaks");
+    Receive(37, u"2Dee", u"muted but listening");
+    Receive(37, u"0Ann", u"my own line");
+    Receive(38, u"0Bob", u"an emote");
+    Receive(39, u"0Bob", u"a private word");
+    Receive(1006, u"1Cid");
+    Receive(1006, u"0Bob");
+    Receive(1006, u"2Dee");
+    for (char16_t c = u'E'; c < u'R'; ++c) Receive(1006, std::u16string(u"0") + c + u"ve");
+    Receive(1000, u"Lobby", u"0");
+    Receive(1000, u"Guild", u"1");
+    Type(u"typing a line");
+    window.Input().ShowCaret();
+    // The mouse over a user below where the command menu drops, then both menus dropped down.
+    ChatTextBox& users = window.UserList();
+    std::int32_t userTop = 0;
+    for (std::int32_t y = 0; y < users.m_height && userTop == 0; ++y)
+        if (users.GetLineAtMouse(y) == 13) userTop = y;
+    std::int32_t sx = 5, sy = userTop + 5;
+    users.GumpToScreenCoords(sx, sy);
+    MouseManager::SetMousePosition(sx, sy);
+    users.HandleMouseMove(5, userTop + 5);
+    window.HandleButtonPress(0);
+    window.HandleButtonPress(1);
+    ASSERT_NE(window.ConferencePopup(), nullptr);
+    ASSERT_NE(window.CommandPopup(), nullptr);
+    const std::vector<std::uint16_t> chat = picture("chat_window");
+    const auto& c = Config();
+    EXPECT_GT(count(chat, c.chatColorOpsText), 0);
+    EXPECT_GT(count(chat, c.chatColorSelfText), 0);
+    EXPECT_GT(count(chat, c.chatColorMenuOption), 0);
+    EXPECT_GT(count(chat, 0x7FFF), 0);  // the caret
+
+    // The new-conference dialog, two fields, the second one being typed into.
+    window.ConferencePopup()->List().HandleLButtonUp(5, 5);
+    ChatDialog* dialog = DialogIn(window.m_firstChild);
+    ASSERT_NE(dialog, nullptr);
+    Keys(*dialog, u"Room");
+    dialog->HandleLButtonUp(5, dialog->m_height - 5);
+    Keys(*dialog, u"secret");
+    const std::vector<std::uint16_t> withDialog = picture("chat_dialog");
+    EXPECT_NE(withDialog, chat);
+    DeleteGump(&window);
+
+    // The GM chat window, with a line each way.
+    InstallGMChatWindow();
+    GetStaffChatHooks().openGMChat(42, u"Ann");
+    auto* gm = dynamic_cast<GMChatGump*>(CurrentGMChatWindow());
+    ASSERT_NE(gm, nullptr);
+    HandleGMSLine(std::u16string_view(u"/m 42 Ann how can I help?"));
+    for (char16_t key : std::u16string_view(u"my horse is lost")) gm->HandleKey(key);
+    const std::vector<std::uint16_t> gmPicture = picture("gm_chat_window");
+    EXPECT_GT(count(gmPicture, c.chatColorInput), 0);
+    DeleteGump(gm);
+    ResetStaffChatState();
+    MessengerDesktopHooks() = {};
+    GetStaffChatHooks() = {};
+    CGumpManager::shutdown();
 }
 
 }  // namespace

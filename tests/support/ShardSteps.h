@@ -14,6 +14,7 @@
 #include "shared/base/net/socklib.h"
 #include "support/PacketRecorder.h"
 #include "support/testshard/TestShard.h"
+#include "support/testshard/WorldPackets.h"
 
 namespace testsupport {
 
@@ -28,6 +29,25 @@ inline velmor::Status ExpectExactly(testshard::ShardPeer& game, const std::strin
     }
     if (HexBytes(got) != hex) return velmor::MakeError("got " + HexBytes(got) + ", expected " + hex);
     return {};
+}
+
+// Logs the client in and enters the world: the character pick awaited, the player confirmed at
+// the shard's place and the login completed (0x55), with `then` in the same write.
+inline velmor::Result<std::unique_ptr<testshard::ShardPeer>> EnterWorld(testshard::TestShard& shard,
+                                                                       const testshard::Bytes& then,
+                                                                       int timeoutMs) {
+    testshard::LoginScript script;
+    script.timeoutMs = timeoutMs;
+    auto game = TRY(testshard::RunLoginScript(shard, script));
+    TRY(game->Expect(0x5D, timeoutMs));
+    testshard::LoginConfirm confirm;
+    confirm.serial = testshard::kWorldPlayer;
+    confirm.place = {testshard::kWorldX, testshard::kWorldY, 0, 2};
+    testshard::Bytes world = testshard::LoginConfirmPacket(confirm);
+    world.push_back(0x55);
+    world.insert(world.end(), then.begin(), then.end());
+    TRY(game->Send(world));
+    return game;
 }
 
 // Waits, bounded, until the client's side sets `stage` to `wanted` or more.

@@ -61,7 +61,9 @@ TEST_F(HelpTextGumpTest, TextTakesThePopupColourAndScrolls) {
     CHelpTextGump* popup = Open(10, 10, 48, 48, u"aaaa aaaa aaaa aaaa aaaa");
     ChatTextBox& box = *popup->m_textBox;
     EXPECT_EQ(box.m_width, 30);
-    EXPECT_EQ(box.m_frames[0]->pixels[static_cast<std::size_t>(kGlyphTop * box.m_width)], 0x7C00);
+    // Text starts 2 pixels in from the box's edge.
+    EXPECT_EQ(box.m_frames[0]->pixels[static_cast<std::size_t>(kGlyphTop * box.m_width + 2)], 0x7C00);
+    EXPECT_EQ(box.m_frames[0]->pixels[static_cast<std::size_t>(kGlyphTop * box.m_width)], 0);
     EXPECT_EQ(box.ContentHeight(), 90);
     popup->ScrollStep(1, *popup->m_scrollBar);
     EXPECT_EQ(box.m_scroll, 18);

@@ -213,6 +213,7 @@ ChatGump::ChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
     m_input = box(12, 3, settings.chatColorInputBackground);
     m_userList = box(3000, 4, settings.chatColorUserListBackground);
     m_userList->m_selectable = true;
+    m_conferenceHeader->m_wrap = m_commandHeader->m_wrap = m_userList->m_wrap = false;
     m_userList->m_onChoose = [this](std::u16string_view name) { ClickUser(name); };
     m_mainText = box(256, 2, settings.chatColorTextBackground);
 

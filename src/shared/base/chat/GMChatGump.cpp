@@ -64,6 +64,7 @@ GMChatGump::GMChatGump(std::int32_t x, std::int32_t y, std::int32_t width, std::
     m_scrollBar = std::make_unique<GMChatScrollBar>(this).release();
     const auto& c = Config();
     m_title = Box(this, 1, 0, c.chatColorConferenceMenuBackground);
+    m_title->m_wrap = false;
     m_mainText = Box(this, 256, 1, c.chatColorTextBackground);
     m_input = Box(this, 12, 2, c.chatColorInputBackground);
     const std::uint16_t system = ChatColour(c.chatColorSystemMessage), input = ChatColour(c.chatColorInput);

@@ -441,6 +441,19 @@ const std::uint8_t* UnicodeGetGlyph(char16_t c, std::int32_t& xOffset, std::int3
     return glyph->rows.data();
 }
 
+UnicodeFontScope::UnicodeFontScope(std::int32_t font, std::int32_t spaceWidth, bool antiAlias)
+    : m_font(UnicodeGetFont()), m_space(UnicodeGetSpaceWidth()), m_antiAlias(UnicodeGetAntiAlias()) {
+    UnicodeSetFont(font);
+    if (spaceWidth != m_space) UnicodeSetSpaceWidth(spaceWidth);
+    UnicodeSetAntiAlias(antiAlias);
+}
+
+UnicodeFontScope::~UnicodeFontScope() {
+    UnicodeSetFont(m_font);
+    if (UnicodeGetSpaceWidth() != m_space) UnicodeSetSpaceWidth(m_space);
+    UnicodeSetAntiAlias(m_antiAlias);
+}
+
 bool UnicodeHasGlyph(char16_t c) {
     EnsureLoaded();
     return c == u' ' || CurrentFont().Find(c).has_value();

@@ -57,6 +57,20 @@ void UnicodeSetAntiAlias(bool on);
 bool UnicodeGetColorCodes();
 void UnicodeSetColorCodes(bool on);
 
+// Sets the font, the space width and the anti-aliasing for its lifetime and then puts back the
+// ones it found, so that a window's own font never leaks into the next caller's text.
+class UnicodeFontScope {
+public:
+    UnicodeFontScope(std::int32_t font, std::int32_t spaceWidth, bool antiAlias);
+    ~UnicodeFontScope();
+    UnicodeFontScope(const UnicodeFontScope&) = delete;
+    UnicodeFontScope& operator=(const UnicodeFontScope&) = delete;
+
+private:
+    std::int32_t m_font, m_space;
+    bool m_antiAlias;
+};
+
 // The glyph's rows in the current font, or null: for the space null with width = the space
 // width and the rest 0; without a glyph null and every output 0.
 const std::uint8_t* UnicodeGetGlyph(char16_t c, std::int32_t& xOffset, std::int32_t& yOffset,

@@ -56,9 +56,13 @@ CHelpTextGump::CHelpTextGump(std::int32_t x, std::int32_t y, std::int32_t width,
     m_borders[3] =
         std::make_unique<ChatBorder>(this, kHelpBorderDownArt, false, width - v, h, height - 2 * h).release();
     m_scrollBar->SetGeometry(v, h, height - 2 * h);
-    m_textBox->SetGeometry(v + s, h, width - 2 * v - s, height - 2 * h);
-    m_textBox->AddText(text, static_cast<std::uint16_t>(Config().popupHelpTextColor & 0xFFFF));
-    m_textBox->ScrollTo(0, 1);
+    {
+        // The popup's text is in its own font.
+        const ChatFontSwitch own;
+        m_textBox->SetGeometry(v + s, h, width - 2 * v - s, height - 2 * h);
+        m_textBox->AddText(text, static_cast<std::uint16_t>(Config().popupHelpTextColor & 0xFFFF));
+        m_textBox->SetScrollPos(0);
+    }
     m_scrollBar->SetPosition(0, 1);
 
     AddTo(nullptr);
@@ -91,11 +95,13 @@ void CHelpTextGump::HandleLButtonUp(std::int32_t, std::int32_t) {
 }
 
 void CHelpTextGump::ScrollStep(std::int32_t direction, OptScrollBar&) {
+    const ChatFontSwitch own;
     m_textBox->ScrollLine(direction != 0);
     m_scrollBar->SetPosition(m_textBox->m_scroll, std::max(m_textBox->ScrollRange(), 1));
 }
 
 void CHelpTextGump::ScrollTo(std::int32_t position, std::int32_t range, OptScrollBar&) {
+    const ChatFontSwitch own;
     m_textBox->ScrollTo(position, range);
 }
 

@@ -40,11 +40,9 @@ Size ArtSize(std::int32_t art) {
     return size;
 }
 
-std::int32_t LineHeight(const ChatTextBox::Line& line, std::int32_t width) {
-    std::int32_t w = 0, h = 0, third = 0;
-    UnicodeCalcInfoWrap(line.text.c_str(), std::max(width, 1), w, h, third);
-    return std::max(h, kUnicodeLineHeight);
-}
+// Text sits 2 pixels in from each side of its box.
+constexpr std::int32_t kTextInset = 2;
+constexpr std::uint16_t kCaretColour = 0x7FFF;
 }  // namespace
 
 ChatBorder::ChatBorder(CGump* parent, std::int32_t art, bool horizontal, std::int32_t x, std::int32_t y,
@@ -64,16 +62,27 @@ void ChatBorder::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     ForwardDrag(*this, x, y);
 }
 
+bool& ChatFontOverride() {
+    static bool on = false;
+    return on;
+}
+
+ChatFontScope::ChatFontScope()
+    : UnicodeFontScope(ChatFontOverride() ? Config().popupHelpTextFont : Config().chatFontNumber,
+                       ChatFontOverride() ? UnicodeGetSpaceWidth() : Config().chatSpaceWidth,
+                       ChatFontOverride() ? UnicodeGetAntiAlias() : Config().chatAntiAlias) {}
+
 ChatTextBox::ChatTextBox(CGump* parent) : CControlGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     m_debugName = "ChatTextBox";
-    NewFrame(*this, 0, 0);
+    NewFrame(*this, 1, 1);
     AddTo(parent);
 }
 
 void ChatTextBox::SetGeometry(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     m_x = x;
     m_y = y;
-    NewFrame(*this, width, height);
+    NewFrame(*this, std::max(width, 1), std::max(height, 1));
+    Relayout();
     Redraw();
 }
 
@@ -86,16 +95,37 @@ void ChatTextBox::Configure(std::int32_t maxLines, std::int32_t id) {
     m_id = id;
 }
 
+std::int32_t ChatTextBox::Measure(std::u16string_view text) const {
+    const ChatFontScope font;
+    const std::u16string copy(text);
+    std::int32_t w = 0, h = 0, third = 0;
+    if (m_wrap)
+        UnicodeCalcInfoWrap(copy.c_str(), std::max(m_width - 2 * kTextInset, 1), w, h, third);
+    else
+        UnicodeCalcInfo(copy.c_str(), w, h, third);
+    return std::max(h, kUnicodeLineHeight);
+}
+
+void ChatTextBox::ClampScroll() {
+    m_scroll = std::clamp(m_scroll, std::min(MaxScroll(), 0), ScrollRange());
+}
+
 void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
                           std::int32_t nameStart, std::int32_t nameEnd, std::string_view tag) {
-    const bool atBottom = m_scroll >= ScrollRange();
-    while (!m_lines.empty() && static_cast<std::int32_t>(m_lines.size()) >= m_maxLines)
+    // The view follows new lines only while it shows the bottom; a view scrolled up keeps
+    // showing the same lines while the oldest ones are pushed out.
+    const bool atBottom = m_scroll == MaxScroll();
+    while (!m_lines.empty() && static_cast<std::int32_t>(m_lines.size()) >= m_maxLines) {
+        m_total -= m_lines.front().height;
+        if (!atBottom) m_scroll = std::max(m_scroll - m_lines.front().height, 0);
         m_lines.erase(m_lines.begin());
-    m_lines.push_back(Line{std::u16string(text), textColour, nameColour, nameStart, nameEnd,
-                           std::string(tag.substr(0, 3))});
-    // The view follows new lines only while it shows the bottom.
-    if (atBottom) m_scroll = ScrollRange();
-    m_scroll = std::clamp(m_scroll, 0, ScrollRange());
+    }
+    Line line{std::u16string(text), textColour, nameColour, nameStart, nameEnd, std::string(tag.substr(0, 3))};
+    line.height = Measure(line.text);
+    m_total += line.height;
+    m_lines.push_back(std::move(line));
+    if (atBottom) m_scroll = MaxScroll();
+    ClampScroll();
     ReportScroll();
     Redraw();
 }
@@ -118,18 +148,41 @@ void ChatTextBox::RemoveLine(std::u16string_view text) {
     const auto found =
         std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; });
     if (found == m_lines.end()) return;
-    const bool atBottom = m_scroll >= ScrollRange();
+    const bool atBottom = m_scroll == MaxScroll();
+    m_total -= found->height;
+    if (atBottom) m_scroll -= found->height;
     m_lines.erase(found);
-    m_scroll = atBottom ? ScrollRange() : std::clamp(m_scroll, 0, ScrollRange());
+    ClampScroll();
     ReportScroll();
     Redraw();
 }
 
 void ChatTextBox::Clear() {
     m_lines.clear();
+    m_total = 0;
     m_scroll = 0;
     ReportScroll();
     Redraw();
+}
+
+void ChatTextBox::Relayout() {
+    m_total = 0;
+    for (Line& line : m_lines) {
+        line.height = Measure(line.text);
+        m_total += line.height;
+    }
+    m_scroll = MaxScroll();
+    ReportScroll();
+}
+
+void ChatTextBox::RemeasureLast() {
+    if (m_lines.empty()) return;
+    Line& last = m_lines.back();
+    m_total -= last.height;
+    last.height = Measure(last.text);
+    m_total += last.height;
+    m_scroll = MaxScroll();
+    ReportScroll();
 }
 
 void ChatTextBox::SetText(std::u16string_view text) {
@@ -150,11 +203,23 @@ void ChatTextBox::AppendPlainText(std::u16string_view text) {
     std::u16string& edited = m_lines.back().text;
     edited.append(text.substr(0, kMaxEditUnits - std::min(edited.size(), kMaxEditUnits)));
     if (m_caret >= 0) m_caret = static_cast<std::int32_t>(edited.size());
+    RemeasureLast();
     Redraw();
 }
 
 std::u16string ChatTextBox::GetText() const {
     return m_lines.empty() ? std::u16string() : m_lines.back().text;
+}
+
+std::int32_t ChatTextBox::GetLastLineHeight() const {
+    return m_lines.empty() ? 0 : m_lines.back().height;
+}
+
+std::int32_t ChatTextBox::GetTextWidth() const {
+    if (m_lines.empty()) return 0;
+    const ChatFontScope font;
+    const std::int32_t width = UnicodeStringWidth(m_lines.back().text.c_str());
+    return width > 0 ? width + 2 * kTextInset : 0;
 }
 
 void ChatTextBox::ShowCaret() {
@@ -183,9 +248,13 @@ void ChatTextBox::HandleKey(std::int32_t key) {
     std::u16string& text = m_lines.back().text;
     const auto size = static_cast<std::int32_t>(text.size());
     std::int32_t caret = std::clamp(m_caret, 0, size);
+    bool edited = false;
     switch (key) {
         case 8:
-            if (caret > 0) text.erase(static_cast<std::size_t>(--caret), 1);
+            if (caret > 0) {
+                text.erase(static_cast<std::size_t>(--caret), 1);
+                edited = true;
+            }
             break;
         case 9:
             return;
@@ -210,35 +279,35 @@ void ChatTextBox::HandleKey(std::int32_t key) {
             caret = std::min(caret + 1, size);
             break;
         case 0xE02E:
-            if (caret < size) text.erase(static_cast<std::size_t>(caret), 1);
+            if (caret < size) {
+                text.erase(static_cast<std::size_t>(caret), 1);
+                edited = true;
+            }
             break;
-        default:
-            if (key < 0x20 || key >= 0xE000 || key > 0xFFFF || text.size() >= kMaxEditUnits) return;
-            text.insert(static_cast<std::size_t>(caret), 1, static_cast<char16_t>(key));
+        default: {
+            if (key < 0x20 || key >= 0xE000 || text.size() >= kMaxEditUnits) return;
+            const auto unit = static_cast<char16_t>(key);
+            // Only what the chat font can show goes into the line.
+            bool shown = false;
+            {
+                const ChatFontScope font;
+                shown = UnicodeHasGlyph(unit);
+            }
+            if (!shown) return;
+            text.insert(static_cast<std::size_t>(caret), 1, unit);
             ++caret;
+            edited = true;
             break;
+        }
     }
     m_caret = caret;
+    if (edited) RemeasureLast();
     Redraw();
-}
-
-std::int32_t ChatTextBox::ContentHeight() const {
-    std::int32_t total = 0;
-    for (const Line& line : m_lines) {
-        std::int32_t w = 0, h = 0, third = 0;
-        UnicodeCalcInfoWrap(line.text.c_str(), std::max(m_width, 1), w, h, third);
-        total += std::max(h, kUnicodeLineHeight);
-    }
-    return total;
-}
-
-std::int32_t ChatTextBox::ScrollRange() const {
-    return std::max(ContentHeight() - m_height, 0);
 }
 
 void ChatTextBox::ScrollTo(std::int32_t position, std::int32_t range) {
     // A bar without a range, or lines that fit, leave the view where it is.
-    const std::int32_t limit = ScrollRange();
+    const std::int32_t limit = MaxScroll();
     if (range > 0 && limit > 0) {
         const std::int64_t to = std::int64_t{position} * limit / range;
         m_scroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, limit));
@@ -248,13 +317,15 @@ void ChatTextBox::ScrollTo(std::int32_t position, std::int32_t range) {
 
 void ChatTextBox::ScrollLine(bool down) {
     const std::int32_t before = m_scroll;
-    m_scroll = std::clamp(m_scroll + (down ? kUnicodeLineHeight : -kUnicodeLineHeight), 0, ScrollRange());
+    // At least 0, then at most the bottom: lines that fill less than the box stay at its foot.
+    m_scroll = std::min(std::max(m_scroll + (down ? kUnicodeLineHeight : -kUnicodeLineHeight), 0), MaxScroll());
     if (m_scroll != before) ReportScroll();
     Redraw();
 }
 
 void ChatTextBox::ReportScroll() {
-    if (CControlGump* owner = AsControlGump(m_parent)) owner->UpdateScrollBar(m_scroll, ScrollRange(), m_id);
+    if (CControlGump* owner = AsControlGump(m_parent))
+        owner->UpdateScrollBar(std::max(m_scroll, 0), ScrollRange(), m_id);
 }
 
 void ChatTextBox::Redraw() {
@@ -270,46 +341,96 @@ void ChatTextBox::Redraw() {
         std::fill(frame.pixels.begin(), frame.pixels.end(),
                   GraphicManager::SurfaceIs565() ? Widen565(colour) : colour);
     }
-    if (m_width <= 0 || m_height <= 0) return;
+    if (m_width <= 2 * kTextInset || m_height <= 0 || m_lines.empty()) return;
     const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
-    std::int32_t y = -m_scroll;
-    for (const Line& line : m_lines) {
-        UnicodeDrawStringWrap(target, m_width, line.text.c_str(), 0, y, line.colour, target.Bounds(), false);
-        DrawNameRange(target, line, y);
-        std::int32_t w = 0, h = 0, third = 0;
-        UnicodeCalcInfoWrap(line.text.c_str(), m_width, w, h, third);
-        y += std::max(h, kUnicodeLineHeight);
+    const ClipRect clip{kTextInset, 0, m_width - kTextInset, m_height};
+    const ChatFontScope font;
+    // From the newest line upwards; the rest lie above the box.
+    std::int32_t bottom = m_total - m_scroll;
+    std::int32_t newestTop = bottom - m_lines.back().height;
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
+        const std::int32_t top = bottom - line->height;
+        if (top < m_height) DrawLine(target, clip, *line, top);
+        if (top < 0) break;
+        bottom = top;
+    }
+    if (m_caret >= 0 && newestTop < m_height) DrawCaret(target, clip, newestTop);
+    std::int32_t highlightTop = 0;
+    if (m_selectable) {
+        const std::int32_t under = LineUnderMouse(&highlightTop);
+        if (under >= 0) InvertRows(highlightTop, m_lines[static_cast<std::size_t>(under)].height);
     }
 }
 
-void ChatTextBox::DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const {
+void ChatTextBox::DrawLine(const SpanTarget& target, const ClipRect& clip, const Line& line,
+                           std::int32_t top) const {
+    const std::int32_t width = m_width - 2 * kTextInset;
+    const auto draw = [&](const std::u16string& text, std::uint16_t colour) {
+        if (m_wrap)
+            UnicodeDrawStringWrap(target, width, text.c_str(), kTextInset, top, colour, clip, false);
+        else
+            UnicodeDrawString(target, text.c_str(), kTextInset, top, colour, clip);
+    };
+    draw(line.text, line.colour);
     const auto size = static_cast<std::int32_t>(line.text.size());
     if (line.nameStart < 0 || line.nameStart >= size || line.nameEnd < line.nameStart) return;
     // The glyphs up to the name's end are drawn again in the name's colour, then those before
     // its start once more in the text's: the same glyphs land on the same pixels.
-    const std::u16string upToEnd =
-        line.text.substr(0, static_cast<std::size_t>(std::min(line.nameEnd + 1, size)));
-    UnicodeDrawStringWrap(target, m_width, upToEnd.c_str(), 0, y, line.nameColour, target.Bounds(), false);
-    if (line.nameStart == 0) return;
-    const std::u16string beforeStart = line.text.substr(0, static_cast<std::size_t>(line.nameStart));
-    UnicodeDrawStringWrap(target, m_width, beforeStart.c_str(), 0, y, line.colour, target.Bounds(), false);
+    draw(line.text.substr(0, static_cast<std::size_t>(std::min(line.nameEnd + 1, size))), line.nameColour);
+    if (line.nameStart > 0) draw(line.text.substr(0, static_cast<std::size_t>(line.nameStart)), line.colour);
+}
+
+void ChatTextBox::DrawCaret(const SpanTarget& target, const ClipRect& clip, std::int32_t top) const {
+    const Line& newest = m_lines.back();
+    std::int32_t x = 0, y = 0;
+    const std::int32_t index = std::min(m_caret, static_cast<std::int32_t>(newest.text.size()));
+    if (m_wrap) {
+        UnicodeCaretPos(index, newest.text.c_str(), m_width - 2 * kTextInset, x, y);
+    } else {
+        x = UnicodeStringWidthN(index, newest.text.c_str());
+    }
+    UnicodeDrawString(target, u"_", kTextInset + x, top + y, kCaretColour, clip);
+}
+
+void ChatTextBox::InvertRows(std::int32_t top, std::int32_t height) {
+    PixelBlock& frame = *m_frames[0];
+    const std::uint16_t mask = GraphicManager::SurfaceIs565() ? 0xFFFF : 0x7FFF;
+    const std::int32_t from = std::max(top, 0), to = std::min(top + height, m_height);
+    for (std::int32_t y = from; y < to; ++y)
+        for (std::int32_t x = kTextInset; x < m_width - kTextInset; ++x) {
+            std::uint16_t& pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)];
+            pixel = static_cast<std::uint16_t>(~pixel & mask);
+        }
 }
 
 void ChatTextBox::SetScrollPos(std::int32_t position) {
-    m_scroll = std::clamp(position, 0, ScrollRange());
+    m_scroll = position;
+    ClampScroll();
     ReportScroll();
     Redraw();
 }
 
-std::int32_t ChatTextBox::GetLineAtMouse(std::int32_t y) const {
+std::int32_t ChatTextBox::GetLineAtMouse(std::int32_t y, std::int32_t* top) const {
     if (y < 0 || y >= m_height) return -1;
-    std::int32_t top = -m_scroll;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const std::int32_t bottom = top + LineHeight(m_lines[i], m_width);
-        if (y >= top && y < bottom) return static_cast<std::int32_t>(i);
-        top = bottom;
+    std::int32_t bottom = m_total - m_scroll;
+    for (std::size_t i = m_lines.size(); i-- > 0;) {
+        const std::int32_t lineTop = bottom - m_lines[i].height;
+        if (lineTop < m_height && y >= lineTop && y < bottom) {
+            if (top != nullptr) *top = lineTop;
+            return static_cast<std::int32_t>(i);
+        }
+        if (lineTop < 0) break;
+        bottom = lineTop;
     }
     return -1;
+}
+
+std::int32_t ChatTextBox::LineUnderMouse(std::int32_t* top) const {
+    std::int32_t x = 0, y = 0;
+    MouseManager::GetMousePos(x, y);
+    ScreenToGumpCoords(x, y);
+    if (x < 0 || x >= m_width) return -1;
+    return GetLineAtMouse(y, top);
 }
 
 void ChatTextBox::OnTranslation(ChatTextBox* box, const char16_t* name, const char16_t* text) {
@@ -343,7 +464,20 @@ void ChatTextBox::HandleLButtonUp(std::int32_t x, std::int32_t y) {
 }
 
 void ChatTextBox::HandleMouseDrag(std::int32_t x, std::int32_t y) {
-    if (!m_selectable) ForwardDrag(*this, x, y);
+    if (!m_selectable)
+        ForwardDrag(*this, x, y);
+    else
+        Redraw();
+}
+
+void ChatTextBox::HandleMouseMove(std::int32_t x, std::int32_t y) {
+    CControlGump::HandleMouseMove(x, y);
+    if (m_selectable) Redraw();
+}
+
+void ChatTextBox::HandleMouseMoveAway() {
+    CControlGump::HandleMouseMoveAway();
+    if (m_selectable) Redraw();
 }
 
 ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::int32_t background,
@@ -354,12 +488,14 @@ ChatListPanel::ChatListPanel(CGump* owner, std::span<const Item> items, std::int
     m_list = std::make_unique<ChatTextBox>(this).release();
     m_list->Configure(2048, 0);
     m_list->m_selectable = true;
+    m_list->m_wrap = false;
     m_list->m_background = background;
     m_list->m_onChoose = std::move(chosen);
     const auto colour = static_cast<std::uint16_t>(Config().chatColorMenuOption & 0x7FFF);
     std::int32_t widest = 0;
     for (const Item& item : items) {
         m_list->AddLine(item.first, colour, colour, -1, -1, {});
+        const ChatFontScope font;
         std::int32_t w = 0, h = 0, third = 0;
         UnicodeCalcInfo(item.first.c_str(), w, h, third);
         widest = std::max(widest, w);

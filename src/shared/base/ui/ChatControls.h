@@ -3,6 +3,7 @@
 // scroll by pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -10,10 +11,31 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/base/render/UnicodeFont.h"
 #include "shared/base/ui/CGump.h"
 #include "shared/base/ui/OptScrollBar.h"
 
 class ChatScrollBar;
+
+// While on, the chat family measures and draws in the help-text popup's font (its space width
+// and anti-aliasing stay the chat's): the popup sets it around its own calls.
+bool& ChatFontOverride();
+// Turns ChatFontOverride on for its lifetime.
+class ChatFontSwitch {
+public:
+    ChatFontSwitch() : m_was(ChatFontOverride()) { ChatFontOverride() = true; }
+    ~ChatFontSwitch() { ChatFontOverride() = m_was; }
+    ChatFontSwitch(const ChatFontSwitch&) = delete;
+    ChatFontSwitch& operator=(const ChatFontSwitch&) = delete;
+
+private:
+    bool m_was;
+};
+// Holds the chat font (or the popup's, see ChatFontOverride) for its lifetime.
+class ChatFontScope : UnicodeFontScope {
+public:
+    ChatFontScope();
+};
 
 class ChatBorder : public CControlGump {
 public:
@@ -52,6 +74,9 @@ public:
     // The same without the "$" test: a user's name is text, not a command.
     void AppendPlainText(std::u16string_view text);
     std::u16string GetText() const;
+    // The last line's measured height, and its text's width plus 4 (0 for no width).
+    std::int32_t GetLastLineHeight() const;
+    std::int32_t GetTextWidth() const;
     void ShowCaret();
     void OnLoseFocus() override;
     // The editing keys; Enter hands the line to the owner's HandleTextEntered.
@@ -64,15 +89,20 @@ public:
     void ScrollTo(std::int32_t position, std::int32_t range);
     void ScrollLine(bool down);
     void Redraw();
-    // The wrapped text's height in pixels.
-    std::int32_t ContentHeight() const;
-    // How far the text can scroll (at least 0).
-    std::int32_t ScrollRange() const;
+    // The lines' heights added up, as measured when they came or the box was resized.
+    std::int32_t ContentHeight() const { return m_total; }
+    // The lines' height less the box's: negative while they fill less than the box, when the
+    // view at the bottom shows them at the box's foot.
+    std::int32_t MaxScroll() const { return m_total - m_height; }
+    // How far a scroll bar can move the view (at least 0).
+    std::int32_t ScrollRange() const { return std::max(MaxScroll(), 0); }
 
     // Sets the view and tells the owner.
     void SetScrollPos(std::int32_t position);
-    // The line under a point of the box, or -1.
-    std::int32_t GetLineAtMouse(std::int32_t y) const;
+    // The line under a point of the box, or -1; its top in the box goes to `top`.
+    std::int32_t GetLineAtMouse(std::int32_t y, std::int32_t* top = nullptr) const;
+    // The line under the mouse pointer, or -1.
+    std::int32_t LineUnderMouse(std::int32_t* top = nullptr) const;
     // A translation arrived for `box`: "name: text" (the text alone without a name) in the
     // text colour, tagged with the user's language so that it is not offered again. Nothing
     // without a box or with neither name nor text.
@@ -83,7 +113,12 @@ public:
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
+    // A selectable box redraws as the mouse comes, moves and leaves: its highlight follows.
+    void HandleMouseMove(std::int32_t x, std::int32_t y) override;
+    void HandleMouseMoveAway() override;
     bool m_selectable = false;
+    // Lines break at words to fit the box less 4 pixels; else each is one row.
+    bool m_wrap = true;
     // Under the text: a 15-bit colour (0: transparent), or the negated number of a gump art
     // tiled from the top left.
     std::int32_t m_background = 0;
@@ -95,6 +130,7 @@ public:
         std::uint16_t nameColour = 0;
         std::int32_t nameStart = -1, nameEnd = -1;
         std::string tag;
+        std::int32_t height = kUnicodeLineHeight;  // 18 a row, measured once
     };
     std::vector<Line> m_lines;
     std::int32_t m_scroll = 0;
@@ -103,7 +139,16 @@ private:
     void Enter();
     // Tells the owner where the view stands, for its scroll bar.
     void ReportScroll();
-    void DrawNameRange(const SpanTarget& target, const Line& line, std::int32_t y) const;
+    void DrawLine(const SpanTarget& target, const ClipRect& clip, const Line& line, std::int32_t top) const;
+    void DrawCaret(const SpanTarget& target, const ClipRect& clip, std::int32_t top) const;
+    void InvertRows(std::int32_t top, std::int32_t height);
+    std::int32_t Measure(std::u16string_view text) const;
+    // Every line measured again (after a resize); the view goes to the bottom.
+    void Relayout();
+    // The edited last line measured again, with the same effect on the view.
+    void RemeasureLast();
+    void ClampScroll();
+    std::int32_t m_total = 0;
     std::int32_t m_maxLines = 0x7FFFFFFF;
     std::int32_t m_id = 0;
     std::int32_t m_caret = -1;

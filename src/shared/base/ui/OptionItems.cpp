@@ -58,25 +58,8 @@ SpanTarget TargetOf(const OptionBitmap& bitmap) {
 }
 
 // Items write in Unicode font 0, six-pixel spaces and no antialiasing, then put the font back.
-class OptionFont {
-public:
-    explicit OptionFont(std::int32_t font = 0)
-        : m_font(UnicodeGetFont()), m_space(UnicodeGetSpaceWidth()), m_antiAlias(UnicodeGetAntiAlias()) {
-        UnicodeSetFont(font);
-        UnicodeSetSpaceWidth(6);
-        UnicodeSetAntiAlias(false);
-    }
-    ~OptionFont() {
-        UnicodeSetFont(m_font);
-        UnicodeSetSpaceWidth(m_space);
-        UnicodeSetAntiAlias(m_antiAlias);
-    }
-    OptionFont(const OptionFont&) = delete;
-    OptionFont& operator=(const OptionFont&) = delete;
-
-private:
-    std::int32_t m_font, m_space;
-    bool m_antiAlias;
+struct OptionFont : UnicodeFontScope {
+    explicit OptionFont(std::int32_t font = 0) : UnicodeFontScope(font, 6, false) {}
 };
 
 std::uint16_t HueFirstColour(std::int32_t hue) {
