@@ -16,6 +16,7 @@
 #include "shared/base/handlers/ChatHandlers.h"
 #include "shared/base/net/ChatPackets.h"
 #include "shared/base/net/LoginLink.h"
+#include "shared/base/net/PacketDispatch.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
@@ -396,6 +397,23 @@ TEST_F(ChatGumpTest, AClickOnALineOfAnotherLanguageAsksForItsTranslation) {
     EXPECT_EQ(box->m_lines[0].text, u"only text");
     EXPECT_EQ(box->m_lines[1].text, u"Ann: ");
     DeleteGump(box);
+}
+
+// The server's open-chat packet: its one byte is read and nothing is done; a body without it
+// is refused, without a read past its end.
+TEST_F(ChatGumpTest, TheServersOpenChatReadsItsByteAndDoesNothing) {
+    Connections::Append(m_main);
+    PacketContext context{PacketId::OpenChat,
+                          *m_main,
+                          *Connections::Find(m_main.get()),
+                          Connections::CurrentConnection(),
+                          Connections::RetiredConnection(),
+                          GetLoginLink()};
+    const std::vector<std::uint8_t> none, one{7};
+    EXPECT_FALSE(HandleOpenChatPacket(context, velmor::ByteReader(none)).ok());
+    EXPECT_TRUE(HandleOpenChatPacket(context, velmor::ByteReader(one)).ok());
+    EXPECT_EQ(CurrentChatWindow(), nullptr);
+    EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(ChatGumpTest, ClosingSendsXInTheGameAndNothingOutsideIt) {
