@@ -10,6 +10,7 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StatusGump.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CButtonGump.h"
@@ -17,6 +18,7 @@
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/Art.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
@@ -139,6 +141,25 @@ TEST_F(ShopGumpTest, AnEmptyAcceptSignsAsNoNameAndSendsADealWithoutEntries) {
     EXPECT_TRUE(shop->Pending());
     LoginState().characterSlots[0].name = "Tester";
     EXPECT_EQ(CBillGump::SignatureName(), "Tester");
+}
+
+TEST_F(ShopGumpTest, TheSignatureShowsSixPixelsAFrameUpTo124) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    LoginState().characterSlots[0].name = std::string(60, 'W');
+    CShopGump* shop = Shop();
+    CBillGump& bill = *shop->Bill();
+    bill.OnAccept();
+    std::vector<std::int32_t> shown;
+    for (int i = 0; i < 100 && bill.Signing(); ++i) {
+        bill.Update();
+        shown.push_back(bill.Revealed());
+    }
+    ASSERT_EQ(shown.size(), 21u);
+    EXPECT_EQ(shown.front(), 6);
+    EXPECT_EQ(shown[19], 120);
+    EXPECT_EQ(shown.back(), 124);
+    EXPECT_EQ(sent.size(), 1u);
+    FontManager::shutdown();
 }
 
 TEST_F(ShopGumpTest, TheBuyDealListsLayerSerialAndAmount) {
