@@ -15,6 +15,7 @@
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/Art.h"
@@ -104,6 +105,12 @@ TEST_F(ShopGumpTest, RepeatedDoubleClicksAddOneThenTwoFiveAndTen) {
 }
 
 TEST_F(ShopGumpTest, LimitsOfTheList) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    std::vector<std::string> said;
+    GumpFactoryTable().systemBark = [&](const char* text, std::int32_t, std::int32_t) {
+        said.emplace_back(text);
+        return std::unique_ptr<CGump>();
+    };
     CShopGump* shop = Shop();
     shop->AddBuyItem(27, kDeed, 1);
     shop->AddBuyItem(27, kDeed, 5);
@@ -122,6 +129,11 @@ TEST_F(ShopGumpTest, LimitsOfTheList) {
     shop->UpdateShoppingListItem(kDeed);
     EXPECT_EQ(Amount(*shop, kDeed), 0);
     EXPECT_EQ(shop->List().size(), 2u);
+    const std::string pear = CObjectManager::FindObj(kPears)->GetName();
+    EXPECT_EQ(said, (std::vector<std::string>{pear + " dropped to quantity (3).",
+                                              "Item removed from shopping list."}));
+    GumpFactoryTable().systemBark = nullptr;
+    FontManager::shutdown();
 }
 
 TEST_F(ShopGumpTest, TheTotalIsSummedWide) {

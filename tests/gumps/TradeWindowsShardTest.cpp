@@ -12,8 +12,8 @@
 #include <functional>
 #include <thread>
 
-#include "shared/base/app/HandlerAppLink.h"
 #include "platform/Clock.h"
+#include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ShopGump.h"
@@ -59,8 +59,8 @@ const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kVendor = 0x300, kPartner = 0x301;
 constexpr std::uint32_t kStock = 0x40000060, kSingles = 0x40000061, kApples = 0x40000070, kPears = 0x40000071,
                         kDeed = 0x40000072;
-constexpr std::uint32_t kMine = 0x40000090, kTheirs = 0x40000091, kBook = 0x400000A0,
-                        kSpellbook = 0x400000B0, kCup = 0x400000C0, kJug = 0x400000C1;
+constexpr std::uint32_t kMine = 0x40000090, kTheirs = 0x40000091, kBook = 0x400000A0, kSpellbook = 0x400000B0,
+                        kCup = 0x400000C0, kJug = 0x400000C1;
 constexpr std::uint16_t kGoodGraphic = datagen::sample::kApple;
 
 Bytes ContentRecord(std::uint32_t serial, std::uint16_t x, std::uint32_t container, std::uint16_t amount) {
@@ -387,6 +387,15 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
         lines[0] = "hi";
         return lines;
     }();
+    // Typed on page 2 past the width of a line: the words that do not fit wrap to the next.
+    const std::string typed = "yo the quick brown fox jumps over the lazy dog once more";
+    const std::vector<std::string> secondPage = [&] {
+        BookText text(4, BookFontMetrics());
+        text.SetPage(2, {""});
+        text.caretPage = 2;
+        for (const char c : typed) text.HandleKey(c);
+        return text.FindPage(2)->lines;
+    }();
     m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
         auto game = TRY(EnterWorld(
             shard,
@@ -402,7 +411,7 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
         TRY(ExpectExactly(*game, PageHex(kBook, 2, {""})));
         TRY(WaitFor(stage, 1));
         // Closing sends what changed since.
-        TRY(ExpectExactly(*game, PageHex(kBook, 2, {"yo"})));
+        TRY(ExpectExactly(*game, PageHex(kBook, 2, secondPage)));
         return {};
     });
     Connect();
@@ -423,7 +432,9 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
     ASSERT_EQ(book->Text().FindPage(1)->lines, firstPage);
     EXPECT_EQ(book->Spread(), 2);
     EXPECT_EQ(book->Text().caretPage, 2);
-    for (const char c : std::string("yo")) book->HandleKey(c);
+    for (const char c : typed) book->HandleKey(c);
+    ASSERT_GE(book->Text().FindPage(2)->lines.size(), 2u);
+    EXPECT_EQ(book->Text().FindPage(2)->lines, secondPage);
     LeavePicture("book_spread", *book);
     stage = 1;
     book->HandleRButtonUp(10, 10);

@@ -65,8 +65,8 @@ public:
 protected:
     // A book without text pages, title, author or entries, for the kinds of book that draw
     // their own pages.
-    CBookGump(std::int32_t x, std::int32_t y, std::int32_t frameCount, std::int32_t width, std::int32_t height,
-              std::int32_t art, CObj* item);
+    CBookGump(std::int32_t x, std::int32_t y, std::int32_t frameCount, std::int32_t width,
+              std::int32_t height, std::int32_t art, CObj* item);
 
     std::uint32_t m_serial = 0;
     std::uint16_t m_spread = 0;
