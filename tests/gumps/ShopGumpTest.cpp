@@ -10,13 +10,16 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ShopGump.h"
 #include "shared/base/gumps/StatusGump.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/LoginState.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/GumpFactory.h"
 #include "shared/base/ui/MouseManager.h"
 #include "support/PacketRecorder.h"
 #include "support/datagen/Art.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "world/ObjectFixture.h"
 
@@ -102,6 +105,12 @@ TEST_F(ShopGumpTest, RepeatedDoubleClicksAddOneThenTwoFiveAndTen) {
 }
 
 TEST_F(ShopGumpTest, LimitsOfTheList) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    std::vector<std::string> said;
+    GumpFactoryTable().systemBark = [&](const char* text, std::int32_t, std::int32_t) {
+        said.emplace_back(text);
+        return std::unique_ptr<CGump>();
+    };
     CShopGump* shop = Shop();
     shop->AddBuyItem(27, kDeed, 1);
     shop->AddBuyItem(27, kDeed, 5);
@@ -120,6 +129,11 @@ TEST_F(ShopGumpTest, LimitsOfTheList) {
     shop->UpdateShoppingListItem(kDeed);
     EXPECT_EQ(Amount(*shop, kDeed), 0);
     EXPECT_EQ(shop->List().size(), 2u);
+    const std::string pear = CObjectManager::FindObj(kPears)->GetName();
+    EXPECT_EQ(said, (std::vector<std::string>{pear + " dropped to quantity (3).",
+                                              "Item removed from shopping list."}));
+    GumpFactoryTable().systemBark = nullptr;
+    FontManager::shutdown();
 }
 
 TEST_F(ShopGumpTest, TheTotalIsSummedWide) {
@@ -139,6 +153,25 @@ TEST_F(ShopGumpTest, AnEmptyAcceptSignsAsNoNameAndSendsADealWithoutEntries) {
     EXPECT_TRUE(shop->Pending());
     LoginState().characterSlots[0].name = "Tester";
     EXPECT_EQ(CBillGump::SignatureName(), "Tester");
+}
+
+TEST_F(ShopGumpTest, TheSignatureShowsSixPixelsAFrameUpTo124) {
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    LoginState().characterSlots[0].name = std::string(60, 'W');
+    CShopGump* shop = Shop();
+    CBillGump& bill = *shop->Bill();
+    bill.OnAccept();
+    std::vector<std::int32_t> shown;
+    for (int i = 0; i < 100 && bill.Signing(); ++i) {
+        bill.Update();
+        shown.push_back(bill.Revealed());
+    }
+    ASSERT_EQ(shown.size(), 21u);
+    EXPECT_EQ(shown.front(), 6);
+    EXPECT_EQ(shown[19], 120);
+    EXPECT_EQ(shown.back(), 124);
+    EXPECT_EQ(sent.size(), 1u);
+    FontManager::shutdown();
 }
 
 TEST_F(ShopGumpTest, TheBuyDealListsLayerSerialAndAmount) {

@@ -1,5 +1,6 @@
 // The spellbook and the spell icons: the opening spread, the tabs, corners and index lines,
-// casting from a line and from an icon, dragging an icon out, and amounts that are no spells.
+// casting from a line and from an icon, dragging an icon out, amounts that are no spells, and
+// closing as a book after the server deleted the spellbook under its window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -217,4 +218,30 @@ TEST_F(SpellbookTest, TheDesktopMakesOneIconPerSpellAndReadsItsSpell) {
     EXPECT_NE(table.spellIcon(0, 0, 8), nullptr);
     GumpFactoryTable().spellIcon = nullptr;
     GumpFactoryTable().spellOfIcon = nullptr;
+}
+
+TEST_F(SpellbookTest, ItClosesAsABookAndOutlivesItsContainer) {
+    std::vector<std::int32_t> sounds;
+    TheItemWindowHooks().playSound = [&](std::int32_t id) { sounds.push_back(id); };
+    Hold({1, 9});
+    CSpellbookGump* book = Open();
+    EXPECT_EQ(sounds, (std::vector<std::int32_t>{85}));
+    book->DoClick(70, 48);
+    ASSERT_EQ(book->Spread(), 9);
+    // The server deletes the book under its open window: no spells are left to show or cast.
+    CObjectManager::FindObj(kBook)->Release();
+    book->Redraw();
+    EXPECT_EQ(book->PageCount(), 8);
+    book->HandleLButtonDown(70, 50);
+    EXPECT_EQ(book->pressedSpell, -1);
+    book->HandleMouseDrag(90, 90);
+    book->HandleLButtonUp(90, 90);
+    book->DoDoubleClick(70, 50);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(CSpellIconGump::Find(0), nullptr);
+    // A right click closes it the way it closes a book, with the spellbook's sound and the book's.
+    sounds.clear();
+    static_cast<CBookGump*>(book)->HandleRButtonUp(0, 0);
+    EXPECT_EQ(CSpellbookGump::Find(kBook), nullptr);
+    EXPECT_EQ(sounds, (std::vector<std::int32_t>{85, 85}));
 }

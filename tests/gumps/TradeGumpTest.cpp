@@ -73,6 +73,9 @@ TEST_F(TradeGumpTest, ARightClickAsksToCancelAndTheWindowStays) {
                                               "00"}));
     EXPECT_EQ(CTradeGump::FindByContainer(kMine), trade);
     EXPECT_FALSE(trade->IsClosable());
+    // Closing every window leaves a trade open: only the server ends it.
+    CGumpManager::CloseAllGumps();
+    EXPECT_EQ(CTradeGump::FindByContainer(kMine), trade);
     EXPECT_EQ(AsMobile(CObjectManager::FindObj(kPartner))->m_tradeGump != 0, true);
     DeleteGump(trade);
     // The containers went with the window, and the partner forgot it.

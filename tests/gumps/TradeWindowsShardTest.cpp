@@ -1,18 +1,23 @@
 // Over the test shard: a vendor's goods bought through the shop and the bill (0x78, 0x3C, 0x74
 // and 0x24 gump 48 in, 0x3B out after the signature, the answers with flag 1 and flag 0), a
-// secure trade accepted and cancelled (0x6F both ways), and a writable book whose title and
-// pages are edited (0x93 and 0x66 out on turning and closing); the shard checks the bytes.
+// sale (0x9E in, 0x9F out), a secure trade accepted and cancelled (0x6F both ways), a writable
+// book whose title and pages are edited (0x93 and 0x66 out on turning and closing), a read-only
+// book asking for the pages on view, and spells cast from a spellbook and from an icon dragged
+// out of it (0x12); the shard checks the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "shared/base/app/HandlerAppLink.h"
 #include "shared/base/gumps/BookGump.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/ShopGump.h"
+#include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/TargetGump.h"
 #include "shared/base/gumps/TradeGump.h"
 #include "shared/base/handlers/PacketHandlers.h"
@@ -54,7 +59,8 @@ const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kVendor = 0x300, kPartner = 0x301;
 constexpr std::uint32_t kStock = 0x40000060, kSingles = 0x40000061, kApples = 0x40000070, kPears = 0x40000071,
                         kDeed = 0x40000072;
-constexpr std::uint32_t kMine = 0x40000090, kTheirs = 0x40000091, kBook = 0x400000A0;
+constexpr std::uint32_t kMine = 0x40000090, kTheirs = 0x40000091, kBook = 0x400000A0, kSpellbook = 0x400000B0,
+                        kCup = 0x400000C0, kJug = 0x400000C1;
 constexpr std::uint16_t kGoodGraphic = datagen::sample::kApple;
 
 Bytes ContentRecord(std::uint32_t serial, std::uint16_t x, std::uint32_t container, std::uint16_t amount) {
@@ -103,12 +109,23 @@ std::string Hex32(std::uint32_t v) {
                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
-// The 0x66 a client sends for one page, written out here byte by byte.
-std::string PageHex(std::uint32_t book, std::uint16_t page, const std::vector<std::string>& lines) {
+// One page of a book as 0x66 carries it both ways, written out here byte by byte.
+Bytes Page(std::uint32_t book, std::uint16_t page, const std::vector<std::string>& lines) {
     Wire w(0x66, true);
     w.u32(book).u16(1).u16(page).u16(static_cast<std::uint16_t>(lines.size()));
     for (const std::string& line : lines) w.text(line, line.size() + 1);
-    return testsupport::HexBytes(w.done());
+    return w.done();
+}
+std::string PageHex(std::uint32_t book, std::uint16_t page, const std::vector<std::string>& lines) {
+    return testsupport::HexBytes(Page(book, page, lines));
+}
+// The 13 bytes that ask for one page of a read-only book.
+std::string PageRequestHex(std::uint32_t book, std::uint16_t page) {
+    return testsupport::HexBytes(Wire(0x66, true).u32(book).u16(1).u16(page).u16(0xFFFF).done());
+}
+// 0x12 with its command type and text.
+std::string TextCommandHex(std::uint8_t type, const std::string& text) {
+    return testsupport::HexBytes(Wire(0x12, true).u8(type).text(text, text.size() + 1).done());
 }
 
 class TradeWindowsOverShard : public ClientFixture {
@@ -182,6 +199,11 @@ protected:
         }
         return false;
     }
+    // Ends a scenario: the shard stops and must have seen everything it waited for.
+    void Finish() {
+        m_shard.Stop();
+        EXPECT_TRUE(m_shard.Join().ok()) << ShardError();
+    }
     std::string ShardError() {
         if (!m_shard.Finished()) return "the shard still waits";
         const velmor::Status result = m_shard.Join();
@@ -205,6 +227,15 @@ protected:
     static void Press(CGump& g, std::int32_t x = 1, std::int32_t y = 1) {
         g.HandleLButtonDown(x, y);
         g.HandleLButtonUp(x, y);
+    }
+    // A single click: it acts once the double-click time has run out with the button up.
+    static void Click(CGump& g, std::int32_t x, std::int32_t y) {
+        plat::ManualClock ticks{10000};
+        plat::installClock(&ticks);
+        Press(g, x, y);
+        ticks.advance(MouseManager::GetDoubleClickTime() + 1);
+        g.HandleMouseTick();
+        plat::installClock(nullptr);
     }
     static CButtonGump* ButtonAt(CGump& parent, std::int32_t x, std::int32_t y) {
         for (CGump* c = parent.m_firstChild; c != nullptr; c = c->m_next)
@@ -301,8 +332,7 @@ TEST_F(TradeWindowsOverShard, TwoGoodsBoughtAfterTheSignatureThenAnEmptyDealClos
     ASSERT_TRUE(PollUntil([&] { return CShopGump::Find(kVendor) == nullptr && !BillOpen(); }))
         << ShardError();
     stage = 2;
-    m_shard.Stop();
-    EXPECT_TRUE(m_shard.Join().ok()) << ShardError();
+    Finish();
 }
 
 TEST_F(TradeWindowsOverShard, ATradeAcceptedOnTheServersWordThenCancelled) {
@@ -346,8 +376,7 @@ TEST_F(TradeWindowsOverShard, ATradeAcceptedOnTheServersWordThenCancelled) {
     stage = 2;
     ASSERT_TRUE(PollUntil([&] { return CTradeGump::FindByContainer(kMine) == nullptr; })) << ShardError();
     stage = 3;
-    m_shard.Stop();
-    EXPECT_TRUE(m_shard.Join().ok()) << ShardError();
+    Finish();
 }
 
 TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningAndClosing) {
@@ -357,6 +386,15 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
         std::vector<std::string> lines(static_cast<std::size_t>(178 / BookFontMetrics().lineHeight));
         lines[0] = "hi";
         return lines;
+    }();
+    // Typed on page 2 past the width of a line: the words that do not fit wrap to the next.
+    const std::string typed = "yo the quick brown fox jumps over the lazy dog once more";
+    const std::vector<std::string> secondPage = [&] {
+        BookText text(4, BookFontMetrics());
+        text.SetPage(2, {""});
+        text.caretPage = 2;
+        for (const char c : typed) text.HandleKey(c);
+        return text.FindPage(2)->lines;
     }();
     m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
         auto game = TRY(EnterWorld(
@@ -373,7 +411,7 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
         TRY(ExpectExactly(*game, PageHex(kBook, 2, {""})));
         TRY(WaitFor(stage, 1));
         // Closing sends what changed since.
-        TRY(ExpectExactly(*game, PageHex(kBook, 2, {"yo"})));
+        TRY(ExpectExactly(*game, PageHex(kBook, 2, secondPage)));
         return {};
     });
     Connect();
@@ -394,12 +432,169 @@ TEST_F(TradeWindowsOverShard, AnEditedBookSendsItsTitleAndChangedPagesOnTurningA
     ASSERT_EQ(book->Text().FindPage(1)->lines, firstPage);
     EXPECT_EQ(book->Spread(), 2);
     EXPECT_EQ(book->Text().caretPage, 2);
-    for (const char c : std::string("yo")) book->HandleKey(c);
+    for (const char c : typed) book->HandleKey(c);
+    ASSERT_GE(book->Text().FindPage(2)->lines.size(), 2u);
+    EXPECT_EQ(book->Text().FindPage(2)->lines, secondPage);
     LeavePicture("book_spread", *book);
     stage = 1;
     book->HandleRButtonUp(10, 10);
     EXPECT_EQ(CBookGump::Find(kBook), nullptr);
     ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
-    m_shard.Stop();
-    EXPECT_TRUE(m_shard.Join().ok()) << ShardError();
+    Finish();
+}
+
+TEST_F(TradeWindowsOverShard, ASellListDoubleClickedAndAcceptedSendsTheSale) {
+    m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
+        auto game = TRY(EnterWorld(
+            shard, {testshard::MobileIncomingPacket(
+                        {.serial = kVendor, .place = {testshard::kWorldX + 1, testshard::kWorldY, 0, 0}}, {}),
+                    // Two goods the player could sell: serial, graphic, hue, amount, price, name.
+                    Wire(0x9E, true)
+                        .u32(kVendor)
+                        .u16(2)
+                        .u32(kCup)
+                        .u16(kGoodGraphic)
+                        .u16(0)
+                        .u16(3)
+                        .u16(5)
+                        .u16(4)
+                        .text("cup", 4)
+                        .u32(kJug)
+                        .u16(kGoodGraphic)
+                        .u16(0)
+                        .u16(2)
+                        .u16(6)
+                        .u16(4)
+                        .text("jug", 4)
+                        .done()}));
+        // One cup: the vendor, the count, then serial and amount.
+        TRY(ExpectExactly(*game, "9F000F" + Hex32(kVendor) + "0001" + Hex32(kCup) + "0001"));
+        TRY(game->Send(Wire(0x3B, true).u32(kVendor).u8(0).done()));
+        return {};
+    });
+    Connect();
+    ASSERT_TRUE(PollUntil([&] { return CShopGump::Find(kVendor) != nullptr; })) << ShardError();
+    CShopGump* shop = CShopGump::Find(kVendor);
+    ASSERT_TRUE(shop->Selling());
+    ASSERT_EQ(shop->SellEntries().size(), 2u);
+    Press(*shop, 60, 70);
+    Press(*shop, 60, 70);
+    ASSERT_EQ(shop->List().size(), 1u);
+    CBillGump* bill = shop->Bill();
+    ASSERT_NE(bill, nullptr);
+    CButtonGump* accept = ButtonAt(*bill, 34, 196);
+    ASSERT_NE(accept, nullptr);
+    Press(*accept);
+    for (int i = 0; i < 100 && bill->Signing(); ++i) bill->Update();
+    EXPECT_TRUE(shop->Pending());
+    ASSERT_TRUE(PollUntil([&] { return CShopGump::Find(kVendor) == nullptr && !BillOpen(); }))
+        << ShardError();
+    Finish();
+}
+
+TEST_F(TradeWindowsOverShard, AReadOnlyBookAsksForThePagesOnView) {
+    std::atomic<int> stage{0};
+    m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
+        auto game = TRY(EnterWorld(
+            shard,
+            {testshard::WorldItemPacket({.serial = kBook,
+                                         .graphic = datagen::sample::kApple,
+                                         .place = {testshard::kWorldX, testshard::kWorldY, 0, 0}}),
+             Wire(0x93, false).u32(kBook).u8(0).u8(0).u16(3).text("Lore", 60).text("Sage", 30).done()}));
+        // The cover spread shows page 1 only.
+        TRY(ExpectExactly(*game, PageRequestHex(kBook, 1)));
+        TRY(game->Send(Page(kBook, 1, {"first"})));
+        TRY(WaitFor(stage, 1));
+        TRY(ExpectExactly(*game, PageRequestHex(kBook, 2)));
+        TRY(ExpectExactly(*game, PageRequestHex(kBook, 3)));
+        TRY(game->Send(Page(kBook, 2, {"second"})));
+        TRY(game->Send(Page(kBook, 3, {"third", "end"})));
+        TRY(WaitFor(stage, 2));
+        return {};
+    });
+    Connect();
+    const auto lines = [](std::uint16_t page) {
+        CBookGump* book = CBookGump::Find(kBook);
+        const BookPage* held = book != nullptr ? book->Text().FindPage(page) : nullptr;
+        return held != nullptr ? held->lines : std::vector<std::string>{};
+    };
+    ASSERT_TRUE(PollUntil([&] { return lines(1) == std::vector<std::string>{"first"}; })) << ShardError();
+    CBookGump* book = CBookGump::Find(kBook);
+    EXPECT_FALSE(book->Writable());
+    stage = 1;
+    // The next corner at the top right of the 400-pixel spread.
+    Click(*book, 390, 10);
+    EXPECT_EQ(book->Spread(), 2);
+    ASSERT_TRUE(PollUntil([&] {
+        return lines(2) == std::vector<std::string>{"second"} &&
+               lines(3) == std::vector<std::string>{"third", "end"};
+    })) << ShardError();
+    stage = 2;
+    Finish();
+}
+
+TEST_F(TradeWindowsOverShard, ASpellCastFromTheBookAndFromAnIconDraggedOutOfIt) {
+    std::atomic<int> stage{0};
+    m_shard.Run([&](testshard::TestShard& shard) -> velmor::Status {
+        // Amounts 0 and 65 are no spells; 3 is of the first circle, 20 of the third.
+        auto game = TRY(EnterWorld(
+            shard, {testshard::WorldItemPacket({.serial = kSpellbook,
+                                                .graphic = datagen::sample::kBackpack,
+                                                .place = {testshard::kWorldX, testshard::kWorldY, 0, 0}}),
+                    Contents({ContentRecord(0x400000B1, 40, kSpellbook, 0),
+                              ContentRecord(0x400000B2, 40, kSpellbook, 3),
+                              ContentRecord(0x400000B3, 40, kSpellbook, 65),
+                              ContentRecord(0x400000B4, 40, kSpellbook, 20)}),
+                    Wire(0x24, false).u32(kSpellbook).u16(0xFFFF).done()}));
+        TRY(ExpectExactly(*game, TextCommandHex(0x27, "20 " + std::to_string(kSpellbook))));
+        TRY(WaitFor(stage, 1));
+        TRY(ExpectExactly(*game, TextCommandHex(0x56, "20")));
+        TRY(WaitFor(stage, 2));
+        return {};
+    });
+    LastSpellCast() = 0;
+    Connect();
+    ASSERT_TRUE(PollUntil([&] {
+        const CSpellbookGump* open = CSpellbookGump::Find(kSpellbook);
+        return open != nullptr && open->PageCount() == 10;
+    })) << ShardError();
+    CSpellbookGump* book = CSpellbookGump::Find(kSpellbook);
+    std::vector<std::int32_t> held = book->Spells();
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::int32_t>{2, 19}));
+    EXPECT_EQ(book->Spread(), 1);
+    // Tab 3 opens circles three and four; the third circle's first line is at y 48.
+    Click(*book, 135, 180);
+    ASSERT_EQ(book->Spread(), 3);
+    Press(*book, 70, 50);
+    Press(*book, 70, 50);
+    EXPECT_EQ(book->m_minimized, 1);
+    EXPECT_EQ(LastSpellCast(), 19);
+    stage = 1;
+    // The minimised book opens again on a double click; a click on the line turns to the spell.
+    Press(*book, 5, 5);
+    Press(*book, 5, 5);
+    ASSERT_EQ(book->m_minimized, 0);
+    const std::int32_t at = book->IndexLineAt(70, 50);
+    ASSERT_GE(at, 0);
+    Click(*book, 70, 50);
+    // The spell's page, 9 + its place in the book, on the left of an odd spread or the right.
+    const std::int32_t page = 9 + at;
+    ASSERT_EQ(book->Spread(), page % 2 == 1 ? page : page - 1);
+    const std::int32_t iconX = page % 2 == 1 ? 62 : 225;
+    book->HandleLButtonDown(iconX + 5, 50);
+    ASSERT_EQ(book->pressedSpell, 19);
+    book->HandleMouseDrag(iconX + 40, 90);
+    CSpellIconGump* icon = CSpellIconGump::Find(19);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(MouseManager::Capture(), icon);
+    // The release goes to the icon that holds the capture.
+    icon->HandleLButtonUp(5, 5);
+    Press(*icon, 5, 5);
+    Press(*icon, 5, 5);
+    EXPECT_EQ(LastSpellCast(), 19);
+    stage = 2;
+    ASSERT_TRUE(PollUntil([&] { return m_shard.Finished(); }));
+    LastSpellCast() = 0;
+    Finish();
 }

@@ -87,6 +87,13 @@ CBookGump::CBookGump(std::int32_t x, std::int32_t y, std::int32_t art, CObj* boo
     PlayItemSound(kBookSound);
 }
 
+CBookGump::CBookGump(std::int32_t x, std::int32_t y, std::int32_t frameCount, std::int32_t width,
+                     std::int32_t height, std::int32_t art, CObj* item)
+    : CGump(x, y, nullptr, nullptr, frameCount, width, height),
+      m_serial(item != nullptr ? item->Serial() : 0),
+      m_art(art),
+      m_text(0, BookFontMetrics()) {}
+
 CBookGump::~CBookGump() {
     Flush();
     PlayItemSound(kBookSound);

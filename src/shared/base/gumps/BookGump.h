@@ -1,6 +1,8 @@
 // CBookGump: a book shown as an open double page. A writable book holds every page, is edited
 // in place with BookText and sends its title, author and changed pages back when a spread turns
-// or the book closes; a read-only book asks the server for the two pages on view.
+// or the book closes; a read-only book asks the server for the two pages on view. The spellbook
+// is a kind of book: it keeps the frame, the page turning and the mouse timing, and draws and
+// turns its own pages.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +27,11 @@ public:
     // The open book of that item, or null.
     static CBookGump* Find(std::uint32_t serial);
 
-    void Redraw();
-    void NextSpread();
-    void PreviousSpread();
-    void DoClick(std::int32_t x, std::int32_t y);
-    void DoDoubleClick(std::int32_t x, std::int32_t y);
+    virtual void Redraw();
+    virtual void NextSpread();
+    virtual void PreviousSpread();
+    virtual void DoClick(std::int32_t x, std::int32_t y);
+    virtual void DoDoubleClick(std::int32_t x, std::int32_t y);
     // Sends the header when an entry changed and every dirty page, while the item exists.
     void Flush();
     // A new title and author from the server.
@@ -50,7 +52,7 @@ public:
 
     std::uint32_t Serial() const { return m_serial; }
     std::uint16_t Spread() const { return m_spread; }
-    std::uint16_t PageCount() const { return m_text.PageCount(); }
+    virtual std::uint16_t PageCount() const { return m_text.PageCount(); }
     bool Writable() const { return m_writable; }
     bool Editing() const { return m_writable && m_editable; }
     const std::string& Title() const { return m_title; }
@@ -60,6 +62,19 @@ public:
     CInputControlGump* titleEntry = nullptr;
     CInputControlGump* authorEntry = nullptr;
 
+protected:
+    // A book without text pages, title, author or entries, for the kinds of book that draw
+    // their own pages.
+    CBookGump(std::int32_t x, std::int32_t y, std::int32_t frameCount, std::int32_t width,
+              std::int32_t height, std::int32_t art, CObj* item);
+
+    std::uint32_t m_serial = 0;
+    std::uint16_t m_spread = 0;
+    bool m_buttonDown = false, m_held = false;
+    std::int32_t m_clickState = 0;
+    std::uint32_t m_pressTick = 0;
+    std::int32_t m_pressX = 0, m_pressY = 0;
+
 private:
     void TurnTo(std::uint16_t spread);
     void RequestSpread();
@@ -67,16 +82,10 @@ private:
     std::int32_t CornerWidth(std::int32_t which) const;
     std::int32_t CornerHeight(std::int32_t which) const;
 
-    std::uint32_t m_serial = 0;
     std::int32_t m_art = kBookArt;
     bool m_writable = false, m_editable = false;
-    std::uint16_t m_spread = 0;
     std::string m_title, m_author;
     BookText m_text;
-    bool m_buttonDown = false, m_held = false;
-    std::int32_t m_clickState = 0;
-    std::uint32_t m_pressTick = 0;
-    std::int32_t m_pressX = 0, m_pressY = 0;
 };
 
 // The editor's measures in the book font.

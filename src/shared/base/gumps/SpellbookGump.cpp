@@ -135,8 +135,8 @@ std::int32_t& LastSpellCast() {
 // ---- the spellbook -----------------------------------------------------------------------
 
 CSpellbookGump::CSpellbookGump(std::int32_t x, std::int32_t y, CObj* spellbook)
-    : CGump(x, y, nullptr, nullptr, 2, std::max(ArtW(kBookArt), 1), std::max(ArtH(kBookArt), 1) + 20),
-      m_serial(spellbook != nullptr ? spellbook->Serial() : 0) {
+    : CBookGump(x, y, 2, std::max(ArtW(kBookArt), 1), std::max(ArtH(kBookArt), 1) + 20, kBookArt, spellbook) {
+    m_spread = 1;
     m_debugName = "spellbook gump";
     m_artId = kBookArt;
     m_pitch = m_width;
@@ -161,8 +161,7 @@ CSpellbookGump::CSpellbookGump(std::int32_t x, std::int32_t y, CObj* spellbook)
 }
 
 CSpellbookGump::~CSpellbookGump() {
-    // The book's close and the spellbook's close each have their sound.
-    PlayItemSound(kBookSound);
+    // The spellbook's close has its sound, and the book's close after it another.
     PlayItemSound(kBookSound);
 }
 
@@ -378,23 +377,6 @@ void CSpellbookGump::HandleLButtonDown(std::int32_t x, std::int32_t y) {
     }
 }
 
-void CSpellbookGump::HandleLButtonUp(std::int32_t x, std::int32_t y) {
-    m_buttonDown = false;
-    if (m_held) {
-        m_held = false;
-        m_clickState = 0;
-    } else if (m_clickState == 2) {
-        m_clickState = 0;
-        DoDoubleClick(x, y);
-    }
-    MouseManager::ReleaseCaptureOf(this);
-}
-
-void CSpellbookGump::HandleRButtonUp(std::int32_t, std::int32_t) {
-    MouseManager::ReleaseCaptureOf(this);
-    DeleteGump(this);
-}
-
 void CSpellbookGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     if (!m_buttonDown) return;
     if (pressedSpell < 0) {
@@ -416,16 +398,6 @@ void CSpellbookGump::HandleMouseDrag(std::int32_t x, std::int32_t y) {
     icon->m_dragAnchorY = icon->m_height / 2;
     MouseManager::SetCapture(icon);
     m_buttonDown = false;
-}
-
-void CSpellbookGump::HandleMouseTick() {
-    if (m_clickState != 1 || plat::tickMs() - m_pressTick <= MouseManager::GetDoubleClickTime()) return;
-    m_clickState = 0;
-    if (m_buttonDown) {
-        m_held = true;
-    } else {
-        DoClick(m_pressX, m_pressY);
-    }
 }
 
 // ---- the spell icon ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // CSpellbookGump: a spellbook container shown as a book of eight index pages, one per circle,
-// and one page per spell held; a double click casts. CSpellIconGump: a spell's icon dragged
+// and one page per spell held; a double click casts. It is a book without text pages: the
+// book's click timing, right click and close are its own. CSpellIconGump: a spell's icon dragged
 // out of the book, which casts on a double click.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/base/gumps/BookGump.h"
 #include "shared/base/ui/CGump.h"
 
 class CObj;
@@ -27,7 +29,7 @@ const char* CircleName(std::int32_t circle);
 // The spell index last cast from a book or an icon.
 std::int32_t& LastSpellCast();
 
-class CSpellbookGump : public CGump {
+class CSpellbookGump : public CBookGump {
 public:
     // x of -1 centres the book on the play area.
     CSpellbookGump(std::int32_t x, std::int32_t y, CObj* spellbook);
@@ -37,42 +39,27 @@ public:
 
     // The spell indexes the book holds, in content order: amounts outside 1..64 are not spells.
     std::vector<std::int32_t> Spells() const;
-    std::uint16_t PageCount() const;
-    std::uint16_t Spread() const { return m_spread; }
-    void Redraw();
-    void NextSpread();
-    void PreviousSpread();
-    void DoClick(std::int32_t x, std::int32_t y);
-    void DoDoubleClick(std::int32_t x, std::int32_t y);
+    std::uint16_t PageCount() const override;
+    void Redraw() override;
+    void NextSpread() override;
+    void PreviousSpread() override;
+    void DoClick(std::int32_t x, std::int32_t y) override;
+    void DoDoubleClick(std::int32_t x, std::int32_t y) override;
     // The content position of the spell listed under the point of an index spread, or -1.
     std::int32_t IndexLineAt(std::int32_t x, std::int32_t y) const;
     void Cast(std::int32_t spell);
 
     bool HitTest(std::int32_t x, std::int32_t y) override;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
-    void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
-    void HandleRButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
-    void HandleMouseTick() override;
     bool IsDropTarget() const override { return true; }
-    bool IsTransparent() const override { return true; }
-    bool IsClosable() const override { return true; }
-    bool IsBookGump() const override { return true; }
     bool IsSpellbookGump() const override { return true; }
 
-    std::uint32_t Serial() const { return m_serial; }
     std::int32_t pressedSpell = -1;
 
 private:
     std::int32_t SpellOnPage(std::uint16_t page) const;
     bool InIcon(std::int32_t x, std::int32_t y, std::int32_t left) const;
-
-    std::uint32_t m_serial = 0;
-    std::uint16_t m_spread = 1;
-    bool m_buttonDown = false, m_held = false;
-    std::int32_t m_clickState = 0;
-    std::uint32_t m_pressTick = 0;
-    std::int32_t m_pressX = 0, m_pressY = 0;
 };
 
 class CSpellIconGump : public CGump {
