@@ -284,8 +284,22 @@ void EditList(std::span<const std::uint8_t> in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The sample install (its Unicode font above all) takes seconds to write under the sanitizers:
+// it is made once before the first input, so no input is charged for it.
+namespace {
+Setup& TheSetup() {
     static Setup setup;
+    return setup;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheSetup();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TheSetup();
     if (size < 1) return 0;
     CObjectManager::shutdown();
     ReadTileData(datagen::BuildTileData(datagen::SampleLandTiles(), datagen::SampleStaticTiles()),

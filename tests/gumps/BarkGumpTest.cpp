@@ -233,6 +233,62 @@ TEST_F(BarkGumpTest, AHugeTextIsCutToTheLargestPicture) {
         EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(bark->m_width) * bark->m_height);
     }
 }
+TEST_F(BarkGumpTest, HostileTextsFontsAndHuesMakeBoundedBarks) {
+    CObj* stone = Speaker(kStone, {300, 300, 340, 340});
+    std::u16string controls, surrogates;
+    for (char16_t c = 0; c < 0x20; ++c) controls += c;
+    surrogates = u"a";
+    surrogates += char16_t(0xD800);  // a high half alone
+    surrogates += u"b";
+    surrogates += char16_t(0xDC00);  // a low half alone
+    surrogates += char16_t(0xDBFF);  // a high half at the end
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::int16_t hue, font;
+    };
+    const Case cases[] = {
+        {"empty", u"", 33, 0},
+        {"2000 characters", std::u16string(2000, u'x'), 33, 0},
+        {"control characters", controls, 33, 0},
+        {"unpaired surrogates", surrogates, 33, 0},
+        {"a font past the loaded ones", u"lost font", 33, 40},
+        {"a hue past the table", u"odd hue", 0x7FFF, 0},
+        {"a negative hue and font", u"negative", -5, -3},
+    };
+    const ClipRect all{0, 0, 640, 480};
+    auto bounded = [](const CGump& gump, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_GE(gump.m_width, 0);
+        EXPECT_GE(gump.m_height, 0);
+        EXPECT_LE(gump.m_height, kLargestOverheadText);
+        EXPECT_LE(gump.m_width, kLargestOverheadText + 4);
+        if (!gump.m_frames.empty())
+            EXPECT_GE(gump.m_frames[0]->pixels.size(),
+                      static_cast<std::size_t>(gump.m_width) * static_cast<std::size_t>(gump.m_height));
+    };
+    for (const bool fontsLoaded : {true, false}) {
+        if (!fontsLoaded) {
+            UnloadUnicodeFont();
+            FontManager::shutdown();
+        }
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (fontsLoaded ? "" : ", no fonts");
+            std::string narrow;
+            for (char16_t u : c.text) narrow.push_back(static_cast<char>(u));
+            BarkText bark{narrow, c.hue, c.font, {0, 0}};
+            CBarkGump* plain = Bark(WorldSide().OpenBark(stone, bark, false, true));
+            CBarkGump* wide = Bark(WorldSide().OpenUnicodeBark(stone, c.text, c.hue, c.font, "enu"));
+            CGump* system = ShowSystemMessage(c.hue, c.font, narrow.c_str());
+            for (CGump* g : std::initializer_list<CGump*>{plain, wide, system})
+                if (g != nullptr) bounded(*g, what.c_str());
+            ASSERT_NE(wide, nullptr) << what;
+            CGumpManager::DrawAllGumps(all, true);
+            for (CBarkGump* b : Barks()) DeleteGump(b);
+        }
+    }
+}
+
 TEST_F(BarkGumpTest, BarksExpireAfterTheModifierTimesFortyPerLineAcrossTheTickWrap) {
     std::int32_t lines = 0;
     std::string text;
@@ -287,10 +343,13 @@ TEST_F(BarkGumpTest, AFourthBarkRemovesTheOldestAndATallChainKeepsItsNewest) {
     stone->AddBark({"two", 33, 3, {0, 0}}, false);
     stone->AddBark({"three", 33, 3, {0, 0}}, false);
     stone->AddBark({"four", 33, 3, {0, 0}}, false);
+    // Three stand over the speaker; the fourth took the place of the oldest.
     std::vector<std::string> shown;
     for (CBarkGump* b : Barks()) shown.push_back(b->DisplayText());
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "one"), 0);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "four"), 1);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"four", "three", "two"}));
+    ASSERT_EQ(stone->m_barks.size(), 3u);
+    EXPECT_EQ(stone->m_barks.front().text.text, "four");
 
     // Tall barks until the chain is taller than the play area: the oldest go, the newest stays.
     std::string tall;

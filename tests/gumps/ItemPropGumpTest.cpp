@@ -137,6 +137,31 @@ TEST_F(ItemPropGumpTest, ACustomTextAndAHiddenList) {
     EXPECT_FALSE(empty.m_hasCustomText);
 }
 
+TEST_F(ItemPropGumpTest, HostileCustomTextsAndMissingFontsMakeBoundedPopups) {
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls += c;
+    const std::string customs[] = {"", controls, std::string(2000, 'x'), std::string("\xFF\x80\xFE", 3),
+                                   std::string("a\0b", 3)};
+    for (const bool fontsLoaded : {true, false}) {
+        if (!fontsLoaded) {
+            UnloadUnicodeFont();
+            FontManager::shutdown();
+        }
+        for (const std::string& custom : customs) {
+            ItemProperties list = List({});
+            list.customText = custom;
+            for (std::uint16_t i = 0; i < 12; ++i) list.properties.push_back({kWeight, i});
+            CItemPropGump* popup = Popup(OpenItemPropGump(*m_ruby, list));
+            ASSERT_NE(popup, nullptr) << custom.size() << (fontsLoaded ? "" : ", no fonts");
+            EXPECT_EQ(popup->PropertyCount(), 10);
+            EXPECT_LE(popup->m_width, 4096 + 4);
+            EXPECT_GE(popup->m_frames[0]->pixels.size(),
+                      static_cast<std::size_t>(popup->m_width) * static_cast<std::size_t>(popup->m_height));
+            CGumpManager::DrawAllGumps({0, 0, 640, 480}, true);
+        }
+    }
+}
+
 TEST_F(ItemPropGumpTest, ASecondPopupReplacesTheFirstAndTheServerListShowsThroughTheService) {
     ItemWindowGameWindows windows;
     windows.ShowItemProperties(List({{kWeight, 1}}));

@@ -252,15 +252,14 @@ TEST_F(OverheadTextOverShard, SpeechPopupsAndTheArrowAnsweredByteForByteAndDrawn
         return All<CPointerGump>().size() == 1 && All<CItemPropGump>().size() == 1;
     })) << ShardError();
 
-    // Each new line of Bob's first trims his older ones: his last two stand over him, the newest
-    // lowest.
-    const std::vector<CBarkGump*> bob = BarksOf(kBob);
-    ASSERT_EQ(bob.size(), 2u);
-    CBarkGump* newest = bob[0]->DisplayText().ends_with("and the inn is full.") ? bob[0] : bob[1];
-    CBarkGump* older = newest == bob[0] ? bob[1] : bob[0];
+    // Bob's fourth line trimmed his first: his last three stand over him, the newest lowest.
+    std::vector<CBarkGump*> bob = BarksOf(kBob);
+    ASSERT_EQ(bob.size(), 3u);
+    std::sort(bob.begin(), bob.end(), [](const CBarkGump* a, const CBarkGump* b) { return a->m_y < b->m_y; });
+    EXPECT_TRUE(bob[0]->DisplayText().ends_with("The road")) << bob[0]->DisplayText();
+    EXPECT_TRUE(bob[1]->DisplayText().ends_with("north is long,")) << bob[1]->DisplayText();
+    CBarkGump* newest = bob[2];
     EXPECT_TRUE(newest->DisplayText().ends_with("and the inn is full.")) << newest->DisplayText();
-    EXPECT_TRUE(older->DisplayText().ends_with("north is long,")) << older->DisplayText();
-    EXPECT_LT(older->m_y, newest->m_y);
     EXPECT_EQ(BarksOf(kCid).size(), 1u);
     const std::vector<std::string> system = SystemLines();
     EXPECT_NE(std::find(system.begin(), system.end(), "[System]: Welcome to Velmor."), system.end());

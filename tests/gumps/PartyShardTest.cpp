@@ -44,6 +44,7 @@
 #include "shared/base/world/FightingStyle.h"
 #include "support/ClientFixture.h"
 #include "support/LoginAnswers.h"
+#include "support/ShardSteps.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/GumpArt.h"
@@ -53,7 +54,6 @@
 #include "support/testshard/WorldPackets.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
 // A bound on waits that end as soon as their condition holds: long enough for a loaded
 // machine under the sanitizers.
 constexpr int kTimeoutMs = 30000;
@@ -61,13 +61,7 @@ const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kBran = 0x00000201, kCora = 0x00000202;
 
 velmor::Status WaitFor(const std::atomic<int>& stage, int wanted) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (stage < wanted) {
-        if (Clock::now() > deadline)
-            return velmor::MakeError("the client never reached stage " + std::to_string(wanted));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return {};
+    return testsupport::WaitFor(stage, wanted, kTimeoutMs);
 }
 
 velmor::Result<std::unique_ptr<testshard::ShardPeer>> EnterWorld(testshard::TestShard& shard) {
@@ -156,14 +150,7 @@ protected:
         login->Send(BuildAccountLoginPacket("tester", "secret", 0));
     }
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
     std::string ShardError() {
         if (!m_shard.Finished()) return "the shard still waits";

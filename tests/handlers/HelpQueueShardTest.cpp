@@ -23,13 +23,13 @@
 #include "support/ClientFixture.h"
 #include "support/LoginAnswers.h"
 #include "support/PacketRecorder.h"
+#include "support/ShardSteps.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/testshard/HelpQueuePackets.h"
 #include "support/testshard/TestShard.h"
 #include "support/testshard/WorldPackets.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 // A bound on waits that end as soon as their condition holds: long enough for a loaded
 // machine under the sanitizers.
@@ -74,14 +74,7 @@ protected:
         GetNetSettings() = NetSettings{};
     }
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
     std::string ShardError() {
         if (!m_shard.Finished()) return "the shard still waits";
@@ -154,13 +147,7 @@ velmor::Status ExpectCommand(testshard::ShardPeer& game, const std::string& hex)
     return {};
 }
 velmor::Status WaitFor(const std::atomic<int>& stage, int wanted) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (stage < wanted) {
-        if (Clock::now() > deadline)
-            return velmor::MakeError("the client never reached stage " + std::to_string(wanted));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return {};
+    return testsupport::WaitFor(stage, wanted, kTimeoutMs);
 }
 }  // namespace
 

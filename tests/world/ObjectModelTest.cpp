@@ -270,22 +270,25 @@ TEST_F(Objects, BarksTrimOldestRemovableAndKeepKeptOnes) {
     CObj* o = Move(kItem, kLeaf);
     o->AddBark({"one"}, false);
     o->AddBark({"two"}, false);
-    o->AddBark({"three"}, false);  // "one" goes
-    ASSERT_EQ(o->m_barks.size(), 2u);
-    EXPECT_EQ(o->m_barks.front().text.text, "three");
+    o->AddBark({"three"}, false);
+    EXPECT_FALSE(services.Called("CloseGump 101"));
+    o->AddBark({"four"}, false);  // "one" goes
+    ASSERT_EQ(o->m_barks.size(), 3u);
+    EXPECT_EQ(o->m_barks.front().text.text, "four");
     EXPECT_EQ(o->m_barks.back().text.text, "two");
     EXPECT_TRUE(services.Called("CloseGump 101"));
 
     CObj* k = Move(kItem + 1, kLeaf);
     k->AddBark({"kept a"}, true);
     k->AddBark({"kept b"}, true);
+    k->AddBark({"kept c"}, true);
     k->AddBark({"new"}, false);  // nothing removable: no trimming, no endless loop
-    EXPECT_EQ(k->m_barks.size(), 3u);
+    EXPECT_EQ(k->m_barks.size(), 4u);
     k->ClearBarks();
-    EXPECT_EQ(k->m_barks.size(), 2u);
+    EXPECT_EQ(k->m_barks.size(), 3u);
     services.calls.clear();
     k->Release();
-    EXPECT_TRUE(services.Called("CloseGump 104 owner going"));
+    EXPECT_TRUE(services.Called("CloseGump 105 owner going"));
     EXPECT_FALSE(BarkOwnerGoing());
 }
 

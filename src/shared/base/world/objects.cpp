@@ -679,8 +679,9 @@ void CObj::SetPersonalLight(std::int32_t level) {
 }
 
 void CObj::TrimBarks() {
-    // Kept barks never go; trimming stops when only they are left.
-    while (m_barks.size() >= 2) {
+    // Room for one more: at most two barks stay, so a speaker shows three at once. Kept barks
+    // never go; trimming stops when only they are left.
+    while (m_barks.size() > kBarksKeptBeforeANewOne) {
         auto oldest =
             std::find_if(m_barks.rbegin(), m_barks.rend(), [](const ObjectBark& b) { return !b.keep; });
         if (oldest == m_barks.rend()) break;

@@ -171,6 +171,8 @@ public:
     void SetPersonalLight(std::int32_t level);
 
     // Barks.
+    // What `TrimBarks` leaves of an object's barks before a new one is added.
+    static constexpr std::size_t kBarksKeptBeforeANewOne = 2;
     // Trims the barks, then a new bark window over the object; `journal` false keeps the text
     // out of the journal.
     void AddBark(const BarkText& bark, bool keep, bool journal = true);
