@@ -9,6 +9,8 @@
 #include "shared/base/app/CApp.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
+#include "shared/base/gumps/PartyGump.h"
+#include "shared/base/gumps/SkillGump.h"
 #include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -112,6 +114,36 @@ TEST_F(AppMacroWorldTest, ThePartyWindowsOpenAsThePaperdollsIconAndTheMacrosAskT
     ASSERT_NE(CGumpManager::partyGump, nullptr);
     EXPECT_TRUE(CGumpManager::partyGump->IsPartyGump());
     DeleteGump(CGumpManager::partyGump);
+}
+
+TEST_F(AppMacroWorldTest, MinimizeMaximizeAndCloseReachTheWindowAndASecondMinimizeKeepsItsPlace) {
+    GetLoginLink().inGame = true;
+    ResetParty();
+    MacroWorldInUse().OpenWindow(MacroWindow::PartyManifest);
+    CGump* manifest = CGumpManager::partyGump;
+    ASSERT_NE(manifest, nullptr);
+    const std::int32_t x = manifest->m_x, y = manifest->m_y;
+    const auto run = [this](MacroKind kind) {
+        Macro macro;
+        macro.actions.push_back(MacroAction{kind, static_cast<std::int32_t>(MacroWindow::PartyManifest), {}});
+        EXPECT_EQ(runner.ExecuteMacroAction(macro, 0), 1);
+    };
+    run(MacroKind::Minimize);
+    run(MacroKind::Minimize);
+    EXPECT_EQ(manifest->m_minimized, 1);
+    run(MacroKind::Maximize);
+    EXPECT_EQ(manifest->m_minimized, 0);
+    EXPECT_EQ(manifest->m_x, x);
+    EXPECT_EQ(manifest->m_y, y);
+    run(MacroKind::Maximize);
+    EXPECT_EQ(manifest->m_x, x) << "a window already shown stays";
+    run(MacroKind::Close);
+    EXPECT_EQ(CGumpManager::partyGump, nullptr);
+    run(MacroKind::Close);  // nothing left to close
+
+    LastSkillUsed() = 7;
+    EXPECT_EQ(MacroWorldInUse().LastSkill(), 7);
+    LastSkillUsed() = 0;
 }
 
 TEST_F(AppMacroWorldTest, QuitGameAsksOnceAndNoLeavesTheGameRunning) {

@@ -7,10 +7,12 @@
 
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/InputControl.h"
 #include "shared/base/ui/ListBox.h"
 #include "shared/base/ui/MacroGumps.h"
 #include "shared/base/ui/MacroManager.h"
+#include "shared/base/ui/MacroRunner.h"
 #include "shared/base/ui/OptionsGump.h"
 #include "support/datagen/FontsUnicode.h"
 #include "ui/GumpFixture.h"
@@ -304,6 +306,72 @@ TEST_F(MacroPageTest, TheRowsBecomeTheCurrentMacrosActions) {
     ASSERT_EQ(list.Rows().size(), 2u);
     EXPECT_EQ(list.Rows()[0]->kind(), static_cast<int>(MacroKind::Salute));
     DeleteGump(&options);
+}
+
+// A top-level window answering one kind query, showing an object the desktop hooks report.
+class KindWindow : public TestWindow {
+public:
+    KindWindow(bool (CGump::*kind)() const, std::uint32_t shown)
+        : TestWindow(0, 0, 10, 10, 1), kind(kind), shown(shown) {}
+    bool IsPaperdollGump() const override { return kind == &CGump::IsPaperdollGump; }
+    bool IsStatusGump() const override { return kind == &CGump::IsStatusGump; }
+    bool IsContainerGump() const override { return kind == &CGump::IsContainerGump; }
+    bool IsTextGump() const override { return kind == &CGump::IsTextGump; }
+    bool IsPartyGump() const override { return kind == &CGump::IsPartyGump; }
+    bool (CGump::*kind)() const;
+    std::uint32_t shown;
+};
+
+// A control that is a messenger list, as the messages window holds one.
+class ListChild : public CGump {
+public:
+    ListChild() : CGump(0, 0, nullptr, nullptr, 0, 1, 1) {}
+    bool IsMessengerList() const override { return true; }
+};
+
+class FindGumpByNameTest : public GumpFixture {
+protected:
+    void SetUp() override {
+        GumpFixture::SetUp();
+        DesktopHooks().shownObject = [](const CGump& gump) {
+            const auto* window = dynamic_cast<const KindWindow*>(&gump);
+            return window != nullptr ? window->shown : 0u;
+        };
+    }
+    void TearDown() override {
+        DesktopHooks() = {};
+        GumpFixture::TearDown();
+    }
+    KindWindow* Open(bool (CGump::*kind)() const, std::uint32_t shown = 0) {
+        return CreateGump<KindWindow>(nullptr, kind, shown);
+    }
+};
+
+TEST_F(FindGumpByNameTest, TheFrontMostWindowOfTheNamedKindShowingThePlayerOrTheBackpack) {
+    constexpr std::uint32_t kPlayer = 0x100, kPack = 0x40000001;
+    EXPECT_EQ(FindGumpByName(MacroWindow::Journal, kPlayer, kPack), nullptr) << "no windows";
+    KindWindow* otherDoll = Open(&CGump::IsPaperdollGump, 0x200);
+    KindWindow* ownDoll = Open(&CGump::IsPaperdollGump, kPlayer);
+    Open(&CGump::IsPaperdollGump, 0x300);  // in front, another mobile's
+    KindWindow* bag = Open(&CGump::IsContainerGump, 0x40000002);
+    KindWindow* pack = Open(&CGump::IsContainerGump, kPack);
+    KindWindow* status = Open(&CGump::IsStatusGump, kPlayer);
+    KindWindow* backJournal = Open(&CGump::IsTextGump);
+    KindWindow* frontJournal = Open(&CGump::IsTextGump);
+    KindWindow* manifest = Open(&CGump::IsPartyGump);
+    KindWindow* messages = Open(&CGump::IsHTMLGump);
+    CreateGump<ListChild>(messages);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Paperdoll, kPlayer, kPack), ownDoll);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Paperdoll, 0, kPack), nullptr) << "no player, no paperdoll";
+    EXPECT_EQ(FindGumpByName(MacroWindow::Backpack, kPlayer, kPack), pack);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Backpack, kPlayer, 0), nullptr);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Status, kPlayer, kPack), status);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Journal, kPlayer, kPack), frontJournal);
+    EXPECT_EQ(FindGumpByName(MacroWindow::PartyManifest, kPlayer, kPack), manifest);
+    EXPECT_EQ(FindGumpByName(MacroWindow::Mail, kPlayer, kPack), messages);
+    EXPECT_EQ(FindGumpByName(MacroWindow::PartyChat, kPlayer, kPack), nullptr) << "never found";
+    EXPECT_EQ(FindGumpByName(MacroWindow::Configuration, kPlayer, kPack), nullptr);
+    (void)otherDoll, (void)bag, (void)backJournal;
 }
 
 }  // namespace

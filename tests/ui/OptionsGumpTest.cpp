@@ -3,6 +3,8 @@
 // copy, and applying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Event.h"
 #include "resources/LogCapture.h"
 #include "shared/base/foundation/CUnicodeString.h"
@@ -17,6 +19,7 @@
 #include "shared/base/ui/ToggleControl.h"
 #include "support/datagen/FontsUnicode.h"
 #include "support/datagen/OptionsSection.h"
+#include "support/harness/Png.h"
 #include "ui/GumpFixture.h"
 
 namespace {
@@ -350,6 +353,47 @@ TEST_F(OptionsGumpTest, ANewMacroTakesTheNextKeyPressedAndItsModifiers) {
     options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::Apply));
     EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F5 1 0 0\r\nBow \r\n########\r\n");
     EXPECT_TRUE(TheMacros().StartMacroForKey(plat::vk::F1 + 4, plat::ModCtrl));
+}
+
+// The pictures the options window leaves, on the sample arts: a generic page with one item of
+// each class, and the macro page showing a macro's key and its action rows.
+TEST_F(OptionsGumpTest, PicturesOfAGenericPageAndTheMacroPage) {
+    UseGumpArt({});
+    m_install.writeText("macros.txt", "F1 1 0 0\nSay hello there\nWalk N\nBow\n#\n");
+    TheMacros().LoadMacros();
+    OptionsGump& options = Open();
+    // The window nearly fills the screen: the picture is the whole drawn screen.
+    const std::int32_t screenWidth = CGumpManager::WindowWidth(), screenHeight = CGumpManager::WindowHeight();
+    const auto picture = [&](const char* name) {
+        std::vector<std::uint16_t> shown = DrawnFrame();
+        const plat::Surface16 surface{screenWidth, screenHeight, screenWidth, shown};
+        EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath(name), surface).ok()) << name;
+        return shown;
+    };
+    // Whether the window's own frame shows everywhere over the control's place on the screen.
+    const auto frameShowsOver = [&](const std::vector<std::uint16_t>& shown, const CGump& control) {
+        std::int32_t left = 0, top = 0;
+        control.GumpToScreenCoords(left, top);
+        const PixelBlock& frame = *options.m_frames[0];
+        for (std::int32_t y = std::max(top, 0); y < std::min(top + control.m_height, screenHeight); ++y)
+            for (std::int32_t x = std::max(left, 0); x < std::min(left + control.m_width, screenWidth); ++x) {
+                const std::uint16_t own = frame.pixels[static_cast<std::size_t>(
+                    (y - options.m_y) * options.m_pitch + x - options.m_x)];
+                if (own != 0 && shown[static_cast<std::size_t>(y * screenWidth + x)] != own) return false;
+            }
+        return true;
+    };
+    const std::vector<std::uint16_t> generic = picture("options_window");
+    ASSERT_NE(options.macroList(), nullptr);
+    const CGump& row = *options.macroList()->Rows().front();
+    EXPECT_TRUE(frameShowsOver(generic, row)) << "the macro page's rows are not drawn on another page";
+    options.SetPage(OptionsGump::kMacroPage);
+    EXPECT_EQ(options.macroList()->Rows().size(), 4u) << "three actions and the blank row";
+    const std::vector<std::uint16_t> macros = picture("options_macro_page");
+    EXPECT_NE(generic, macros);
+    EXPECT_FALSE(frameShowsOver(macros, row)) << "the row is drawn over the frame";
+    EXPECT_GT(std::count(generic.begin(), generic.end(), kOptionTextColour), 0);
+    EXPECT_GT(std::count(macros.begin(), macros.end(), kOptionTextColour), 0);
 }
 
 }  // namespace

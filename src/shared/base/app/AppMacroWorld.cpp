@@ -6,11 +6,13 @@
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessagesGump.h"
 #include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/foundation/ExitingFlag.h"
 #include "shared/base/gumps/ContainerGump.h"
+#include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/PartyChatGump.h"
 #include "shared/base/gumps/PartyGump.h"
@@ -18,9 +20,13 @@
 #include "shared/base/gumps/SpellbookGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/handlers/TargetHandlers.h"
+#include "shared/base/net/ChatPackets.h"
+#include "shared/base/net/ExtendedPackets.h"
 #include "shared/base/net/LoginLink.h"
+#include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/TargetState.h"
 #include "shared/base/net/WorldActionPackets.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -38,11 +44,19 @@
 
 namespace {
 
+// The text command that opens the player's spellbook.
+constexpr std::uint8_t kTextCommandSpellbook = 0x43;
+
 std::uint32_t LayerSerial(std::int32_t layer) {
     const CPlayerMobile* player = ThePlayer();
     if (player == nullptr || layer < 0 || layer >= kLayerCount) return 0;
     const CObj* item = player->m_layers[static_cast<std::size_t>(layer)];
     return item != nullptr ? item->Serial() : 0;
+}
+
+std::uint32_t PlayerSerialOrNone() {
+    const CPlayerMobile* player = ThePlayer();
+    return player != nullptr ? player->Serial() : 0;
 }
 
 // Overlaps the game view (in world-screen pixels).
@@ -77,15 +91,47 @@ void AppMacroWorld::ToggleWarMode() {
 }
 
 void AppMacroWorld::OpenWindow(MacroWindow window) {
+    CPlayerMobile* player = ThePlayer();
     switch (window) {
         case MacroWindow::Configuration:
             Gumps().OpenGump(GumpKind::Options);
             break;
+        case MacroWindow::Paperdoll:
+            RequestOwnPaperdoll();
+            break;
+        case MacroWindow::Status:
+            if (player == nullptr) break;
+            CGumpManager::OpenGump(player, 8, nullptr, false, true);
+            Send(BuildStatusRequestPacket(StatusRequestType::Status, player->Serial()));
+            break;
         case MacroWindow::Journal:
             Gumps().OpenGump(GumpKind::Journal);
             break;
+        case MacroWindow::Skills:
+            if (player == nullptr) break;
+            Send(BuildStatusRequestPacket(StatusRequestType::Skills, player->Serial()));
+            SetSkillGumpRequested(true);
+            break;
+        case MacroWindow::Spellbook:
+            Send(BuildTextCommandPacket(kTextCommandSpellbook, ""));
+            break;
+        case MacroWindow::Chat:
+            if (CGump* chat = FindGumpByName(MacroWindow::Chat, 0, 0)) {
+                chat->BringToFront(false);
+            } else if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection();
+                       main && main->IsOpen()) {
+                Send(BuildOpenChatPacket(u""));
+            }
+            break;
+        case MacroWindow::Backpack:
+            if (const std::uint32_t backpack = LayerSerial(kBackpackLayer); backpack != 0)
+                Send(BuildDoubleClickPacket(backpack));
+            break;
         case MacroWindow::Overview:
             Gumps().OpenGump(GumpKind::Radar);
+            break;
+        case MacroWindow::Mail:
+            OpenMessageList();
             break;
         case MacroWindow::PartyManifest:
             OpenPartyGump();
@@ -93,10 +139,37 @@ void AppMacroWorld::OpenWindow(MacroWindow window) {
         case MacroWindow::PartyChat:
             OpenPartyChatGump();
             break;
+    }
+}
+
+void AppMacroWorld::CloseWindow(MacroWindow window) {
+    if (CGump* gump = FindGumpByName(window, PlayerSerialOrNone(), LayerSerial(kBackpackLayer)))
+        DeleteGump(gump);
+}
+
+void AppMacroWorld::MinimizeWindow(MacroWindow window, bool minimize) {
+    CGump* gump = nullptr;
+    switch (window) {
+        // The windows their own code keeps one of.
+        case MacroWindow::Mail:
+            gump = CurrentMessagesWindow();
+            break;
+        case MacroWindow::PartyManifest:
+            gump = CGumpManager::partyGump;
+            break;
+        case MacroWindow::PartyChat:
+            gump = CGumpManager::partyChatGump;
+            break;
         default:
-            // The other windows are asked of the server or owned by the game windows.
+            gump = FindGumpByName(window, PlayerSerialOrNone(), LayerSerial(kBackpackLayer));
             break;
     }
+    if (gump == nullptr) return;
+    // A second minimise would keep the minimised place as the window's own.
+    if (minimize && !gump->m_minimized)
+        gump->Minimize();
+    else if (!minimize && gump->m_minimized)
+        gump->Restore();
 }
 
 void AppMacroWorld::SystemMessage(std::string_view text) {
@@ -139,6 +212,10 @@ std::optional<MacroPlayer> AppMacroWorld::Player() {
     out.z = static_cast<std::int16_t>(player->m_z);
     out.body = player->m_graphic;
     return out;
+}
+
+std::int32_t AppMacroWorld::LastSkill() {
+    return LastSkillUsed();
 }
 
 std::int32_t AppMacroWorld::LastSpell() {
@@ -190,6 +267,10 @@ std::vector<std::uint32_t> AppMacroWorld::Mobiles() {
     return serials;
 }
 
+void AppMacroWorld::ShowLastTargetGump(std::uint32_t serial) {
+    GameWindows().OpenLastTargetGump(serial);
+}
+
 void AppMacroWorld::SaveDesktop() {
     SaveDesktopFile();
 }
@@ -198,12 +279,24 @@ void AppMacroWorld::ClearRestoreQueue() {
     TheDesktopRestore().ClearRestoreQueue();
 }
 
+void AppMacroWorld::SendWresDisarm() {
+    SendWresDisarmPacket();
+}
+
+void AppMacroWorld::SendWresStun() {
+    SendWresStunPacket();
+}
+
 std::uint32_t AppMacroWorld::ItemOnLayer(std::uint8_t layer) {
     return LayerSerial(layer);
 }
 
 std::uint32_t AppMacroWorld::Backpack() {
     return LayerSerial(kBackpackLayer);
+}
+
+void AppMacroWorld::HoldAsDragged(std::uint32_t serial) {
+    if (CObj* item = CObjectManager::FindObj(serial)) CObjectManager::HoldAsDragged(*item);
 }
 
 void InstallDesktopHooks() {

@@ -1,5 +1,6 @@
 // What the macro actions reach in the running client: the game connection's state, targeting,
-// war mode, walking, the windows the gump manager makes by kind, and the settings they toggle.
+// war mode, walking, the windows (made by kind, asked of the server, found, closed and
+// minimised), the dragged item, and the settings they toggle.
 #pragma once
 
 #include "shared/base/ui/MacroRunner.h"
@@ -12,12 +13,15 @@ public:
     void Walk(std::int32_t direction) override;
     void ToggleWarMode() override;
     void OpenWindow(MacroWindow window) override;
+    void CloseWindow(MacroWindow window) override;
+    void MinimizeWindow(MacroWindow window, bool minimize) override;
     void SystemMessage(std::string_view text) override;
     void Bark(std::string_view text) override;
     void ToggleCircleOfTransparency() override;
     bool ToggleAlwaysRun() override;
     MacroTarget LastTarget() override;
     std::optional<MacroPlayer> Player() override;
+    std::int32_t LastSkill() override;
     std::int32_t LastSpell() override;
     std::uint32_t LastObject() override;
     bool ObjectExists(std::uint32_t serial) override;
@@ -25,10 +29,14 @@ public:
     void AskQuit() override;
     void RequestAllNames() override;
     std::vector<std::uint32_t> Mobiles() override;
+    void ShowLastTargetGump(std::uint32_t serial) override;
     void SaveDesktop() override;
     void ClearRestoreQueue() override;
+    void SendWresDisarm() override;
+    void SendWresStun() override;
     std::uint32_t ItemOnLayer(std::uint8_t layer) override;
     std::uint32_t Backpack() override;
+    void HoldAsDragged(std::uint32_t serial) override;
 };
 
 // The yes/no box's first answer: the desktop saved, the world cleared, every window but the

@@ -12,6 +12,7 @@
 #include "shared/base/net/socklib.h"
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/CInputWindow.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/UiSends.h"
 
 namespace {
@@ -19,8 +20,8 @@ namespace {
 MacroWorld* g_world = nullptr;
 
 // Text-command types.
-constexpr std::uint8_t kCommandUseSkill = 0x24, kCommandSpellbook = 0x43, kCommandCastSpell = 0x56,
-                       kCommandOpenDoor = 0x58, kCommandAction = 0xC7;
+constexpr std::uint8_t kCommandUseSkill = 0x24, kCommandCastSpell = 0x56, kCommandOpenDoor = 0x58,
+                       kCommandAction = 0xC7;
 // Equipment layers of the two hands.
 constexpr std::uint8_t kLayerRightHand = 1, kLayerLeftHand = 2;
 // Speech modes of the four speech actions.
@@ -57,7 +58,55 @@ void SendCommand(MacroWorld& world, std::uint8_t type, std::string_view text) {
     world.Send(BuildTextCommandPacket(type, text));
 }
 
+std::uint32_t ShownObject(const CGump& gump) {
+    return DesktopHooks().shownObject ? DesktopHooks().shownObject(gump) : 0;
+}
+
+// The messages list is a control of the messages window, which is what a macro closes.
+bool HoldsMessengerList(const CGump& gump) {
+    if (gump.IsMessengerList()) return true;
+    for (const CGump* child = gump.m_firstChild; child != nullptr; child = child->m_next)
+        if (child->IsMessengerList()) return true;
+    return false;
+}
+
+bool IsNamedWindow(const CGump& gump, MacroWindow window, std::uint32_t player, std::uint32_t backpack) {
+    switch (window) {
+        case MacroWindow::Configuration:
+            return gump.IsOptionsGump();
+        case MacroWindow::Paperdoll:
+            return gump.IsPaperdollGump() && player != 0 && ShownObject(gump) == player;
+        case MacroWindow::Status:
+            return gump.IsStatusGump() && player != 0 && ShownObject(gump) == player;
+        case MacroWindow::Journal:
+            return gump.IsTextGump();
+        case MacroWindow::Skills:
+            return gump.IsSkillGump();
+        case MacroWindow::Spellbook:
+            return gump.IsSpellbookGump();
+        case MacroWindow::Chat:
+            return gump.IsChatGump();
+        case MacroWindow::Backpack:
+            return gump.IsContainerGump() && backpack != 0 && ShownObject(gump) == backpack;
+        case MacroWindow::Overview:
+            return gump.IsRadarGump();
+        case MacroWindow::Mail:
+            return HoldsMessengerList(gump);
+        case MacroWindow::PartyManifest:
+            return gump.IsPartyGump();
+        case MacroWindow::PartyChat:
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
+
+CGump* FindGumpByName(MacroWindow window, std::uint32_t player, std::uint32_t backpack) {
+    for (CGump* gump = CGumpManager::firstGump; gump != nullptr; gump = gump->m_next)
+        if (IsNamedWindow(*gump, window, player, backpack)) return gump;
+    return nullptr;
+}
 
 void MacroWorld::Send(const velmor::Result<Packet>& packet) {
     if (const std::shared_ptr<CClientSock>& main = Connections::CurrentConnection()) main->Send(packet);

@@ -11,6 +11,8 @@
 #include "shared/base/net/PacketWriter.h"
 #include "shared/base/ui/Macros.h"
 
+class CGump;
+
 // The last target as the target replies keep it.
 struct MacroTarget {
     enum class Kind : std::uint8_t { None = 0, Object = 1, Location = 2, LocationWithGraphic = 3 };
@@ -79,6 +81,11 @@ public:
     // The item becomes the dragged item (its graphic, hue and amount).
     virtual void HoldAsDragged(std::uint32_t) {}
 };
+
+// The front-most top-level window a macro names: a paperdoll or status window showing
+// `player`, a container window showing `backpack` (the desktop hooks tell what a window shows),
+// for Mail the window holding a messenger list; none for PartyChat or an empty list.
+CGump* FindGumpByName(MacroWindow window, std::uint32_t player, std::uint32_t backpack);
 
 // The world that the runner uses: the installed one, else the base.
 MacroWorld& MacroWorldInUse();

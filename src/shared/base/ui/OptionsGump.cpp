@@ -8,6 +8,7 @@
 #include "platform/Keys.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/FontManager.h"
+#include "shared/base/render/SpanOp.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
 #include "shared/base/resources/ConfigSettings.h"
@@ -158,6 +159,18 @@ OptionsGump::~OptionsGump() {
     if (m_capturingKey) NextKeyTaker() = nullptr;
     // A picker left open outlives the items; it then tells nobody.
     PendingHueOption() = nullptr;
+}
+
+void OptionsGump::Draw(const ClipRect& clip) {
+    if (!m_visible) return;
+    BlitFrame(clip, SpanCopyNonZero);
+    if (m_minimized) return;
+    for (CGump* child = m_lastChild; child != nullptr; child = child->m_prev) {
+        if (!VELMOR_GUMP_VALID(child)) break;
+        // The other pages' controls stay hidden, as they take no clicks.
+        if (child->m_page != 0 && child->m_page != m_page) continue;
+        child->Draw(clip);
+    }
 }
 
 bool OptionsGump::HuePickerOpen() {

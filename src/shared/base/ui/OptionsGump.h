@@ -69,6 +69,8 @@ public:
 
     bool IsOptionsGump() const override { return true; }
     bool IsTransparent() const override { return true; }
+    // The frame, then (unless minimised) the children of page 0 and of the window's page.
+    void Draw(const ClipRect& clip) override;
 
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;

@@ -692,32 +692,46 @@ void CObjectManager::ShowStaticName(CObj* object) {
     object->m_barks.push_front({gump, false, {}});
 }
 
+namespace {
+
+// What a lift of `amount` of the item records: its look, its place, and where it came from.
+DraggedItem DragRecordOf(CItem& item, std::uint16_t amount) {
+    DraggedItem d;
+    d.x = item.m_x;
+    d.y = item.m_y;
+    d.z = item.m_z;
+    d.graphic = item.m_graphic;
+    d.displayGraphic = item.m_displayGraphic;
+    d.increment = item.m_increment;
+    d.serial = item.m_serial;
+    d.hue = item.m_hue;
+    d.drawHue = item.m_drawHue;
+    d.amount = amount;
+    d.statusFlags = item.m_statusFlags;
+    d.tileFlags = item.GetTileFlags();
+    if (CMobile* wearer = AsMobile(item.m_parent); wearer != nullptr && item.IsWorn()) {
+        d.wearerSerial = wearer->m_serial;
+        for (std::int32_t layer = 1; layer < kLayerCount; ++layer)
+            if (wearer->m_layers[static_cast<std::size_t>(layer)] == &item) d.layer = layer;
+    } else if (item.m_parent != nullptr) {
+        d.containerSerial = item.m_parent->Serial();
+    }
+    return d;
+}
+
+}  // namespace
+
+void CObjectManager::HoldAsDragged(CObj& object) {
+    if (CItem* item = AsItem(&object)) g_dragged = DragRecordOf(*item, item->m_amount);
+}
+
 void CObjectManager::GetObject(CObj* object, std::uint16_t amount) {
     CItem* item = AsItem(object);
     if (item == nullptr || !object->IsInReach()) return;
     WorldServices& side = WorldSide();
     const bool stackable = (object->GetTileFlags() & StaticFlag::Stackable) != 0;
     if (amount != 0 || object->m_amount < 2 || !stackable) {
-        DraggedItem d;
-        d.x = object->m_x;
-        d.y = object->m_y;
-        d.z = object->m_z;
-        d.graphic = object->m_graphic;
-        d.displayGraphic = object->m_displayGraphic;
-        d.increment = object->m_increment;
-        d.serial = item->m_serial;
-        d.hue = object->m_hue;
-        d.drawHue = object->m_drawHue;
-        d.amount = amount != 0 ? amount : object->m_amount;
-        d.statusFlags = item->m_statusFlags;
-        d.tileFlags = object->GetTileFlags();
-        if (CMobile* wearer = AsMobile(item->m_parent); wearer != nullptr && item->IsWorn()) {
-            d.wearerSerial = wearer->m_serial;
-            for (std::int32_t layer = 1; layer < kLayerCount; ++layer)
-                if (wearer->m_layers[static_cast<std::size_t>(layer)] == object) d.layer = layer;
-        } else if (item->m_parent != nullptr) {
-            d.containerSerial = item->m_parent->Serial();
-        }
+        DraggedItem d = DragRecordOf(*item, amount != 0 ? amount : object->m_amount);
         g_dragged = d;
         object->Release();
         side.ForgetHighlightedObject();

@@ -79,6 +79,9 @@ public:
 
     // The state the drop code and the macros read.
     static const DraggedItem& Dragged();
+    // The item becomes the dragged item as a lift records it, without the lift's window or
+    // packet (the macros' arm and disarm send their own).
+    static void HoldAsDragged(CObj& object);
     static GumpRef DragGump();
     static bool PickUpPending();
     static void SetPickUpPending(bool pending);
