@@ -6,6 +6,7 @@
 
 #include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/chat/MessagesGump.h"
 #include "shared/base/chat/MessengerStore.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
@@ -92,6 +93,9 @@ void AppMacroWorld::OpenWindow(MacroWindow window) {
             break;
         case MacroWindow::PartyChat:
             OpenPartyChatGump();
+            break;
+        case MacroWindow::Mail:
+            OpenMessageList();
             break;
         default:
             // The other windows are asked of the server or owned by the game windows.
