@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AlternateTiming.h"
+#include "SampleGumpInstall.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/gumps/GenericGump.h"
 #include "shared/base/resources/CDHDCache.h"
@@ -22,18 +23,8 @@
 namespace {
 
 struct Install {
-    datagen::TempInstall install{"bench-generic-gump"};
-    Install() {
-        datagen::WriteSampleDataFiles(install);
-        datagen::WriteSampleGumpArt(install);
-        plat::setCommandLineInstall(install.folder(), std::nullopt);
-        FileManager::startup();
-        CDHDCache::SetSettings({true, 0, false});
-        CDHDCache::startup();
-        CDHDCache::Init();
-        CGumpManager::startup();
-        CGumpManager::CreateDrawDC(640, 480);
-    }
+    SampleGumpInstall sample{"bench-generic-gump"};
+    Install() { CGumpManager::CreateDrawDC(640, 480); }
 };
 
 Install& GetInstall() {

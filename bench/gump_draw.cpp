@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AlternateTiming.h"
+#include "SampleGumpInstall.h"
 #include "platform/InstallConfig.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/resources/CDHDCache.h"
@@ -36,22 +37,10 @@ public:
     }
 };
 
-struct Install {
-    datagen::TempInstall install{"bench-gumps"};
-    Install() {
-        datagen::WriteSampleDataFiles(install);
-        datagen::WriteSampleGumpArt(install);
-        plat::setCommandLineInstall(install.folder(), std::nullopt);
-        FileManager::startup();
-        CDHDCache::SetSettings({true, 0, false});
-        CDHDCache::startup();
-        CDHDCache::Init();
-        CGumpManager::startup();
-    }
-};
+using Install = SampleGumpInstall;
 
 Install& GetInstall() {
-    static Install install;
+    static Install install{"bench-gumps"};
     return install;
 }
 

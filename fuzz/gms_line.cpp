@@ -2,8 +2,8 @@
 // and split into lines for the protocol, with the real messenger stores behind "/s", "/b" and
 // "/r". data[0] picks the chunk size, whether a GM chat is open and whether the messages
 // window is; a question is answered with Yes, so a "/i" line opens the chat and later lines
-// reach it. After the input the stores must still be sorted, within their limits and hold
-// only bounded fields.
+// reach it. After every line the stores must still be sorted (marked addresses first), within
+// their limits and hold only bounded fields.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +16,15 @@
 
 namespace {
 
-void CheckField(const std::u16string& field) {
+// The units looked at.
+std::size_t CheckField(const std::u16string& field) {
     if (field.size() > kMessengerFieldUnits || field.find(u'\0') != std::u16string::npos) std::abort();
+    return field.size();
 }
 
-void CheckStores() {
+// The records and field units looked at.
+std::size_t CheckStores() {
+    std::size_t visited = 1;
     const std::lock_guard<std::mutex> guard(MessengerLock());
     const auto& messages = MessengerMessagesLocked();
     const auto& addresses = MessengerAddressesLocked();
@@ -38,28 +42,41 @@ void CheckStores() {
         const MessengerMessage& m = *slot;
         for (const std::u16string* field :
              {&m.toName, &m.toAddress, &m.fromName, &m.fromAddress, &m.subject, &m.dateText})
-            CheckField(*field);
+            visited += CheckField(*field) + 1;
         if (m.id <= 0 || (m.bodyLoaded != 0) != m.body.has_value()) std::abort();
         if (m.dateText.empty() && m.timeKey != 0) std::abort();  // an unread date has no key
     }
     for (const auto& slot : addresses) {
         const MessengerAddress& a = *slot;
-        for (const std::u16string* field : {&a.address, &a.name, &a.note}) CheckField(*field);
+        for (const std::u16string* field : {&a.address, &a.name, &a.note}) visited += CheckField(*field) + 1;
         if (a.marked != (!a.note.empty() && a.note[0] >= 1 && a.note[0] <= 5)) std::abort();
     }
+    return visited + 16 * (messages.size() + addresses.size());  // and the sort checks' comparisons
+}
+
+// Every line the connection splits off reaches the stores whole, so they hold after each one.
+// The checks share a budget of records and units visited, so that many short lines after a
+// full store stay fast; the check after the whole input always runs.
+std::size_t g_checkBudget = 0;
+
+void HandleLineAndCheck(std::span<const char16_t> line) {
+    HandleGMSLine(line);
+    if (g_checkBudget == 0) return;
+    g_checkBudget -= std::min(g_checkBudget, CheckStores());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        GMSLink::SetLineHandler(HandleGMSLine);
+        GMSLink::SetLineHandler(HandleLineAndCheck);
         return true;
     }();
     (void)ready;
     if (size < 1 || size > 0x30000) return 0;
     ResetStaffChatState();
     ResetMessengerStores();
+    g_checkBudget = 200'000;
     StaffChatHooks& hooks = GetStaffChatHooks();
     hooks.openGMChat = OpenGMChatSession;
     hooks.askQuestion = [](const char*, std::int32_t, std::int32_t, std::function<void(bool)> answer) {

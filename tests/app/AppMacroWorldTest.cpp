@@ -7,6 +7,7 @@
 
 #include "shared/base/app/AppMacroWorld.h"
 #include "shared/base/app/CApp.h"
+#include "shared/base/chat/MessagesGump.h"
 #include "shared/base/chat/SpeechDisplay.h"
 #include "shared/base/chat/SpeechLists.h"
 #include "shared/base/gumps/PartyGump.h"
@@ -144,6 +145,18 @@ TEST_F(AppMacroWorldTest, MinimizeMaximizeAndCloseReachTheWindowAndASecondMinimi
     LastSkillUsed() = 7;
     EXPECT_EQ(MacroWorldInUse().LastSkill(), 7);
     LastSkillUsed() = 0;
+}
+
+TEST_F(AppMacroWorldTest, TheMailWindowIsTheMessagesWindowAsThePaperdollsMailbagOpensIt) {
+    MacroWorldInUse().OpenWindow(MacroWindow::Mail);
+    MessagesGump* window = CurrentMessagesWindow();
+    ASSERT_NE(window, nullptr);
+    window->Minimize();
+    MacroWorldInUse().OpenWindow(MacroWindow::Mail);
+    EXPECT_EQ(CurrentMessagesWindow(), window) << "one messages window";
+    EXPECT_FALSE(window->m_minimized) << "opened again, it is restored";
+    DeleteGump(window);
+    EXPECT_EQ(CurrentMessagesWindow(), nullptr);
 }
 
 TEST_F(AppMacroWorldTest, QuitGameAsksOnceAndNoLeavesTheGameRunning) {

@@ -430,6 +430,38 @@ TEST_F(MessagesWindow, TheMessagesWindowWithAnOpenGroupIsDrawn) {
     DisplayWindow() = DisplayWindowState{};
 }
 
+TEST_F(MessagesWindow, ANewMessageWithItsPlaceholdersIsDrawn) {
+    // One-line boxes are as tall as two box edges and a line; the sample's one-line frame has
+    // 10-pixel corners, which would cover the line, so this picture takes 4-pixel ones.
+    std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
+    std::erase_if(gumps, [](const datagen::Item& item) { return item.number >= 3000 && item.number <= 3008; });
+    const std::vector<datagen::Item> oneLine = datagen::FrameArtItems(3000, 4, 24, false);
+    gumps.insert(gumps.end(), oneLine.begin(), oneLine.end());
+    datagen::WriteGumpArt(install, gumps);
+    CDHDCache::shutdown();
+    CDHDCache::startup();
+    CDHDCache::Init();
+    GraphicManager::startup();
+    DisplayWindow() = DisplayWindowState{};
+    CGumpManager::CreateDrawDC(640, 480);
+    MessagesGump* window = OpenWith(Block(81, "anna", "bob"));
+    window->HandleButtonPress(MessengerButton::kNew);
+    auto* compose = dynamic_cast<ComposeMessageGump*>(CurrentComposeWindow());
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(*compose->m_toBox->Text(), kRecipientPlaceholder);
+    EXPECT_EQ(Narrow(*compose->m_subjectBox->Text()), Narrow(kSubjectPlaceholder));
+    EXPECT_EQ(Narrow(compose->m_bodyBox->Document()->Runs()[0].text).substr(0, kBodyPlaceholder.size()),
+              Narrow(kBodyPlaceholder));
+    std::vector<std::uint16_t> pixels = DrawScreen();
+    ASSERT_EQ(pixels.size(), std::size_t{640} * 480);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(compose->m_y * 640 + compose->m_x)], datagen::kPieceMark)
+        << "the compose window's corner, in front of the messages window";
+    const plat::Surface16 picture{640, 480, 640, pixels};
+    EXPECT_TRUE(
+        velmor::harness::writePng(velmor::harness::frameDumpPath("messenger_compose"), picture).ok());
+    DisplayWindow() = DisplayWindowState{};
+}
+
 }  // namespace
 
 namespace {

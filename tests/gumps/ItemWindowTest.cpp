@@ -28,6 +28,7 @@
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpManagerService.h"
+#include "shared/base/ui/MacroRunner.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/StandInGumps.h"
@@ -1064,6 +1065,22 @@ TEST_F(PaperdollTest, TheMailbagShowsUnreadMailWhenAListArrives) {
     HandleMessengerListLine(u"5\nRead: 1\n");
     EXPECT_TRUE(doll->HitTest(85, 10));
     EXPECT_EQ(FramePixel(*doll, 85, 10), kMailbagColour);
+}
+
+TEST_F(PaperdollTest, ADoubleClickOnTheMailbagOpensTheMailWindow) {
+    struct WindowsAsked : MacroWorld {
+        std::vector<MacroWindow> opened;
+        void OpenWindow(MacroWindow window) override { opened.push_back(window); }
+    } world;
+    SetMacroWorld(&world);
+    CPaperdollGump* doll = Dress(*m_player);
+    for (int i = 0; i < 2; ++i) {
+        doll->HandleLButtonDown(85, 10);
+        doll->HandleLButtonUp(85, 10);
+    }
+    SetMacroWorld(nullptr);
+    EXPECT_EQ(world.opened, (std::vector<MacroWindow>{MacroWindow::Mail}));
+    EXPECT_TRUE(m_sent.empty());
 }
 
 TEST_F(PaperdollTest, TheMailbagIsLiftedAsAnArtDragThatEndsWhereNoWorldViewIs) {

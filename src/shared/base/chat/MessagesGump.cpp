@@ -399,6 +399,7 @@ void CloseAddressPicker() {
 MessagesGump* OpenMessageList() {
     SendGMSCommand(kListCommand, {});
     if (g_messages != nullptr) {
+        if (g_messages->m_minimized) g_messages->Restore();
         g_messages->BringToFront(false);
         return g_messages;
     }

@@ -85,7 +85,7 @@ private:
 AddressPickerGump* CurrentAddressPicker();
 void CloseAddressPicker();
 
-// Sends "/s " and raises the open messages window, or makes it at its saved desktop place
+// Sends "/s " and raises the open messages window (restored when minimised), or makes it at its saved desktop place
 // (minimised when saved so), else at 120, 90 with 400 x 400.
 MessagesGump* OpenMessageList();
 
