@@ -50,12 +50,7 @@ struct CourseWorld {
     CourseWorld() {
         datagen::WriteSampleInstall(install);
         std::vector<datagen::Item> arts = datagen::SampleGumpArtItems();
-        for (const datagen::Item& item : datagen::FrameArtItems(5170, 8, 8, true)) arts.push_back(item);
-        arts.push_back(datagen::GumpArtItem(5016, datagen::SolidShape(20, 10, 0x0300)));
-        arts.push_back(datagen::GumpArtItem(5017, datagen::SolidShape(30, 10, 0x0301)));
-        arts.push_back(datagen::GumpArtItem(5018, datagen::SolidShape(30, 10, 0x0302)));
-        arts.push_back(datagen::GumpArtItem(5020, datagen::SolidShape(8, 8, 0x001F)));
-        arts.push_back(datagen::GumpArtItem(5021, datagen::SolidShape(10, 10, 0x03E0)));
+        for (const datagen::Item& item : datagen::CourseMapArtItems()) arts.push_back(item);
         datagen::WriteGumpArt(install, arts);
         install.writeFile("multimap.rle", datagen::EncodeMultimap(kMapWidth, kMapHeight, Islands()));
         plat::setCommandLineInstall(install.folder(), std::nullopt);

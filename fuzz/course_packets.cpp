@@ -48,12 +48,7 @@ struct Setup {
         datagen::WriteSampleHues(install);
         datagen::WriteSampleMultimap(install);
         // The course window's own arts only: the sample's whole set takes seconds to make.
-        std::vector<datagen::Item> arts = datagen::FrameArtItems(5170, 8, 8, true);
-        arts.push_back(datagen::GumpArtItem(5016, datagen::SolidShape(20, 10, 0x0300)));
-        arts.push_back(datagen::GumpArtItem(5017, datagen::SolidShape(30, 10, 0x0301)));
-        arts.push_back(datagen::GumpArtItem(5018, datagen::SolidShape(30, 10, 0x0302)));
-        arts.push_back(datagen::GumpArtItem(5020, datagen::SolidShape(8, 8, 0x001F)));
-        arts.push_back(datagen::GumpArtItem(5021, datagen::SolidShape(10, 10, 0x03E0)));
+        std::vector<datagen::Item> arts = datagen::CourseMapArtItems();
         arts.push_back(datagen::GumpArtItem(5100, datagen::SolidShape(120, 90, 0x1111)));
         datagen::WriteGumpArt(install, arts);
         plat::setCommandLineInstall(install.folder(), std::nullopt);

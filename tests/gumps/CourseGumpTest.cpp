@@ -27,7 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kMapSerial = 0x40000030;
-constexpr std::uint16_t kPinColour = 0x001F;
+constexpr std::uint16_t kPinColour = datagen::kCoursePinColour;
 
 class CourseGumpTest : public ObjectFixture {
 protected:
@@ -36,12 +36,7 @@ protected:
         datagen::WriteSampleFonts(m_install);
         datagen::WriteSampleHues(m_install);
         datagen::WriteSampleMultimap(m_install);
-        std::vector<datagen::Item> arts = datagen::FrameArtItems(5170, 8, 8, true);
-        arts.push_back(datagen::GumpArtItem(5016, datagen::SolidShape(20, 10, 0x0300)));
-        arts.push_back(datagen::GumpArtItem(5017, datagen::SolidShape(30, 10, 0x0301)));
-        arts.push_back(datagen::GumpArtItem(5018, datagen::SolidShape(30, 10, 0x0302)));
-        arts.push_back(datagen::GumpArtItem(5020, datagen::SolidShape(8, 8, kPinColour)));
-        arts.push_back(datagen::GumpArtItem(5021, datagen::SolidShape(10, 10, 0x03E0)));
+        std::vector<datagen::Item> arts = datagen::CourseMapArtItems();
         arts.push_back(datagen::GumpArtItem(5100, datagen::SolidShape(120, 90, 0x1111)));
         datagen::WriteGumpArt(m_install, arts);
         CDHDCache::shutdown();
