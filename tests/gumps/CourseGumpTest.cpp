@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/render/FontManager.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/ui/CButtonGump.h"
@@ -19,13 +20,14 @@
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/Hues.h"
 #include "support/datagen/Multimap.h"
+#include "support/harness/Png.h"
 #include "world/ObjectFixture.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kMapSerial = 0x40000030;
-constexpr std::uint16_t kPinColour = 0x001F;
+constexpr std::uint16_t kPinColour = datagen::kCoursePinColour;
 
 class CourseGumpTest : public ObjectFixture {
 protected:
@@ -34,12 +36,7 @@ protected:
         datagen::WriteSampleFonts(m_install);
         datagen::WriteSampleHues(m_install);
         datagen::WriteSampleMultimap(m_install);
-        std::vector<datagen::Item> arts = datagen::FrameArtItems(5170, 8, 8, true);
-        arts.push_back(datagen::GumpArtItem(5016, datagen::SolidShape(20, 10, 0x0300)));
-        arts.push_back(datagen::GumpArtItem(5017, datagen::SolidShape(30, 10, 0x0301)));
-        arts.push_back(datagen::GumpArtItem(5018, datagen::SolidShape(30, 10, 0x0302)));
-        arts.push_back(datagen::GumpArtItem(5020, datagen::SolidShape(8, 8, kPinColour)));
-        arts.push_back(datagen::GumpArtItem(5021, datagen::SolidShape(10, 10, 0x03E0)));
+        std::vector<datagen::Item> arts = datagen::CourseMapArtItems();
         arts.push_back(datagen::GumpArtItem(5100, datagen::SolidShape(120, 90, 0x1111)));
         datagen::WriteGumpArt(m_install, arts);
         CDHDCache::shutdown();
@@ -280,6 +277,25 @@ TEST_F(CourseGumpTest, TheButtonsClearTheCourseAndAskForEditing) {
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0], (Bytes{0x56, 0x40, 0x00, 0x00, 0x30, 5, 0, 0xFF, 0xE8, 0xFF, 0xE1}));
     EXPECT_TRUE(m_map->m_course.empty());
+}
+
+TEST_F(CourseGumpTest, LeavesAPictureWithTheOverviewPinsLinesAndTheMarker) {
+    Grant();
+    Course({{40, 50}, {110, 45}, {150, 100}, {80, 110}});
+    const std::uint16_t before = Pixel(115, 73);
+    m_gump->HandleMouseMove(131, 73);  // near the second segment: its midpoint is marked
+    ASSERT_TRUE(m_gump->m_markerShown);
+    EXPECT_EQ(m_gump->m_markerX, 130);
+    EXPECT_EQ(m_gump->m_markerY, 72);
+    EXPECT_NE(Pixel(m_gump->m_markerX, m_gump->m_markerY), before);
+    EXPECT_EQ(Pixel(40, 50), kPinColour);
+    PixelBlock& frame = *m_gump->m_frames[0];
+    const plat::PixelFormat format =
+        GraphicManager::SurfaceIs565() ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
+    EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("course_map"),
+                                          plat::Surface16{frame.width, frame.height, frame.width, frame.pixels},
+                                          format)
+                    .ok());
 }
 
 }  // namespace

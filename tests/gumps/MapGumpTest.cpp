@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shared/base/ui/CGumpManager.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
+#include "shared/base/world/MultiPreview.h"
 #include "shared/base/world/Walking.h"
 #include "world/ObjectFixture.h"
 
@@ -53,6 +55,7 @@ protected:
         Config().allowPathfind = true;
         ResetWalkState();
         view.reset();
+        DeleteMultiPreview();
         TheMapGumpHooks() = MapGumpHooks{};
         Connections::shutdown();
         plat::installClock(nullptr);
@@ -345,6 +348,25 @@ TEST_F(MapGumpTest, ARightDoubleClickFindsNoPathWhenOffOrWhileAStepIsUnderWay) {
               services.calls.end());
     ResetWalkState();
     (void)player;
+}
+
+TEST_F(MapGumpTest, APressOverALoadedPlacementPreviewEndsItAndTheClickGoesOn) {
+    // A press cancels the preview first; only a preview still waiting for its pieces would
+    // take the whole click, and a loaded one does not: the house goes where the target lands.
+    MakePlayer();
+    Move(kItem, 3000);
+    under = kItem;
+    targeting = true;
+    MouseManager::SetCursorKind(19);
+    CreateMultiPreview();
+    const ObjectListRecord record{0x0EED, 0, 33, 33, 0};
+    TheMultiPreview()->LoadObjectList(1, std::span(&record, 1), 33, 33, 0);
+    ASSERT_TRUE(TheMultiPreview()->Loaded());
+    view->HandleLButtonDown(10, 10);
+    EXPECT_EQ(TheMultiPreview()->List(), nullptr);
+    EXPECT_FALSE(TheMultiPreview()->Loaded());
+    view->HandleLButtonUp(10, 10);
+    EXPECT_EQ(picks.size(), 1u);
 }
 
 TEST_F(MapGumpTest, HitTestCoversThePlayAreaOnly) {

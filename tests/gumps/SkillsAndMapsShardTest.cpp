@@ -67,12 +67,7 @@ protected:
         datagen::WriteSkills(install, {{1, "Alchemy"}, {0, "Anatomy"}, {3, "Camping"}, {0, "Zither"}});
         datagen::WriteSampleMultimap(install);
         datagen::WriteSampleRadarColours(install);
-        std::vector<datagen::Item> arts = datagen::FrameArtItems(5170, 8, 8, true);
-        arts.push_back(datagen::GumpArtItem(5016, datagen::SolidShape(20, 10, 0x0300)));
-        arts.push_back(datagen::GumpArtItem(5017, datagen::SolidShape(30, 10, 0x0301)));
-        arts.push_back(datagen::GumpArtItem(5018, datagen::SolidShape(30, 10, 0x0302)));
-        arts.push_back(datagen::GumpArtItem(5020, datagen::SolidShape(8, 8, 0x001F)));
-        arts.push_back(datagen::GumpArtItem(5021, datagen::SolidShape(10, 10, 0x03E0)));
+        std::vector<datagen::Item> arts = datagen::CourseMapArtItems();
         arts.push_back(datagen::GumpArtItem(5010, datagen::RadarFrameShape(64, datagen::kRadarFrameColour)));
         datagen::WriteGumpArt(install, arts);
         NetSettings& settings = GetNetSettings();

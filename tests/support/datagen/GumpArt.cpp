@@ -170,6 +170,16 @@ Picture RadarFrameShape(std::int32_t side, std::uint16_t colour) {
     return p;
 }
 
+std::vector<Item> CourseMapArtItems() {
+    std::vector<Item> items = FrameArtItems(5170, 8, 8, true);
+    items.push_back(GumpArtItem(5016, SolidShape(20, 10, 0x0300)));
+    items.push_back(GumpArtItem(5017, SolidShape(30, 10, 0x0301)));
+    items.push_back(GumpArtItem(5018, SolidShape(30, 10, 0x0302)));
+    items.push_back(GumpArtItem(5020, SolidShape(8, 8, kCoursePinColour)));
+    items.push_back(GumpArtItem(5021, SolidShape(10, 10, 0x03E0)));
+    return items;
+}
+
 std::vector<Item> PointerArrowItems() {
     // Art 4500 + k points k * 45 degrees clockwise from north-west (k 1 north, 3 east): a shaft
     // from the middle to the edge, every arrow in its own colour.

@@ -69,6 +69,10 @@ std::uint16_t ToolTipPieceColour(std::int32_t k);
 // a ring of `colour` three pixels wide; the corners outside it transparent.
 Picture RadarFrameShape(std::int32_t side, std::uint16_t colour);
 constexpr std::uint16_t kRadarFrameColour = 0x4210;
+// The course map window's arts: the frame 5170 with its ornaments, the edit buttons 5016 and
+// 5017, the clear button 5018, the pin 5020 (8 x 8 in kCoursePinColour) and the corner art 5021.
+std::vector<Item> CourseMapArtItems();
+constexpr std::uint16_t kCoursePinColour = 0x001F;
 // The pointer arrows 4500-4507 (24 x 24), each pointing its own way in its own colour.
 std::vector<Item> PointerArrowItems();
 std::uint16_t PointerArrowColour(std::int32_t k);
