@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 struct AlternateTimes {
     double workSeconds = 0;
@@ -55,4 +56,20 @@ inline void CopyPixels(std::span<std::uint16_t> target, std::span<const std::uin
     std::memcpy(target.data(), source.data(), count * 2);
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
+}
+
+// Times `work` against a plain copy of `pixels` pixels in the same iterations and reports both
+// per iteration (work_us, copy_us) and their ratio.
+template <typename Work>
+void CompareWithPixelCopy(benchmark::State& state, std::size_t pixels, Work&& work) {
+    static std::vector<std::uint16_t> source, target;
+    if (source.size() < pixels) {
+        source.assign(pixels, 0x4210);
+        target.assign(pixels, 0);
+    }
+    const AlternateTimes times = TimeAlternately(state, work, [&] { CopyPixels(target, source, pixels); });
+    const double n = static_cast<double>(state.iterations());
+    state.counters["work_us"] = times.workSeconds * 1e6 / n;
+    state.counters["copy_us"] = times.baselineSeconds * 1e6 / n;
+    state.counters["ratio"] = times.baselineSeconds > 0 ? times.workSeconds / times.baselineSeconds : 0;
 }

@@ -1,7 +1,11 @@
-// Fuzz target: random sequences of container contents, equipment, deletes and mouse and key
-// events played against the real container windows, the paperdoll, the amount chooser and the
-// dragged item, over a player with a bag.
+// Fuzz target: random sequences of container contents, equipment, deletes, the packets these
+// windows live on (0x24, 0x25, 0x3C, 0x2E, 0x88, 0x11, 0xA1-0xA3, 0xAA, 0x1D and 0x27 through the
+// dispatcher, bodies of any length about known serials) and mouse and key events played
+// against the real container windows, the paperdoll, the status windows and bars, the amount
+// chooser, the target bars and the dragged item, over a player with a bag.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -12,7 +16,12 @@
 #include "shared/base/gumps/ItemWindows.h"
 #include "shared/base/gumps/PaperdollGump.h"
 #include "shared/base/gumps/StackGump.h"
+#include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
+#include "shared/base/handlers/PacketHandlers.h"
+#include "shared/base/net/PacketTable.h"
+#include "shared/base/net/ShardConnection.h"
+#include "shared/base/net/socklib.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/FileManager.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -68,8 +77,40 @@ struct Setup {
         ServiceHub().gameWindows = &bars;
         TheItemWindowHooks().send = [](const velmor::Result<Packet>&) {};
         TheItemWindowHooks().playSound = [](std::int32_t) {};
+        RegisterHandlers();
     }
 };
+
+Setup*& TheSetup() {
+    static Setup* setup = nullptr;
+    return setup;
+}
+
+// A packet about one of the serials the run knows, its body cut from the input at any length:
+// the length field written, so that the dispatcher hands the handler exactly these bytes.
+void DispatchAbout(CClientSock& socket, std::uint8_t which, std::uint32_t serial,
+                   std::span<const std::uint8_t> rest) {
+    static constexpr std::uint8_t kIds[] = {0x24, 0x25, 0x3C, 0x2E, 0x88, 0x11,
+                                            0xA1, 0xA2, 0xA3, 0xAA, 0x1D, 0x27};
+    const std::uint8_t id = kIds[which % std::size(kIds)];
+    std::vector<std::uint8_t> packet{id};
+    const bool variable = IsVariablePacket(static_cast<PacketId>(id));
+    if (variable) packet.insert(packet.end(), {0, 0});
+    if (id == 0x3C) {  // a count, then records of 19 bytes, the first about the serial
+        packet.insert(packet.end(), {0, static_cast<std::uint8_t>(1 + rest.size() / 19)});
+    }
+    packet.insert(packet.end(),
+                  {static_cast<std::uint8_t>(serial >> 24), static_cast<std::uint8_t>(serial >> 16),
+                   static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)});
+    packet.insert(packet.end(), rest.begin(), rest.end());
+    if (variable) {
+        packet[1] = static_cast<std::uint8_t>(packet.size() >> 8);
+        packet[2] = static_cast<std::uint8_t>(packet.size());
+    } else {
+        packet.resize(FixedPacketLength(static_cast<PacketId>(id)), 0);
+    }
+    socket.DispatchPacket(packet);
+}
 
 CGump* FirstOf(bool (CGump::*kind)() const) {
     for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
@@ -79,8 +120,16 @@ CGump* FirstOf(bool (CGump::*kind)() const) {
 
 }  // namespace
 
+// The generated install takes seconds on a loaded machine: made before the first input, so
+// that no input is charged for it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static Setup made;
+    TheSetup() = &made;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    Setup& setup = *TheSetup();
     CObjectManager::shutdown();
     ReadTileData(datagen::BuildTileData(datagen::SampleLandTiles(), Tiles()), TileData());
     World().centerX = World().centerY = 32;
@@ -93,11 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player->PlaceAt(32, 32, 0);
     CObjectManager::HandleMove({kBag, 3701, 0, 1, 33, 33, 0, 0, 0, 0});
 
+    Connections::shutdown();
+    auto socket = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = socket;
+    Connections::Append(socket);
+
     static constexpr std::uint16_t kGraphics[] = {2512, 3701, 3821, 5399, 0x203B, 13705};
     std::span<const std::uint8_t> in(data, size);
     std::uint32_t next = 0x40000100;
-    while (in.size() >= 4) {
-        const std::uint8_t op = in[0] % 14, a = in[1], b = in[2], c = in[3];
+    for (std::size_t ops = 0; ops < 2048 && in.size() >= 4; ++ops) {
+        const std::uint8_t op = in[0] % 16, a = in[1], b = in[2], c = in[3];
+        // The player stays (no packet here deletes it); looked up each time all the same.
+        player = ThePlayer();
+        if (player == nullptr) break;
         in = in.subspan(4);
         const std::int32_t x = a, y = b;
         auto* bag = dynamic_cast<CContainerGump*>(FirstOf(&CGump::IsContainerGump));
@@ -179,9 +236,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (bag != nullptr) bag->Redraw({x - 50, y - 50, x + c, y + c});
                 if (doll != nullptr) doll->HandleLButtonUp(x, y);
                 break;
+            case 14: {
+                static constexpr std::uint32_t kKnown[] = {1, kBag, 2, 3, 4, 5, 0x40000100, 0x40000101};
+                const std::size_t n = std::min<std::size_t>(b, in.size());
+                DispatchAbout(*socket, a, c % 8 == 7 ? 0x40000100 + c % 32 : kKnown[c % 8], in.first(n));
+                in = in.subspan(n);
+                break;
+            }
+            case 15: {  // the status windows: opened, pressed, dragged, released, minimised
+                CObj* o = CObjectManager::FindObj(c % 4 == 0 ? 1 : 2 + a % 4);
+                CStatusGump* bar = o != nullptr ? FindStatusGump(o->Serial()) : nullptr;
+                if (bar == nullptr) {
+                    if (o != nullptr && o->IsMobile())
+                        CGumpManager::OpenGump(o, 8, nullptr, false, c % 2 == 0);
+                } else if (c % 5 == 0) {
+                    bar->HandleRButtonUp(x, y);
+                } else if (c % 5 == 1) {
+                    bar->HandleLButtonDown(x % 60, y % 40);
+                } else if (c % 5 == 2) {
+                    bar->HandleMouseDrag(x * 2 - 200, y * 2 - 200);
+                } else if (c % 5 == 3) {
+                    bar->HandleLButtonUp(x % 60, y % 40);
+                } else {
+                    bar->Redraw();
+                }
+                break;
+            }
         }
     }
     CGumpManager::shutdown();
+    Connections::shutdown();
     MouseManager::shutdown();
     CObjectManager::shutdown();
     return 0;

@@ -1,8 +1,9 @@
 // Over the test shard: the server opens the backpack and a pouch in it, the pointer lifts an
 // item out of the backpack window and drops it into the pouch's window, the paperdoll opened
-// by 0x88 wears a shirt lifted from the backpack, four coins are typed into the amount chooser,
-// the paperdoll's status button opens the status window that 0x11 fills, the combatant's bar
-// opens on 0xAA and goes with its mobile; the shard checks the client's bytes exactly.
+// by 0x88 wears a shirt lifted from the backpack, four coins are typed into the amount chooser
+// and dropped onto the backpack the paperdoll shows, the paperdoll's status button opens the
+// status window that 0x11 fills and 0xA1 changes, the combatant's bar opens on 0xAA and goes
+// with its mobile; the shard checks the client's bytes exactly.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/net/LoginPackets.h"
 #include "shared/base/net/PacketDispatch.h"
+#include "shared/base/render/FontManager.h"
 #include "shared/base/resources/CDHDCache.h"
 #include "shared/base/resources/NetSettings.h"
 #include "shared/base/ui/CGumpManager.h"
@@ -36,6 +38,7 @@
 #include "support/PacketRecorder.h"
 #include "support/ShardSteps.h"
 #include "support/datagen/Art.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/TileData.h"
 #include "support/testshard/TestShard.h"
@@ -51,8 +54,9 @@ constexpr int kTimeoutMs = 30000;
 const LoginScrambleKeys kKeys = testsupport::kShardKeys;
 constexpr std::uint32_t kPack = 0x40000020, kPouch = 0x40000021, kApple = 0x40000022;
 constexpr std::uint32_t kMobile = 0x200;
-constexpr std::uint32_t kShirt = 0x40000023, kCoins = 0x40000024;
-constexpr std::uint16_t kPouchGraphic = 3702, kShirtGraphic = 5399, kShirtAnimation = 100;
+constexpr std::uint32_t kShirt = 0x40000023, kCoins = 0x40000024, kWornPack = 0x40000025;
+constexpr std::uint16_t kPouchGraphic = 3702, kShirtGraphic = 5399, kShirtAnimation = 100,
+                        kPackAnimation = 200;
 
 datagen::Picture Solid(std::int32_t w, std::int32_t h, std::uint16_t colour) {
     return {w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w * h), colour)};
@@ -100,6 +104,12 @@ protected:
         gumps.push_back(datagen::GumpArtItem(2000, Solid(262, 324, 0x0A0A)));
         gumps.push_back(datagen::GumpArtItem(2001, Solid(262, 324, 0x0B0B)));
         gumps.push_back(datagen::GumpArtItem(50000 + kShirtAnimation, Solid(40, 40, 0x7C00)));
+        // The worn backpack covers doll pixels 78..107 x 89..118 (its art's 70..99 from the origin).
+        datagen::Picture pack = Solid(100, 100, 0);
+        for (std::int32_t y = 70; y < 100; ++y)
+            for (std::int32_t x = 70; x < 100; ++x)
+                pack.pixels[static_cast<std::size_t>(y * 100 + x)] = 0x0D0D;
+        gumps.push_back(datagen::GumpArtItem(50000 + kPackAnimation, pack));
         gumps.push_back(datagen::GumpArtItem(4200, Solid(40, 10, 0x0421)));
         gumps.push_back(datagen::GumpArtItem(2050, Solid(262, 150, 0x1111)));
         gumps.push_back(datagen::GumpArtItem(2051, Solid(150, 60, 0x2222)));
@@ -107,6 +117,8 @@ protected:
         gumps.push_back(datagen::GumpArtItem(4201, Solid(34, 6, 0x0842)));
         datagen::WriteGumpArt(install, gumps);
         auto statics = datagen::SampleStaticTiles();
+        for (datagen::StaticTileRecord& r : statics)
+            if (r.tile == datagen::sample::kBackpack) r.animation = kPackAnimation;
         statics.push_back({kPouchGraphic, 0x200000, 1, 0, 0, 0, 0, 0, 2, "pouch"});
         statics.push_back({kShirtGraphic, 0x400000, 1, 5, 0, kShirtAnimation, 0, 0, 1, "shirt"});
         datagen::WriteTileData(install, datagen::SampleLandTiles(), statics);
@@ -135,6 +147,7 @@ protected:
         RegisterStandInGumps();
         MouseManager::startup();
         CGumpManager::CreateDrawDC(640, 480);
+        FontManager::LoadFontsFrom(datagen::SampleFontsFile());
         GetLoginLink().accountName = "tester";
         GetLoginLink().accountPassword = "secret";
     }
@@ -143,6 +156,7 @@ protected:
         (void)m_shard.Join();
         CGumpManager::shutdown();
         MouseManager::shutdown();
+        FontManager::shutdown();
         ServiceHub().sends = nullptr;
         ServiceHub().app = nullptr;
         ServiceHub().world = nullptr;
@@ -208,7 +222,10 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
                         ContentRecord(kPouch, kPouchGraphic, 120, 70, kPack),
                         ContentRecord(kShirt, kShirtGraphic, 60, 100, kPack),
                         ContentRecord(kCoins, datagen::sample::kGoldCoin, 100, 120, kPack, 10)}),
-              Wire(0x24, false).u32(kPouch).u16(61).done()})
+              Wire(0x24, false).u32(kPouch).u16(61).done(),
+              testshard::WornItemPacket(
+                  {kWornPack, static_cast<std::uint16_t>(datagen::sample::kBackpack), 21, 0},
+                  testshard::kWorldPlayer)})
             world.insert(world.end(), p.begin(), p.end());
         TRY(game->Send(world));
         // The apple lifted from the backpack window, then dropped into the pouch's.
@@ -221,8 +238,10 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
         TRY(game->Send(Wire(0x88, false).u32(testshard::kWorldPlayer).text("the Tester", 60).u8(0).done()));
         TRY(ExpectExactly(*game, "07400000230001"));
         TRY(ExpectExactly(*game, "13400000230500000100"));
-        // Four coins of the stack of ten, typed into the amount chooser.
+        // Four coins of the stack of ten, typed into the amount chooser, dropped onto the
+        // backpack the paperdoll shows: into it, at no chosen place.
         TRY(ExpectExactly(*game, "07400000240004"));
+        TRY(ExpectExactly(*game, "0840000024FFFFFFFF0040000025"));
         // The paperdoll's status button opens the status window and asks; the answer fills it.
         TRY(ExpectExactly(*game, "34EDEDEDED0400000100"));
         testshard::Status status;
@@ -233,11 +252,13 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
         status.female = 1;
         TRY(game->Send(testshard::MobileStatusPacket(status)));
         TRY(WaitFor(stage, 2));
+        TRY(game->Send(Wire(0xA1, false).u32(testshard::kWorldPlayer).u16(30).u16(12).done()));
+        TRY(WaitFor(stage, 3));
         // The combatant's bar asks for the mobile's status; the mobile's removal closes it.
         TRY(game->Send(Wire(0xAA, false).u32(kMobile).done()));
         TRY(ExpectExactly(*game, "34EDEDEDED0400000200"));
         TRY(game->Send(testshard::DeleteObjectPacket(kMobile)));
-        TRY(WaitFor(stage, 3));
+        TRY(WaitFor(stage, 4));
         return {};
     });
 
@@ -291,8 +312,13 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
     EXPECT_EQ(chooser->m_amountText, "10");
     chooser->HandleKey('4');
     chooser->HandleKey(13);
-    ASSERT_NE(CurrentDragGump(), nullptr);
-    DeleteGump(CurrentDragGump());
+    drag = CurrentDragGump();
+    ASSERT_NE(drag, nullptr);
+    // Released over the paperdoll's backpack, at doll point (90, 100).
+    drag->m_x = 370 + 90 - drag->m_width / 2;
+    drag->m_y = 100 + 100 - drag->m_height / 2;
+    drag->HandleLButtonUp(drag->m_width / 2, drag->m_height / 2);
+    EXPECT_EQ(CurrentDragGump(), nullptr);
     doll->OnStatusButton();
     const std::uint32_t player = testshard::kWorldPlayer;
     ASSERT_TRUE(PollUntil([&] {
@@ -301,12 +327,17 @@ TEST_F(ItemWindowsOverShard, BackpackPouchPaperdollAndCombatantBarAnsweredByteFo
     })) << ShardError();
     EXPECT_FALSE(FindStatusGump(player)->IsBarForm());
     EXPECT_TRUE(ThePlayer()->m_female) << "the full status form carries the female flag";
+    const std::vector<std::uint16_t> before = FindStatusGump(player)->m_frames[0]->pixels;
     stage = 2;
+    ASSERT_TRUE(PollUntil([&] { return FindStatusGump(player)->m_status.hitPoints == 12; })) << ShardError();
+    EXPECT_EQ(FindStatusGump(player)->m_status.maxHitPoints, 30);
+    EXPECT_NE(FindStatusGump(player)->m_frames[0]->pixels, before) << "the texts drawn again";
+    stage = 3;
     ASSERT_TRUE(PollUntil([&] { return FindTargetGump(kMobile) != nullptr; })) << ShardError();
     ASSERT_TRUE(PollUntil([&] {
         CGumpManager::Update();
         return FindTargetGump(kMobile) == nullptr;
     })) << ShardError();
-    stage = 3;
+    stage = 4;
     ASSERT_TRUE(m_shard.Join().ok());
 }

@@ -2,11 +2,14 @@
 // and tick machine, drops into containers, and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/base/chat/MessengerStore.h"
+#include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/BBGump.h"
 #include "shared/base/gumps/BarkGumps.h"
 #include "shared/base/gumps/ContainerGump.h"
@@ -18,8 +21,11 @@
 #include "shared/base/gumps/StackGump.h"
 #include "shared/base/gumps/StatusGump.h"
 #include "shared/base/gumps/TargetGump.h"
+#include "shared/base/handlers/PacketHandlers.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/FontManager.h"
+#include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SpanOp.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/DefManager.h"
@@ -34,9 +40,12 @@
 #include "shared/base/ui/StandInGumps.h"
 #include "shared/base/world/Walking.h"
 #include "support/PacketRecorder.h"
+#include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
+#include "support/datagen/ItemArt.h"
 #include "support/datagen/RemapFiles.h"
 #include "support/harness/Png.h"
+#include "support/testshard/WorldPackets.h"
 #include "world/ObjectFixture.h"
 
 namespace {
@@ -712,6 +721,125 @@ TEST_F(ItemWindowTest, AClosedWindowsNumberFindsNothing) {
     EXPECT_EQ(m_services.FindGumpForObject(*CObjectManager::FindObj(kBag)), 0u);
 }
 
+// Hostile packets of the item windows through their handlers into the real windows: each is
+// bounded by its field and the packet, the windows stay sound, and what the client puts right
+// leaves a log line.
+TEST_F(ItemWindowTest, MalformedItemWindowPacketsAreBoundedAndLogged) {
+    RegisterHandlers();
+    ItemWindowGameWindows windows;
+    ServiceHub().gameWindows = &windows;
+    auto socket = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = socket;
+    Connections::Append(socket);
+    std::vector<std::string> log;
+    const int observer = QZReport::addObserver([&](const QZReport::Line& line) { log.push_back(line.text); });
+    CContainerGump* bag = OpenBag();
+    ASSERT_NE(bag, nullptr);
+    Move(kPouch, 3702, 33, 33);
+    Move(0x40000030, 3702, 33, 33);
+    ASSERT_NE(CGumpManager::OpenGump(m_player, 8, nullptr, false, true), nullptr);
+    const auto item = [](std::uint32_t serial, std::uint16_t x, std::uint16_t y, std::uint32_t into) {
+        return testshard::Wire(0x25, false)
+            .u32(serial)
+            .u16(static_cast<std::uint16_t>(datagen::sample::kApple))
+            .u8(0)
+            .u16(1)
+            .u16(x)
+            .u16(y)
+            .u32(into)
+            .u16(0)
+            .done();
+    };
+    const auto contents = [](std::uint16_t count, std::uint32_t into, std::size_t records) {
+        testshard::Wire w(0x3C, true);
+        w.u16(count);
+        for (std::size_t i = 0; i < records; ++i)
+            w.u32(0x40000040 + static_cast<std::uint32_t>(i))
+                .u16(0x0EED)
+                .u8(0)
+                .u16(1)
+                .u16(60)
+                .u16(80)
+                .u32(into)
+                .u16(0);
+        return w.done();
+    };
+    testshard::Status longName;
+    longName.serial = 1;
+    longName.name = std::string(40, 'N');  // 30 bytes, no terminator
+    longName.hits = 5;
+    longName.maxHits = 9;
+    testshard::Status stranger = longName;
+    stranger.serial = 0x999;
+    struct Case {
+        const char* name;
+        Bytes packet;
+        const char* logged;  // a piece of the log line, or nothing logged
+        std::function<bool()> holds;
+    };
+    const auto windowOf = [](std::uint32_t serial) -> CContainerGump* {
+        for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+            if (auto* w = dynamic_cast<CContainerGump*>(g);
+                w != nullptr && w->Container() != nullptr && w->Container()->Serial() == serial)
+                return w;
+        return nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"a window art in no table", testshard::Wire(0x24, false).u32(kPouch).u16(9999).done(),
+         "no item area", [&] { return windowOf(kPouch) != nullptr && windowOf(kPouch)->m_artId == 9999; }},
+        {"contents far off the window", item(kApple, 30000, 40000, kBag), "off its window",
+         [&] {
+             const CObj* apple = CObjectManager::FindObj(kApple);
+             return apple != nullptr && apple->m_x > 44 && apple->m_x < 186 && apple->m_y > 65 &&
+                    apple->m_y < 159;
+         }},
+        {"contents for a container with no window", contents(1, 0x40000030, 1), nullptr,
+         [&] { return windowOf(0x40000030) == nullptr && CObjectManager::FindObj(0x40000040) != nullptr; }},
+        {"contents counted past the packet", contents(3, kBag, 1), "dropped",
+         [&] { return CObjectManager::FindObj(0x40000040)->Parent()->Serial() == 0x40000030; }},
+        {"a paperdoll title with no terminator",
+         testshard::Wire(0x88, false).u32(1).text(std::string(60, 'T'), 60).u8(0).done(), nullptr,
+         [&] {
+             for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+                 if (auto* doll = dynamic_cast<CPaperdollGump*>(g))
+                     return doll->m_title == std::string(59, 'T');
+             return false;
+         }},
+        {"a status name with no terminator", testshard::MobileStatusPacket(longName), nullptr,
+         [&] {
+             const CStatusGump* status = FindStatusGump(1);
+             return status != nullptr && status->m_status.name == std::string(30, 'N') &&
+                    status->m_status.hitPoints == 5;
+         }},
+        {"a status cut inside its name", testshard::Wire(0x11, true).u32(1).text("abc", 10).done(), "dropped",
+         [&] { return FindStatusGump(1)->m_status.name == std::string(30, 'N'); }},
+        {"the status of an unknown serial", testshard::MobileStatusPacket(stranger), nullptr,
+         [&] { return FindStatusGump(0x999) == nullptr && StatusGumpCount() == 1; }},
+        {"hits of an unknown serial", testshard::Wire(0xA1, false).u32(0x999).u16(10).u16(1).done(), nullptr,
+         [&] { return FindStatusGump(0x999) == nullptr; }},
+        {"a combatant that is not there", testshard::Wire(0xAA, false).u32(0x999).done(), nullptr,
+         [&] { return FindTargetGump(0x999) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        socket->DispatchPacket(c.packet);
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+                return l.find(c.logged) != std::string::npos;
+            })) << (log.empty() ? std::string("no log line") : log.front());
+        }
+        EXPECT_TRUE(c.holds());
+    }
+    QZReport::removeObserver(observer);
+    CGumpManager::shutdown();
+    Connections::shutdown();
+    ServiceHub().gameWindows = nullptr;
+    UnregisterHandlers();
+}
+
 class StackGumpTest : public ItemWindowTest {
 protected:
     // The coin stack of 7 in the bag, lifted without an amount: the chooser opens.
@@ -1318,9 +1446,12 @@ TEST_F(PaperdollTest, TheDropMatrix) {
     (void)doll;
 }
 
-// Paints a window and its children, each under the ones in front of it, onto a 640 x 480 canvas.
-void Paint(const CGump& g, std::int32_t originX, std::int32_t originY, std::vector<std::uint16_t>& canvas) {
+// Paints a window and its children, each under the ones in front of it, onto a canvas `width`
+// pixels wide.
+void Paint(const CGump& g, std::int32_t originX, std::int32_t originY, std::vector<std::uint16_t>& canvas,
+           std::int32_t width = 640) {
     if (g.m_visible == 0) return;
+    const std::int32_t height = static_cast<std::int32_t>(canvas.size()) / width;
     const std::int32_t x0 = originX + g.m_x, y0 = originY + g.m_y;
     if (const PixelBlock* frame = g.CurrentFrame();
         frame != nullptr && frame->width != 0 && frame->height != 0) {
@@ -1328,44 +1459,145 @@ void Paint(const CGump& g, std::int32_t originX, std::int32_t originY, std::vect
         for (std::int32_t y = 0; y < frame->height; ++y)
             for (std::int32_t x = 0; x < frame->width; ++x) {
                 const std::uint16_t px = frame->pixels[static_cast<std::size_t>(y) * pitch + x];
-                if (px != 0 && x0 + x >= 0 && x0 + x < 640 && y0 + y >= 0 && y0 + y < 480)
-                    canvas[static_cast<std::size_t>((y0 + y) * 640 + x0 + x)] = px;
+                if (px != 0 && x0 + x >= 0 && x0 + x < width && y0 + y >= 0 && y0 + y < height)
+                    canvas[static_cast<std::size_t>((y0 + y) * width + x0 + x)] = px;
             }
     }
     std::vector<const CGump*> children;
     for (const CGump* c = g.m_firstChild; c != nullptr; c = c->m_next) children.push_back(c);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) Paint(**it, x0, y0, canvas);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) Paint(**it, x0, y0, canvas, width);
 }
 
-// The picture the item windows leave: the bag with a pouch, an apple and coins, the pouch's
-// window, and the paperdoll with a shirt carried over it (its preview on the free layer).
+// The picture the item windows leave, drawn with the sample install's item-window art and fonts
+// over a plain ground: the bag with a pouch, an apple (pressed: drawn hovered) and coins, the
+// pouch's window, the paperdoll with a shirt carried over it (its preview on the free layer),
+// the player's full status window, a docked group of three bars, the amount chooser and the
+// last target's and the combatant's bars.
 TEST_F(PaperdollTest, ThePictureOfTheItemWindows) {
+    std::vector<datagen::Item> gumps = datagen::SampleGumpArtItems();
+    for (datagen::Item& item : datagen::ItemWindowArtItems()) gumps.push_back(std::move(item));
+    // The fixture's wearables are drawn with the sample's shirt and a backpack of its own.
+    datagen::Item shirt = datagen::PaperdollWornArtItems().front();
+    shirt.number = 50000 + kShirtAnimation;
+    gumps.push_back(shirt);
+    datagen::Picture pack = Solid(190, 240, 0);
+    for (std::int32_t y = 120; y < 160; ++y)
+        for (std::int32_t x = 140; x < 175; ++x)
+            pack.pixels[static_cast<std::size_t>(y * 190 + x)] = kPackColour;
+    gumps.push_back(datagen::GumpArtItem(50000 + kPackAnimation, pack));
+    datagen::WriteGumpArt(m_install, gumps);
+    CDHDCache::shutdown();
+    CDHDCache::SetSettings({true, 0, false});
+    CDHDCache::SetExiting(false);
+    CDHDCache::startup();
+    CDHDCache::Init();
+    FontManager::LoadFontsFrom(datagen::SampleFontsFile());
+    constexpr std::int32_t W = 800, H = 600;
+    CGumpManager::CreateDrawDC(W, H);
+
     CContainerGump* bag = OpenBag();
     ASSERT_NE(bag, nullptr);
+    bag->m_x = 10;
+    bag->m_y = 10;
     AddTo(kPouch, 3702, kBag, 50, 70);
     AddTo(kApple, datagen::sample::kApple, kBag, 120, 120);
     AddTo(kCoins, datagen::sample::kGoldCoin, kBag, 90, 130, 7);
+    bag->HandleLButtonDown(125, 125);  // pressed, not moved: the apple shows hovered
+    EXPECT_EQ(bag->m_hoverItem, kApple);
+    bag->Redraw({0, 0, bag->m_width, bag->m_height});
     CGump* pouch = CGumpManager::OpenGump(CObjectManager::FindObj(kPouch), GetContainerGumpArt(3702), nullptr,
                                           true, false);
     ASSERT_NE(pouch, nullptr);
-    pouch->m_x = 20;
-    pouch->m_y = 300;
+    pouch->m_x = 10;
+    pouch->m_y = 215;
+
     CPaperdollGump* doll = Dress(*m_player, false);
     CObjectManager::GetObject(AddTo(kShirtSerial, kShirt, kBag, 150, 60), 0);
-    DragTo(kDollX + 150, kDollY + 150);
+    DragTo(kDollX + 100, kDollY + 90);
     ASSERT_EQ(doll->m_wearLayer, 5);
     doll->Rebuild();
-    std::vector<std::uint16_t> canvas(640 * 480, 0);
-    std::vector<const CGump*> windows;
-    for (const CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next) windows.push_back(g);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) Paint(**it, 0, 0, canvas);
-    EXPECT_EQ(canvas[105 * 640 + 105], kBagArtColour);
-    EXPECT_EQ(canvas[(100 + 125) * 640 + 100 + 125], kAppleColour);
-    const plat::Surface16 surface{640, 480, 640, std::span<std::uint16_t>(canvas)};
+
+    ItemWindowGameWindows windows;
+    auto* status = dynamic_cast<CStatusGump*>(CGumpManager::OpenGump(m_player, 8, nullptr, false, true));
+    ASSERT_NE(status, nullptr);
+    ASSERT_FALSE(status->IsBarForm());
+    status->m_x = 10;
+    status->m_y = 440;
+    StatusRecord record;
+    record.name = "Tester";
+    record.hitPoints = 25;
+    record.maxHitPoints = 30;
+    record.mana = 10;
+    record.maxMana = 20;
+    record.stamina = 30;
+    record.maxStamina = 30;
+    windows.UpdateStatusWindows(1, record, false);
+
+    std::vector<CStatusGump*> group;
+    for (std::uint32_t serial = 2; serial <= 4; ++serial) {
+        auto* mobile = new CMobile(serial, 400, 0);
+        mobile->PlaceAt(33 + static_cast<std::int32_t>(serial), 32, 0);
+        auto* bar = dynamic_cast<CStatusGump*>(CGumpManager::OpenGump(mobile, 8, nullptr, false, true));
+        ASSERT_NE(bar, nullptr);
+        bar->m_x = 300 + 160 * static_cast<std::int32_t>(serial - 2);
+        bar->m_y = 340;
+        record.name = serial == 2 ? "orc" : serial == 3 ? "troll" : "ettin";
+        record.hitPoints = static_cast<std::int32_t>(serial * 5);
+        windows.UpdateStatusWindows(serial, record, false);
+        group.push_back(bar);
+    }
+    // The second and third bars dragged against the right side of the one before them.
+    for (std::size_t i = 1; i < group.size(); ++i) {
+        CStatusGump& bar = *group[i];
+        const std::int32_t dx = group[i - 1]->m_x + group[i - 1]->m_barWidth - 6 - bar.m_x;
+        bar.HandleLButtonDown(10, 10);
+        bar.HandleMouseDrag(10 + dx, 12);
+        bar.HandleLButtonUp(10 + dx, 12);
+        EXPECT_EQ(bar.m_x, group[i - 1]->m_x + group[i - 1]->m_barWidth);
+    }
+    ASSERT_EQ(group[0]->Group().size(), 3u);
+
+    auto* chooser = CreateGump<CStackGump>(nullptr, 300, 420, CObjectManager::FindObj(kCoins));
+    chooser->HandleKey('4');
+
+    windows.OpenLastTargetGump(2);
+    windows.OpenCombatantGump(3);
+    windows.UpdateTargetBarHits(2, 10, 5);
+    windows.UpdateTargetBarHits(3, 10, 9);
+    CTargetGump* last = FindTargetGump(2);
+    CTargetGump* combatant = FindTargetGump(3);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(combatant, nullptr);
+    last->m_x = 600;
+    last->m_y = 430;
+    combatant->m_x = 660;
+    combatant->m_y = 430;
+
+    // The frame as the gump manager draws it over a plain ground, taken before the pixels
+    // under the windows are put back.
+    GraphicManager::SetGamePlayWindowSize(W, H);
+    BackBuffer& buffer = GraphicManager::Buffer();
+    buffer.ringOffset = 0;
+    std::fill(buffer.pixels.begin(), buffer.pixels.end(), datagen::Rgb555(6, 12, 4));
+    std::vector<std::uint16_t> canvas;
+    GraphicManagerHooks().drawCursor = [&] {
+        for (std::int32_t y = 0; y < H; ++y)
+            for (std::int32_t x = 0; x < W; ++x)
+                canvas.push_back(buffer.pixels[static_cast<std::size_t>(y * buffer.pitch + x)]);
+    };
+    CGumpManager::DrawAllGumps({0, 0, W, H}, true);
+    GraphicManagerHooks().drawCursor = nullptr;
+    ASSERT_EQ(canvas.size(), static_cast<std::size_t>(W * H));
+    EXPECT_EQ(canvas[15 * W + 15], datagen::ContainerArtColour(GetContainerGumpArt(3701)));
+    EXPECT_EQ(canvas[(440 + 5) * W + 15], datagen::Rgb555(18, 16, 10)) << "the full status window";
+    const plat::Surface16 surface{W, H, W, std::span<std::uint16_t>(canvas)};
     EXPECT_TRUE(velmor::harness::writePng(velmor::harness::frameDumpPath("item_windows"), surface,
                                           plat::PixelFormat::RGB555)
                     .ok());
     DeleteGump(CurrentDragGump());
+    CGumpManager::shutdown();
+    FontManager::shutdown();
+    GraphicManager::SetGamePlayWindowSize(640, 480);
 }
 
 TEST_F(PaperdollTest, TheRestoredDesktopPlacesThePlayersPaperdollOnceAndNoOtherMobiles) {

@@ -871,6 +871,18 @@ TEST_F(WindowHandlers, BoardTextsAreCutToTheirFieldsWithALogLine) {
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                             [](const std::string& w) { return w.find("HandleBulletinBoardPacket") == 0; }),
               4);
+    // Texts that fill their length without a terminator end with it.
+    DeleteGump(shown[0]);
+    Wire bare(0x71, true);
+    bare.u8(2).u32(kBox).u32(kItem).u8(2).text("Al", 2).u8(2).text("Hi", 2).u8(3).text("day", 3);
+    bare.u16(0).u16(0).u8(0).u8(1).u8(4).text("line", 4);
+    Receive(bare.done());
+    const std::vector<CBBMsgGump*> again = FindMessageGumps(kItem);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->m_author, "Al");
+    EXPECT_EQ(again[0]->m_subject, "Hi");
+    EXPECT_EQ(again[0]->m_time, "day");
+    EXPECT_EQ(again[0]->m_lines, std::vector<std::string>{"line"});
 }
 
 TEST_F(WindowHandlers, AProfileOpensOnceAndTheOwnOneIsEditable) {

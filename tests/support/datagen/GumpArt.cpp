@@ -9,6 +9,7 @@
 #include "NewCharacter.h"
 #include "core/ByteReader.h"
 #include "support/datagen/CommunityArt.h"
+#include "support/datagen/ItemArt.h"
 #include "support/datagen/PartyArt.h"
 #include "support/datagen/TradeArt.h"
 
@@ -306,7 +307,10 @@ std::vector<Item> SampleGumpArtItems() {
 }
 
 void WriteSampleGumpArt(const Install& install) {
-    const std::vector<Item> items = SampleGumpArtItems();
+    // The item windows' art comes only with the sample install: tests that build on the sample
+    // list bring their own versions of these pieces, or test their absence.
+    std::vector<Item> items = SampleGumpArtItems();
+    Append(items, ItemWindowArtItems());
     WriteGumpArt(install, items);
 }
 

@@ -79,6 +79,9 @@ CContainerGump::CContainerGump(std::int32_t x, std::int32_t y, CGump* parent, CD
     m_debugName = "container gump";
     m_artId = art;
     m_extraRows = art == 2330 ? 20 : 0;
+    if (!HasContainerItemArea(art))
+        QZReport::warning("CContainerGump: window art %d has no item area; items lie in 0, 0 - 200, 200.\n",
+                          art);
     m_height = height + m_extraRows;
     m_pitch = m_width;
     CContainerObj* box = AsContainer(AsObject(container));
@@ -229,10 +232,17 @@ void CContainerGump::ClampItemPosition(CObj& item) {
     const ClipRect rect = ItemRect(item);
     const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     std::int32_t x = item.m_x, y = item.m_y;
+    // A place off the window altogether is the server's mistake, not a drop near an edge.
+    const bool offWindow = x + w <= 0 || y + h <= 0 || x >= m_width || y >= m_height;
     if (area.left >= x) x = area.left + 1;
     if (x + w >= area.right) x = area.right - 1 - w;
     if (area.top >= y) y = area.top + 1;
     if (y + h >= area.bottom) y = area.bottom - 1 - h;
+    if (offWindow)
+        QZReport::warning(
+            "CContainerGump::ClampItemPosition: item 0x%08X at %d, %d lies off its window; placed at "
+            "%d, %d.\n",
+            item.Serial(), item.m_x, item.m_y, x, y);
     item.m_x = static_cast<std::int16_t>(x);
     item.m_y = static_cast<std::int16_t>(y);
     if (!suppressRedraw) Redraw({x, y, x + w, y + h});

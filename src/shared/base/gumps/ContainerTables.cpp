@@ -72,6 +72,12 @@ ClipRect GetContainerItemArea(std::int32_t art) {
     return {0, 0, 200, 200};
 }
 
+bool HasContainerItemArea(std::int32_t art) {
+    for (const AreaRow& row : kAreas)
+        if (row.art == art) return true;
+    return false;
+}
+
 ContainerSounds GetContainerSounds(std::int32_t art) {
     for (const SoundRow& row : kSounds)
         if (row.art == art) return row.sounds;

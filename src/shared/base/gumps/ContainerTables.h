@@ -10,6 +10,8 @@
 std::int32_t GetContainerGumpArt(std::int32_t graphic);
 // The item area of a container window art, in window pixels (0, 0, 200, 200 for any other art).
 ClipRect GetContainerItemArea(std::int32_t art);
+// Whether the item area table lists the art.
+bool HasContainerItemArea(std::int32_t art);
 
 struct ContainerSounds {
     std::int32_t open = -1, close = -1;  // -1: silent
