@@ -294,10 +294,10 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         const std::int64_t xl = lx >> kFixedShift, xr = rx >> kFixedShift;
         const std::int64_t span = xr - xl + 1;
         if (span <= 0) continue;
-        const std::int64_t su = (ru - lu) / span, sv = (rv - lv) / span, sd = (rd - ld) / span;
         const std::int64_t from = std::max<std::int64_t>(xl, clip.left);
         const std::int64_t to = std::min<std::int64_t>(grey ? xr + 1 : xr, clip.right);
-        if (from >= to) continue;
+        if (from >= to) continue;  // before the divisions: most rows of a small clip miss it
+        const std::int64_t su = (ru - lu) / span, sv = (rv - lv) / span, sd = (rd - ld) / span;
         const std::int64_t skip = from - xl;
         const std::int64_t u = lu + skip * su, vv = lv + skip * sv, d = ld + skip * sd;
         const auto count = static_cast<std::size_t>(to - from);
