@@ -230,6 +230,7 @@ void BM_OneMobileStepDenseScene(benchmark::State& state) {
     }
     RenderDirtyRects();
     CMobile* walker = dense.walker;
+    const std::int32_t startX = walker->m_x;
     std::int32_t step = 1;
     const AlternateTimes times = TimeAlternately(
         state,
@@ -245,6 +246,13 @@ void BM_OneMobileStepDenseScene(benchmark::State& state) {
     state.counters["items_off"] = static_cast<double>(count);
     state.counters["mobile_w"] = walker->m_right - walker->m_left;
     state.counters["mobile_h"] = walker->m_bottom - walker->m_top;
+    // Back to where it started after an odd count of steps, so that every size of the run
+    // steps over the same ground.
+    if (walker->m_x != startX) {
+        DirtyDrawItem(walker);
+        walker->MoveTo(startX, walker->m_y, walker->m_z);
+        DirtyDrawItem(walker);
+    }
     extra.clear();
     RenderDirtyRects();
 }
@@ -274,6 +282,7 @@ BENCHMARK(BM_RefreshAfterOneCellStep);
 BENCHMARK(BM_RefreshAfterTeleport);
 BENCHMARK(BM_FullRepaintAllStretched800x600);
 BENCHMARK(BM_FullRepaintDenseScene800x600);
-BENCHMARK(BM_OneMobileStepDenseScene)->Arg(100)->Arg(1000)->Arg(10000);
+// Longer runs: a short one of this small piece of work moves with the load on the machine.
+BENCHMARK(BM_OneMobileStepDenseScene)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2.0);
 BENCHMARK(BM_TexturedTriangleFill);
 BENCHMARK_MAIN();

@@ -34,8 +34,32 @@ struct CellBounds {
 constexpr std::int32_t kDrawCellCount = kDrawMapSize * kDrawMapSize;
 std::array<CellBounds, kDrawCellCount> g_cellBounds{};
 
+// The union of the cell summaries of each diagonal of the window (wx + wy), so that the painter
+// passes over whole diagonals none of whose cells can meet a rectangle. They hold for the ring
+// offsets they were made at; a summary that may have shrunk is made again when next read.
+constexpr std::int32_t kDiagonalCount = 2 * kDrawMapSize - 1;
+std::array<CellBounds, kDiagonalCount> g_diagonalBounds{};
+std::array<bool, kDiagonalCount> g_diagonalStale{};
+std::int32_t g_diagonalColumnOffset = -1, g_diagonalRowOffset = -1;
+
+bool DiagonalsCurrent() {
+    return g_diagonalColumnOffset == DrawMapThingie::columnOffset &&
+           g_diagonalRowOffset == DrawMapThingie::rowOffset;
+}
+std::int32_t DiagonalOfCell(std::int32_t cell) {
+    return ((cell % kDrawMapSize - DrawMapThingie::columnOffset) & 63) +
+           ((cell / kDrawMapSize - DrawMapThingie::rowOffset) & 63);
+}
+
+// A change made while the ring offsets differ from the summaries' would be lost if the offsets
+// came back: all of them are made again at the next paint.
+void ForgetDiagonals() {
+    g_diagonalColumnOffset = g_diagonalRowOffset = -1;
+}
+
 void ClearCellBounds() {
     g_cellBounds.fill(CellBounds{});
+    ForgetDiagonals();
 }
 
 void GrowCellBounds(CellBounds& b, const CDrawItem& item) {
@@ -54,6 +78,22 @@ bool CellMayMeet(const CellBounds& b, std::int32_t left, std::int32_t top, std::
 // Built during static initialisation, as the draw order never changes.
 const std::array<DrawCell, kDrawOrderCount> g_drawOrder = BuildDrawOrder();
 
+// Where each diagonal's cells start in the draw order, which runs diagonal by diagonal; the
+// last entry is the order's end.
+std::array<std::int32_t, kDiagonalCount + 1> BuildDiagonalStarts() {
+    std::array<std::int32_t, kDiagonalCount + 1> starts{};
+    std::int32_t at = 0;
+    for (std::int32_t diagonal = 0; diagonal <= kDiagonalCount; ++diagonal) {
+        while (at < kDrawOrderCount &&
+               g_drawOrder[static_cast<std::size_t>(at)].wx + g_drawOrder[static_cast<std::size_t>(at)].wy <
+                   diagonal)
+            ++at;
+        starts[static_cast<std::size_t>(diagonal)] = at;
+    }
+    return starts;
+}
+const std::array<std::int32_t, kDiagonalCount + 1> g_diagonalStarts = BuildDiagonalStarts();
+
 bool CellListValid(const CDrawItem* item, const char* function) {
     if (IsValidDrawItem(item, __FILE__, __LINE__)) return true;
     QZReport::warning(
@@ -71,6 +111,25 @@ CDrawItem* WindowCellHead(const DrawCell& cell) {
 std::int32_t WindowCellIndex(const DrawCell& cell) {
     return ((DrawMapThingie::rowOffset + cell.wy) & 63) * kDrawMapSize +
            ((DrawMapThingie::columnOffset + cell.wx) & 63);
+}
+
+// The summary of a diagonal, made again from its cells when it may have shrunk.
+const CellBounds& DiagonalBounds(std::int32_t diagonal) {
+    const auto d = static_cast<std::size_t>(diagonal);
+    if (g_diagonalStale[d]) {
+        CellBounds b;
+        for (std::int32_t at = g_diagonalStarts[d]; at < g_diagonalStarts[d + 1]; ++at) {
+            const CellBounds& cell = g_cellBounds[static_cast<std::size_t>(
+                WindowCellIndex(g_drawOrder[static_cast<std::size_t>(at)]))];
+            b.left = std::min(b.left, cell.left);
+            b.top = std::min(b.top, cell.top);
+            b.right = std::max(b.right, cell.right);
+            b.bottom = std::max(b.bottom, cell.bottom);
+        }
+        g_diagonalBounds[d] = b;
+        g_diagonalStale[d] = false;
+    }
+    return g_diagonalBounds[d];
 }
 
 CDrawItem* CellTail(CDrawItem* head) {
@@ -257,6 +316,10 @@ void DirtyDrawItem(const CDrawItem* item) {
 void NoteDrawItemBounds(const CDrawItem& item) {
     if (item.m_drawCell < 0 || item.m_drawCell >= kDrawCellCount) return;
     GrowCellBounds(g_cellBounds[static_cast<std::size_t>(item.m_drawCell)], item);
+    if (DiagonalsCurrent())
+        GrowCellBounds(g_diagonalBounds[static_cast<std::size_t>(DiagonalOfCell(item.m_drawCell))], item);
+    else
+        ForgetDiagonals();
 }
 
 void RecomputeDrawCellBounds(std::int32_t cell) {
@@ -275,6 +338,10 @@ void RecomputeDrawCellBounds(std::int32_t cell) {
         GrowCellBounds(b, *q);
     }
     g_cellBounds[static_cast<std::size_t>(cell)] = b;
+    if (DiagonalsCurrent())
+        g_diagonalStale[static_cast<std::size_t>(DiagonalOfCell(cell))] = true;
+    else
+        ForgetDiagonals();
 }
 
 ClipRect DrawCellBounds(std::int32_t column, std::int32_t row) {
@@ -448,20 +515,32 @@ void DrawRegion(const ClipRect& r) {
     if (g_world.caveMode) ZeroWindowRect(GetSpanTarget(), r);
     const std::int32_t left = r.left + g_world.viewX, right = r.right + g_world.viewX;
     const std::int32_t top = r.top + g_world.viewY, bottom = r.bottom + g_world.viewY;
-    for (const DrawCell& cell : g_drawOrder) {
-        const std::int32_t index = WindowCellIndex(cell);
-        // Cells none of whose items can meet the rectangle are passed over unread.
-        if (!CellMayMeet(g_cellBounds[static_cast<std::size_t>(index)], left, top, right, bottom)) continue;
-        for (CDrawItem* item = DrawMapThingie::table[static_cast<std::size_t>(index / kDrawMapSize)]
-                                                    [static_cast<std::size_t>(index % kDrawMapSize)];
-             item != nullptr; item = item->nextDraw) {
-            if (!CellListValid(item, "DrawRegion")) break;
-            if (item->m_left > right || item->m_right < left || item->m_top > bottom || item->m_bottom < top)
+    if (!DiagonalsCurrent()) {
+        g_diagonalStale.fill(true);
+        g_diagonalColumnOffset = DrawMapThingie::columnOffset;
+        g_diagonalRowOffset = DrawMapThingie::rowOffset;
+    }
+    for (std::int32_t diagonal = 0; diagonal < kDiagonalCount; ++diagonal) {
+        const auto d = static_cast<std::size_t>(diagonal);
+        if (g_diagonalStarts[d] == g_diagonalStarts[d + 1]) continue;
+        // Diagonals and cells none of whose items can meet the rectangle are passed over unread.
+        if (!CellMayMeet(DiagonalBounds(diagonal), left, top, right, bottom)) continue;
+        for (std::int32_t at = g_diagonalStarts[d]; at < g_diagonalStarts[d + 1]; ++at) {
+            const std::int32_t index = WindowCellIndex(g_drawOrder[static_cast<std::size_t>(at)]);
+            if (!CellMayMeet(g_cellBounds[static_cast<std::size_t>(index)], left, top, right, bottom))
                 continue;
-            if (!item->IsCulled())
-                item->DrawClip(r);
-            else if (item->IsObject() && (item->GetTileFlags() & TileFlag::Foliage))
-                item->DrawClipTranslucent(r);
+            for (CDrawItem* item = DrawMapThingie::table[static_cast<std::size_t>(index / kDrawMapSize)]
+                                                        [static_cast<std::size_t>(index % kDrawMapSize)];
+                 item != nullptr; item = item->nextDraw) {
+                if (!CellListValid(item, "DrawRegion")) break;
+                if (item->m_left > right || item->m_right < left || item->m_top > bottom ||
+                    item->m_bottom < top)
+                    continue;
+                if (!item->IsCulled())
+                    item->DrawClip(r);
+                else if (item->IsObject() && (item->GetTileFlags() & TileFlag::Foliage))
+                    item->DrawClipTranslucent(r);
+            }
         }
     }
 }

@@ -2,7 +2,10 @@
 #include "shared/base/world/LandDraw.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,6 +171,66 @@ struct Edge {
     }
 };
 
+bool FitsNarrow(std::int64_t first, std::int64_t step, std::int64_t steps) {
+    constexpr std::int64_t low = INT32_MIN, high = INT32_MAX;
+    if (first < low || first > high || step < low || step > high) return false;
+    const std::int64_t end = first + steps * step;  // steps < 2^31 and |step| < 2^31: no overflow
+    return end >= low && end <= high;
+}
+
+// One row of a triangle: texels stepped across the texture, shaded by the darkness row. `Fixed`
+// is the width of the stepped values; the narrow one keeps them all in registers.
+// Out of line, so that the row loop has the registers to itself.
+template <typename Fixed, bool grey>
+[[gnu::noinline]] void ShadeSpan(const std::uint8_t* texture, std::int32_t side, std::uint32_t last, Fixed u,
+                                 Fixed v, Fixed d, Fixed su, Fixed sv, Fixed sd, std::uint16_t* out,
+                                 std::size_t count) {
+    const auto& greyTable = GraphicManager::GreyTable();
+    const std::size_t pitch = static_cast<std::size_t>(side);
+    // The darkness row moves one way only: equal at both ends, it is the same throughout.
+    const auto rowOf = [](Fixed at) {
+        return static_cast<std::size_t>(std::clamp<Fixed>(at >> kFixedShift, 0, 31));
+    };
+    const std::size_t firstRow = rowOf(d);
+    const bool oneRow =
+        firstRow == rowOf(static_cast<Fixed>(std::int64_t{d} + static_cast<std::int64_t>(count - 1) * sd));
+    const auto texelAt = [&](Fixed tu, Fixed tv) {
+        // The masks keep every look-up inside its table whatever the corners were.
+        const std::size_t at = (static_cast<std::uint32_t>(tv >> kFixedShift) & last) * pitch +
+                               (static_cast<std::uint32_t>(tu >> kFixedShift) & last);
+        std::uint16_t texel;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&texel, texture + 2 * at, sizeof texel);
+        else
+            texel = static_cast<std::uint16_t>(texture[2 * at] | texture[2 * at + 1] << 8);
+        if constexpr (grey) texel = greyTable[texel & 0x7FFF];
+        return texel;
+    };
+    if (oneRow) {
+        const auto& red = g_channelScaleRed[firstRow];
+        const auto& green = g_channelScaleGreen[firstRow];
+        const auto& blue = g_channelScaleBlue[firstRow];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint16_t texel = texelAt(u, v);
+            out[k] = static_cast<std::uint16_t>(red[(texel >> 10) & 31] | green[(texel >> 5) & 31] |
+                                                blue[texel & 31]);
+            u += su;
+            v += sv;
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint16_t texel = texelAt(u, v);
+        const std::size_t row = rowOf(d);
+        out[k] = static_cast<std::uint16_t>(g_channelScaleRed[row][(texel >> 10) & 31] |
+                                            g_channelScaleGreen[row][(texel >> 5) & 31] |
+                                            g_channelScaleBlue[row][texel & 31]);
+        u += su;
+        v += sv;
+        d += sd;
+    }
+}
+
 void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, const TriangleVertex& a,
                        const TriangleVertex& b, const TriangleVertex& c, const ClipRect& clipIn, bool grey) {
     if (!IsWholeTexture(texture) || !target.IsValid()) return;
@@ -220,7 +283,6 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
     const std::int64_t firstRow = std::max<std::int64_t>(T.y, clip.top);
     const std::int64_t lastRow = std::min<std::int64_t>(B.y, std::int64_t{clip.bottom} - 1);
     const std::uint32_t last = static_cast<std::uint32_t>(side - 1);
-    const auto& greyTable = GraphicManager::GreyTable();
     std::vector<std::uint16_t>& out = RowBuffer(static_cast<std::size_t>(clip.right - clip.left));
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
         const bool lower = !flatTop && y > M.y;
@@ -232,29 +294,26 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         const std::int64_t xl = lx >> kFixedShift, xr = rx >> kFixedShift;
         const std::int64_t span = xr - xl + 1;
         if (span <= 0) continue;
-        const std::int64_t su = (ru - lu) / span, sv = (rv - lv) / span, sd = (rd - ld) / span;
         const std::int64_t from = std::max<std::int64_t>(xl, clip.left);
         const std::int64_t to = std::min<std::int64_t>(grey ? xr + 1 : xr, clip.right);
-        if (from >= to) continue;
+        if (from >= to) continue;  // before the divisions: most rows of a small clip miss it
+        const std::int64_t su = (ru - lu) / span, sv = (rv - lv) / span, sd = (rd - ld) / span;
         const std::int64_t skip = from - xl;
-        std::int64_t u = lu + skip * su, vv = lv + skip * sv, d = ld + skip * sd;
+        const std::int64_t u = lu + skip * su, vv = lv + skip * sv, d = ld + skip * sd;
         const auto count = static_cast<std::size_t>(to - from);
-        for (std::size_t k = 0; k < count; ++k) {
-            // The masks keep every look-up inside its table whatever the corners were.
-            const std::uint32_t tu = static_cast<std::uint32_t>(u >> kFixedShift) & last;
-            const std::uint32_t tv = static_cast<std::uint32_t>(vv >> kFixedShift) & last;
-            const std::size_t at = static_cast<std::size_t>(tv) * static_cast<std::size_t>(side) + tu;
-            std::uint16_t texel =
-                static_cast<std::uint16_t>(texture.bytes[2 * at] | texture.bytes[2 * at + 1] << 8);
-            if (grey) texel = greyTable[texel & 0x7FFF];
-            const auto row = static_cast<std::size_t>(std::clamp<std::int64_t>(d >> kFixedShift, 0, 31));
-            out[k] = static_cast<std::uint16_t>(g_channelScaleRed[row][(texel >> 10) & 31] |
-                                                g_channelScaleGreen[row][(texel >> 5) & 31] |
-                                                g_channelScaleBlue[row][texel & 31]);
-            u += su;
-            vv += sv;
-            d += sd;
-        }
+        const auto steps = static_cast<std::int64_t>(count - 1);
+        // Each value runs straight from its first to its last pixel: when both ends fit in 32
+        // bits, so does every pixel between, and the narrow loop gives the same pixels.
+        const bool narrow = FitsNarrow(u, su, steps) && FitsNarrow(vv, sv, steps) && FitsNarrow(d, sd, steps);
+        const std::uint8_t* texels = texture.bytes.data();
+        if (narrow && grey)
+            ShadeSpan<std::int32_t, true>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+        else if (narrow)
+            ShadeSpan<std::int32_t, false>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+        else if (grey)
+            ShadeSpan<std::int64_t, true>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+        else
+            ShadeSpan<std::int64_t, false>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
         target.Apply(SpanCopy, static_cast<std::int32_t>(from), static_cast<std::int32_t>(y),
                      std::span<const std::uint16_t>(out.data(), count));
     }
