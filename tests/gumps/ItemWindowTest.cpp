@@ -31,6 +31,7 @@
 #include "shared/base/resources/DefManager.h"
 #include "shared/base/ui/CButtonGump.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopFile.h"
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpManagerService.h"
@@ -834,6 +835,41 @@ TEST_F(ItemWindowTest, MalformedItemWindowPacketsAreBoundedAndLogged) {
         EXPECT_TRUE(c.holds());
     }
     QZReport::removeObserver(observer);
+    CGumpManager::shutdown();
+    Connections::shutdown();
+    ServiceHub().gameWindows = nullptr;
+    UnregisterHandlers();
+}
+
+TEST_F(ItemWindowTest, AContainerTheRestoredDesktopWaitsForOpensAtItsSavedPlaceAndEndsTheWait) {
+    RegisterHandlers();
+    CGumpManagerService gumps;
+    GumpService* const before = ServiceHub().gumps;
+    ServiceHub().gumps = &gumps;
+    auto socket = std::make_shared<CClientSock>();
+    Connections::CurrentConnection() = socket;
+    Connections::Append(socket);
+    ItemWindowGameWindows windows;
+    ServiceHub().gameWindows = &windows;
+    Move(kPouch, 3702, 33, 33);
+    DesktopRecord saved;
+    saved.type = DesktopType::Container;
+    saved.serial = kPouch;
+    saved.x = 210;
+    saved.y = 120;
+    TheDesktopRestore().Load({saved}, false, 0, false, 0);
+    ASSERT_FALSE(gumps.DesktopRestored());
+    socket->DispatchPacket(testshard::Wire(0x24, false).u32(kPouch).u16(60).done());
+    CContainerGump* window = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* w = dynamic_cast<CContainerGump*>(g); w != nullptr && w->Container() != nullptr &&
+                                                       w->Container()->Serial() == kPouch)
+            window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ((std::pair{window->m_x, window->m_y}), (std::pair{210, 120}));
+    EXPECT_TRUE(gumps.DesktopRestored()) << "nothing is asked for again";
+    ServiceHub().gumps = before;
+    TheDesktopRestore().ClearRestoreQueue();
     CGumpManager::shutdown();
     Connections::shutdown();
     ServiceHub().gameWindows = nullptr;

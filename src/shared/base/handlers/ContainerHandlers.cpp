@@ -22,6 +22,7 @@
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/resources/config.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/GumpArt.h"
 #include "shared/base/ui/GumpService.h"
 #include "shared/base/ui/MouseManager.h"
@@ -72,10 +73,10 @@ velmor::Result<ContainerAddRecord> ReadContainerRecord(velmor::ByteReader& body)
 }
 
 // The gump manager makes the window; the registry notes that it was asked to.
-bool OpenGumpFor(CObj* object, std::int32_t kind, bool isContainer) {
+CGump* OpenGumpFor(CObj* object, std::int32_t kind, bool isContainer) {
     WindowRegistry::Record("open gump " + std::to_string(kind) + " " + Hex(object ? object->Serial() : 0) +
                            (isContainer ? " container" : ""));
-    return CGumpManager::OpenGump(object, kind, nullptr, isContainer, false) != nullptr;
+    return CGumpManager::OpenGump(object, kind, nullptr, isContainer, false);
 }
 
 void Bark(CObj& speaker, const char* text) {
@@ -157,21 +158,23 @@ velmor::Status HandleOpenContainerPacket(PacketContext&, velmor::ByteReader body
     }
     CObj* object = CObjectManager::FindObj(serial);
     if (object == nullptr) return {};
-    bool opened = false;
+    CGump* opened = nullptr;
     if (id == kSpellbookGump) {
-        if (CSpellbookGump* open = CSpellbookGump::Find(serial)) {
-            open->Redraw();
+        CSpellbookGump* book = CSpellbookGump::Find(serial);
+        if (book != nullptr) {
+            book->Redraw();
         } else {
-            CreateGump<CSpellbookGump>(nullptr, -1, -1, object);
+            book = CreateGump<CSpellbookGump>(nullptr, -1, -1, object);
         }
-        opened = true;
+        opened = book;
     } else if (id == 10 || id == 48 || id == 500 || id == 501) {
         opened = OpenGumpFor(object, id, false);
     } else {
         opened = OpenGumpFor(object, id, true);
     }
-    // While the desktop restore runs, a window it saved takes its saved place.
-    if (opened && !Gumps().DesktopRestored()) WindowRegistry::Record("place restored " + Hex(serial));
+    // While the desktop restore runs, a window it saved takes its saved place; the restore
+    // asks for the next one only once this one is placed.
+    if (opened != nullptr && !Gumps().DesktopRestored()) PlaceRestoredGump(serial, opened);
     return {};
 }
 
