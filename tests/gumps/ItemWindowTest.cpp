@@ -868,6 +868,23 @@ TEST_F(ItemWindowTest, AContainerTheRestoredDesktopWaitsForOpensAtItsSavedPlaceA
     ASSERT_NE(window, nullptr);
     EXPECT_EQ((std::pair{window->m_x, window->m_y}), (std::pair{210, 120}));
     EXPECT_TRUE(gumps.DesktopRestored()) << "nothing is asked for again";
+
+    // The default desktop's container is the backpack, put beside the game area.
+    DeleteGump(window);
+    TheDesktopRestore().Load({saved}, true, kPouch, false, 0);
+    socket->DispatchPacket(testshard::Wire(0x24, false).u32(kPouch).u16(60).done());
+    window = nullptr;
+    for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
+        if (auto* w = dynamic_cast<CContainerGump*>(g); w != nullptr && w->Container() != nullptr &&
+                                                       w->Container()->Serial() == kPouch)
+            window = w;
+    ASSERT_NE(window, nullptr);
+    CGump* beside = CreateGump<CGump>(nullptr, 210, 120, nullptr, nullptr, 0, window->m_width, window->m_height);
+    beside->m_artId = window->m_artId;
+    beside->PlaceBesideGameArea();
+    EXPECT_EQ((std::pair{window->m_x, window->m_y}), (std::pair{beside->m_x, beside->m_y}));
+    DeleteGump(beside);
+    EXPECT_NE((std::pair{window->m_x, window->m_y}), (std::pair{210, 120}));
     ServiceHub().gumps = before;
     TheDesktopRestore().ClearRestoreQueue();
     CGumpManager::shutdown();

@@ -222,6 +222,7 @@ void DesktopRestore::Load(const std::vector<DesktopRecord>& records, bool defaul
                           std::uint32_t backpack, bool ghost, std::int64_t now) {
     m_table.clear();
     m_queue.clear();
+    m_defaultDesktop = defaultDesktop;
     m_lastRequest = now;
     bool fullLogged = false;
     for (DesktopRecord rec : records) {

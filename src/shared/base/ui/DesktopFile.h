@@ -100,6 +100,8 @@ public:
     void ClearRestoreQueue();
 
     bool finished() const { return m_finished; }
+    // The table came from the default desktop: its windows go beside the game area.
+    bool fromDefaultDesktop() const { return m_defaultDesktop; }
     const std::deque<std::uint32_t>& queue() const { return m_queue; }
     const std::vector<DesktopRecord>& table() const { return m_table; }
 
@@ -107,5 +109,6 @@ private:
     std::vector<DesktopRecord> m_table;
     std::deque<std::uint32_t> m_queue;
     bool m_finished = true;
+    bool m_defaultDesktop = false;
     std::int64_t m_lastRequest = 0;
 };

@@ -441,6 +441,7 @@ bool PlaceRestoredGump(std::uint32_t serial, CGump* gump) {
     if (!rec) return false;
     if (gump) {
         PlaceOpened(gump, *rec);
+        if (TheDesktopRestore().fromDefaultDesktop()) gump->PlaceBesideGameArea();
         ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
                    CGumpManager::WindowHeight());
     }
