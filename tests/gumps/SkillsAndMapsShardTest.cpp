@@ -40,6 +40,7 @@
 #include "support/ClientFixture.h"
 #include "support/LoginAnswers.h"
 #include "support/PacketRecorder.h"
+#include "support/ShardSteps.h"
 #include "support/datagen/Fonts.h"
 #include "support/datagen/GumpArt.h"
 #include "support/datagen/Multimap.h"
@@ -130,14 +131,7 @@ protected:
     }
     // Polls the connections until `done` holds or the shard gives up; false on a time-out.
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
     std::string ShardError() {
         if (!m_shard.Finished()) return "the shard still waits";

@@ -190,14 +190,7 @@ protected:
     }
     // Polls the connections until `done` holds or the shard gives up; false on a time-out.
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
     // Ends a scenario: the shard stops and must have seen everything it waited for.
     void Finish() {

@@ -26,6 +26,7 @@
 #include "support/ClientFixture.h"
 #include "support/LoginAnswers.h"
 #include "support/PacketRecorder.h"
+#include "support/ShardSteps.h"
 #include "support/datagen/TileData.h"
 #include "support/testshard/TestShard.h"
 #include "support/testshard/WorldPackets.h"
@@ -84,14 +85,7 @@ protected:
     }
     // Polls the connections until `done` holds or the shard gives up; false on a time-out.
     bool PollUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kTimeoutMs);
-        while (Clock::now() < deadline) {
-            PollConnectionList();
-            if (done()) return true;
-            if (m_shard.Finished()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::PollUntil(m_shard, done, 2 * kTimeoutMs);
     }
     // Why the shard's script ended early, for a failed wait.
     std::string ShardError() {

@@ -3,6 +3,7 @@
 // polls its connections until a condition holds, and tells why the shard stopped.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -64,11 +65,16 @@ inline velmor::Status WaitFor(const std::atomic<int>& stage, int wanted, int tim
 // Polls the client's connections until `done` holds (true), the shard finishes or the time
 // runs out (false).
 inline bool PollUntil(testshard::TestShard& shard, const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool finished = false;
     while (std::chrono::steady_clock::now() < deadline) {
         PollConnectionList();
         if (done()) return true;
-        if (shard.Finished()) return false;
+        // What a finished shard sent last may still wait in the socket: a short grace to read it.
+        if (!finished && shard.Finished()) {
+            finished = true;
+            deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
