@@ -263,9 +263,10 @@ TEST_F(BarkGumpTest, HostileTextsFontsAndHuesMakeBoundedBarks) {
         EXPECT_GE(gump.m_height, 0);
         EXPECT_LE(gump.m_height, kLargestOverheadText);
         EXPECT_LE(gump.m_width, kLargestOverheadText + 4);
-        if (!gump.m_frames.empty())
+        if (!gump.m_frames.empty()) {
             EXPECT_GE(gump.m_frames[0]->pixels.size(),
                       static_cast<std::size_t>(gump.m_width) * static_cast<std::size_t>(gump.m_height));
+        }
     };
     for (const bool fontsLoaded : {true, false}) {
         if (!fontsLoaded) {
