@@ -772,6 +772,7 @@ TEST_F(ItemWindowTest, MalformedItemWindowPacketsAreBoundedAndLogged) {
     longName.maxHits = 9;
     testshard::Status stranger = longName;
     stranger.serial = 0x999;
+    stranger.name = "Stranger";
     struct Case {
         const char* name;
         Bytes packet;
@@ -799,14 +800,16 @@ TEST_F(ItemWindowTest, MalformedItemWindowPacketsAreBoundedAndLogged) {
         {"contents counted past the packet", contents(3, kBag, 1), "dropped",
          [&] { return CObjectManager::FindObj(0x40000040)->Parent()->Serial() == 0x40000030; }},
         {"a paperdoll title with no terminator",
-         testshard::Wire(0x88, false).u32(1).text(std::string(60, 'T'), 60).u8(0).done(), nullptr,
+         testshard::Wire(0x88, false).u32(1).text(std::string(60, 'T'), 60).u8(0).done(),
+         "HandleOpenPaperdollPacket: the title has no terminator",
          [&] {
              for (CGump* g = CGumpManager::firstGump; g != nullptr; g = g->m_next)
                  if (auto* doll = dynamic_cast<CPaperdollGump*>(g))
                      return doll->m_title == std::string(59, 'T');
              return false;
          }},
-        {"a status name with no terminator", testshard::MobileStatusPacket(longName), nullptr,
+        {"a status name with no terminator", testshard::MobileStatusPacket(longName),
+         "HandleMobileStatusPacket: the name has no terminator",
          [&] {
              const CStatusGump* status = FindStatusGump(1);
              return status != nullptr && status->m_status.name == std::string(30, 'N') &&

@@ -10,6 +10,7 @@
 #include "shared/base/foundation/CUnicodeString.h"
 #include "shared/base/render/UnicodeFont.h"
 #include "shared/base/resources/ConfigOptions.h"
+#include "shared/base/resources/LoginState.h"
 #include "shared/base/resources/SettingsFile.h"
 #include "shared/base/ui/EditList.h"
 #include "shared/base/ui/GumpManagerService.h"
@@ -334,6 +335,30 @@ TEST_F(OptionsGumpTest, ApplyWritesTheOptionsAndTheMacros) {
     EXPECT_EQ(GetSavedNumberConfigOption(CUnicodeString("SoundVol")), 0);
     EXPECT_NE(ReadSettingsFile(m_install.path("qz.cfg")).value_or("").find("SoundVol=0"), std::string::npos);
     EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F2 0 0 0\r\nSay two\r\n########\r\n");
+}
+
+TEST_F(OptionsGumpTest, ApplyForAKnownCharacterWritesItsOwnCopies) {
+    const std::string own = "Desktop/acct/Shard/Hero/";
+    m_install.writeText("qz.cfg", "ClientFirstLaunch=no\r\n");
+    m_install.writeText(own + "qz.cfg", "LastCharacterName=Hero\r\nSoundVol=200\r\n");
+    m_install.writeText("macros.txt", "F1 0 0 0\nSay shared\n#\n");
+    Config().accountName = "acct";
+    LoginState().shardName = "Shard";
+    Config().playerName = "Hero";
+    TheMacros().LoadMacros();  // the character has no macros of its own yet: the shared ones
+    OptionsGump& options = Open();
+    const std::int32_t sliderTop = OptionsGump::kItemsTop + options.section().items[0]->GetHeight();
+    options.HandleLButtonDown(70, sliderTop + 5);
+    options.HandleLButtonUp(0, 0);
+    options.HandleButtonPress(static_cast<std::int32_t>(OptionsButton::Apply));
+    const std::string character = ReadSettingsFile(m_install.path(own + "qz.cfg")).value_or("");
+    EXPECT_TRUE(character.starts_with("LastCharacterName=Hero\r\n;---")) << character;
+    EXPECT_NE(character.find("SoundVol=0"), std::string::npos) << character;
+    EXPECT_EQ(character.find("SoundVol=200"), std::string::npos) << character;
+    EXPECT_NE(ReadSettingsFile(m_install.path("qz.cfg")).value_or("").find("SoundVol=0"), std::string::npos);
+    EXPECT_EQ(ReadSettingsFile(m_install.path(own + "macros.txt")), "F1 0 0 0\r\nSay shared\r\n########\r\n");
+    EXPECT_EQ(ReadSettingsFile(m_install.path("macros.txt")), "F1 0 0 0\nSay shared\n#\n");
+    ResetLoginState();
 }
 
 TEST_F(OptionsGumpTest, ANewMacroTakesTheNextKeyPressedAndItsModifiers) {

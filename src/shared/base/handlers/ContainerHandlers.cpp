@@ -261,7 +261,7 @@ velmor::Status HandleGroupPacket(PacketContext&, velmor::ByteReader body) {
 
 velmor::Status HandleOpenPaperdollPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
-    const std::string title = TRY(handlertext::Field(body, 60));
+    const std::string title = TRY(handlertext::TerminatedField(body, 60, "HandleOpenPaperdollPacket: the title"));
     const std::uint8_t flags = TRY(body.readU8());
     CMobile* mobile = MobileOf(serial);
     if (mobile == nullptr) return {};

@@ -8,12 +8,22 @@
 
 #include "core/ByteReader.h"
 #include "core/Result.h"
+#include "shared/base/foundation/QZReport.h"
 
 namespace handlertext {
 
 // `count` bytes of text (the field), cut at the first zero.
 inline velmor::Result<std::string> Field(velmor::ByteReader& body, std::size_t count) {
     return body.readFixedString(count);
+}
+
+// A field that must hold its own terminator: a full one is logged, naming `where` (the handler and
+// the field), and its text is kept as cut to the field.
+inline velmor::Result<std::string> TerminatedField(velmor::ByteReader& body, std::size_t count, const char* where) {
+    std::string text = TRY(body.readFixedString(count));
+    if (text.size() == count)
+        QZReport::warning("%s has no terminator in its %zu bytes; the text is cut there.\n", where, count);
+    return text;
 }
 
 // A text of a 16-bit length and that many bytes.

@@ -7,6 +7,7 @@
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/gumps/SkillTables.h"
 #include "shared/base/handlers/AppService.h"
+#include "shared/base/handlers/HandlerText.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/world/CObjectManager.h"
 #include "shared/base/world/CParty.h"
@@ -171,7 +172,7 @@ StatusRecord& LastStatusRecord() {
 velmor::Status HandleMobileStatusPacket(PacketContext&, velmor::ByteReader body) {
     const std::uint32_t serial = TRY(body.readU32BE());
     StatusRecord r;
-    r.name = Bounded(TRY(body.readBytes(kNameField)), kNameField);
+    r.name = TRY(handlertext::TerminatedField(body, kNameField, "HandleMobileStatusPacket: the name"));
     r.hitPoints = TRY(body.readU16BE());
     r.maxHitPoints = TRY(body.readU16BE());
     const bool rename = TRY(body.readU8()) != 0;
