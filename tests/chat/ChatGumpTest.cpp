@@ -34,6 +34,7 @@
 #include "support/ClientFixture.h"
 #include "support/PacketRecorder.h"
 #include "support/ScreenCapture.h"
+#include "support/datagen/FontsUnicode.h"
 #include "support/harness/Png.h"
 
 namespace {
@@ -852,6 +853,49 @@ TEST_F(ChatGumpTest, TextBoxesDrawFromTheirFootWithCaretAndHighlight) {
     EXPECT_EQ(box->m_lines[static_cast<std::size_t>(box->GetLineAtMouse(50))].text,
               box->m_lines[static_cast<std::size_t>(shown - 1)].text);
     DeleteGump(box);
+}
+
+// Lines coming one after another into a full box at its bottom leave the picture a box drawn
+// anew shows, also in a font whose glyphs reach past their rows, with name ranges, wrapped
+// lines and recycling.
+TEST_F(ChatGumpTest, ALineComingIntoAFullBoxLeavesThePictureOfAFullRedraw) {
+    datagen::UnicodeGlyphs tall;
+    tall[u'T'] = datagen::GlyphFromPicture(1, -5, std::vector<std::string>(28, "###"));
+    tall[u'a'] = datagen::GlyphFromPicture(1, 6, {"####", "#..#", "####"});
+    tall[u'g'] = datagen::GlyphFromPicture(1, 10, std::vector<std::string>(16, "##"));
+    static const std::vector<std::uint8_t> tallFont = datagen::EncodeUnicodeFont(tall);
+    const struct {
+        const char* name;
+        std::span<const std::uint8_t> font;
+        std::int32_t background;
+    } cases[] = {
+        {"sample font", datagen::SampleUnicodeFontFile(), 0},
+        {"glyphs past their rows", tallFont, 0x0421},
+    };
+    const std::u16string texts[] = {u"Ann: hello there", u"Tag Tag", u"aaaa gggg TTTT aaaa gggg TTTT aaaa gggg",
+                                    u"g", u"T a g T a g T a g T a g T a g T a g T a g T a g T a g"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnicodeUseFontData(2, c.font);
+        Config().chatFontNumber = 2;
+        auto* fast = std::make_unique<ChatTextBox>(nullptr).release();
+        auto* full = std::make_unique<ChatTextBox>(nullptr).release();
+        for (ChatTextBox* box : {fast, full}) {
+            box->Configure(9, 0);
+            box->m_background = c.background;
+            box->SetGeometry(0, 0, 90, 100);
+        }
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string& text = texts[static_cast<std::size_t>(i * 7 % 5)];
+            const std::int32_t nameEnd = i % 3 == 0 ? -1 : 2;
+            for (ChatTextBox* box : {fast, full}) box->AddLine(text, 0x7C00, 0x03E0, 0, nameEnd, {});
+            full->Redraw();
+            ASSERT_TRUE(fast->m_frames[0]->pixels == full->m_frames[0]->pixels) << "line " << i;
+        }
+        DeleteGump(fast);
+        DeleteGump(full);
+    }
+    UnloadUnicodeFont();
 }
 
 // The pictures the chat windows leave: the chat window with its conversation in the line

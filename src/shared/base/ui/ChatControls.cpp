@@ -106,6 +106,20 @@ std::int32_t ChatTextBox::Measure(std::u16string_view text) const {
     return std::max(h, kUnicodeLineHeight);
 }
 
+ChatTextBox::Line::Reach ChatTextBox::InkReach(const Line& line) {
+    if (line.reachFont == UnicodeGetFont()) return line.reach;
+    Line::Reach reach;
+    for (char16_t c : line.text) {
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+        if (UnicodeGetGlyph(c, x, y, w, h) == nullptr) continue;
+        reach.above = std::max(reach.above, -y);
+        reach.below = std::max(reach.below, y + h - kUnicodeLineHeight);
+    }
+    line.reach = reach;
+    line.reachFont = UnicodeGetFont();
+    return reach;
+}
+
 void ChatTextBox::ClampScroll() {
     m_scroll = std::clamp(m_scroll, std::min(MaxScroll(), 0), ScrollRange());
 }
@@ -115,10 +129,16 @@ void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, st
     // The view follows new lines only while it shows the bottom; a view scrolled up keeps
     // showing the same lines while the oldest ones are pushed out.
     const bool atBottom = m_scroll == MaxScroll();
+    // A picture of a full view at the bottom can move up under a new line instead of being drawn
+    // anew: a burst of lines then draws little more than the lines themselves.
+    const bool scrollable = atBottom && MaxScroll() >= 0 && m_picture.plain && m_picture == CurrentPicture();
+    const std::size_t oldestDrawn = scrollable ? OldestDrawnLine() : 0;
+    std::size_t removed = 0;
     while (!m_lines.empty() && static_cast<std::int32_t>(m_lines.size()) >= m_maxLines) {
         m_total -= m_lines.front().height;
         if (!atBottom) m_scroll = std::max(m_scroll - m_lines.front().height, 0);
         m_lines.erase(m_lines.begin());
+        ++removed;
     }
     Line line{std::u16string(text), textColour, nameColour, nameStart, nameEnd, std::string(tag.substr(0, 3))};
     line.height = Measure(line.text);
@@ -127,7 +147,7 @@ void ChatTextBox::AddLine(std::u16string_view text, std::uint16_t textColour, st
     if (atBottom) m_scroll = MaxScroll();
     ClampScroll();
     ReportScroll();
-    Redraw();
+    if (!(scrollable && ScrollPictureForNewLine(oldestDrawn, removed))) Redraw();
 }
 
 void ChatTextBox::UpdateLine(std::u16string_view text, std::uint16_t textColour, std::uint16_t nameColour,
@@ -169,6 +189,7 @@ void ChatTextBox::Relayout() {
     m_total = 0;
     for (Line& line : m_lines) {
         line.height = Measure(line.text);
+        line.reachFont = -1;
         m_total += line.height;
     }
     m_scroll = MaxScroll();
@@ -180,6 +201,7 @@ void ChatTextBox::RemeasureLast() {
     Line& last = m_lines.back();
     m_total -= last.height;
     last.height = Measure(last.text);
+    last.reachFont = -1;
     m_total += last.height;
     m_scroll = MaxScroll();
     ReportScroll();
@@ -328,7 +350,35 @@ void ChatTextBox::ReportScroll() {
         owner->UpdateScrollBar(std::max(m_scroll, 0), ScrollRange(), m_id);
 }
 
+ChatTextBox::Picture ChatTextBox::CurrentPicture() const {
+    Picture picture;
+    picture.scroll = m_scroll;
+    picture.total = m_total;
+    picture.width = m_width;
+    picture.height = m_height;
+    picture.background = m_background;
+    picture.count = m_lines.size();
+    picture.font = ChatFontOverride() ? Config().popupHelpTextFont : Config().chatFontNumber;
+    picture.space = ChatFontOverride() ? UnicodeGetSpaceWidth() : Config().chatSpaceWidth;
+    picture.antiAlias = ChatFontOverride() ? UnicodeGetAntiAlias() : Config().chatAntiAlias;
+    picture.is565 = GraphicManager::SurfaceIs565();
+    picture.codes = UnicodeGetColorCodes();
+    picture.style = UnicodeGetStyle();
+    picture.pixels = m_frames[0] ? m_frames[0]->pixels.data() : nullptr;
+    picture.plain = PicturePlain();
+    return picture;
+}
+
+void ChatTextBox::FillBackgroundRows(std::int32_t from, std::int32_t to) {
+    PixelBlock& frame = *m_frames[0];
+    const auto colour = static_cast<std::uint16_t>(m_background & 0x7FFF);
+    const auto first = frame.pixels.begin() + static_cast<std::ptrdiff_t>(from) * frame.width;
+    std::fill(first, first + static_cast<std::ptrdiff_t>(to - from) * frame.width,
+              GraphicManager::SurfaceIs565() ? Widen565(colour) : colour);
+}
+
 void ChatTextBox::Redraw() {
+    m_picture.plain = false;
     PixelBlock& frame = *m_frames[0];
     std::int32_t artWidth = 0, artHeight = 0;
     // An art that does not exist leaves colour 0 for good.
@@ -337,29 +387,97 @@ void ChatTextBox::Redraw() {
         std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
         TileGumpArt(-m_background, frame);
     } else {
-        const auto colour = static_cast<std::uint16_t>(m_background & 0x7FFF);
-        std::fill(frame.pixels.begin(), frame.pixels.end(),
-                  GraphicManager::SurfaceIs565() ? Widen565(colour) : colour);
+        FillBackgroundRows(0, m_height);
     }
     if (m_width <= 2 * kTextInset || m_height <= 0 || m_lines.empty()) return;
+    PaintRows(0, m_height);
     const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
     const ClipRect clip{kTextInset, 0, m_width - kTextInset, m_height};
-    const ChatFontScope font;
-    // From the newest line upwards; the rest lie above the box.
-    std::int32_t bottom = m_total - m_scroll;
-    std::int32_t newestTop = bottom - m_lines.back().height;
-    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
-        const std::int32_t top = bottom - line->height;
-        if (top < m_height) DrawLine(target, clip, *line, top);
-        if (top < 0) break;
-        bottom = top;
+    const std::int32_t newestTop = m_total - m_scroll - m_lines.back().height;
+    if (m_caret >= 0 && newestTop < m_height) {
+        const ChatFontScope font;
+        DrawCaret(target, clip, newestTop);
     }
-    if (m_caret >= 0 && newestTop < m_height) DrawCaret(target, clip, newestTop);
     std::int32_t highlightTop = 0;
     if (m_selectable) {
         const std::int32_t under = LineUnderMouse(&highlightTop);
         if (under >= 0) InvertRows(highlightTop, m_lines[static_cast<std::size_t>(under)].height);
     }
+    m_picture = CurrentPicture();
+}
+
+void ChatTextBox::PaintRows(std::int32_t from, std::int32_t to) {
+    PixelBlock& frame = *m_frames[0];
+    const SpanTarget target(plat::Surface16{m_width, m_height, m_pitch, frame.Pixels()});
+    const ClipRect clip{kTextInset, from, m_width - kTextInset, to};
+    const ChatFontScope font;
+    // From the newest line upwards; the rest lie above the box.
+    std::int32_t bottom = m_total - m_scroll;
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
+        const std::int32_t top = bottom - line->height;
+        if (top < m_height && LineReaches(*line, top, from, to)) DrawLine(target, clip, *line, top);
+        if (top < 0) break;
+        bottom = top;
+    }
+}
+
+bool ChatTextBox::LineReaches(const Line& line, std::int32_t top, std::int32_t from, std::int32_t to) {
+    if (top < to && top + line.height > from) return true;
+    // Any glyph may fall in any of the line's rows.
+    const Line::Reach reach = InkReach(line);
+    return top - reach.above < to && top + line.height + reach.below > from;
+}
+
+bool ChatTextBox::PicturePlain() const {
+    return m_caret < 0 && !m_selectable && m_background >= 0 && m_wrap;
+}
+
+std::size_t ChatTextBox::OldestDrawnLine() const {
+    std::int32_t bottom = m_total - m_scroll;
+    for (std::size_t i = m_lines.size(); i-- > 0;) {
+        const std::int32_t top = bottom - m_lines[i].height;
+        if (top < 0) return i;
+        bottom = top;
+    }
+    return 0;
+}
+
+bool ChatTextBox::ScrollPictureForNewLine(std::size_t oldestDrawn, std::size_t removed) {
+    if (m_lines.empty() || m_scroll != MaxScroll() || MaxScroll() < 0 || oldestDrawn < removed ||
+        !PicturePlain() || m_width <= 2 * kTextInset)
+        return false;
+    const Line& added = m_lines.back();
+    const std::int32_t shift = added.height;
+    if (shift >= m_height) return false;
+    const ChatFontScope font;
+    // Below: the new line's rows, its glyphs reaching above them, and what the box's foot cut
+    // off the lines above it.
+    const std::int32_t foot = std::max(m_height - shift - InkReach(added).above, 0);
+    // Above: the lines the view no longer reaches are not drawn any more, though their glyphs
+    // may have reached into the box.
+    std::int32_t head = 0;
+    const std::size_t firstGone = oldestDrawn - removed;
+    std::int32_t bottom = m_height;
+    for (std::size_t i = m_lines.size(); i-- > 0;) {
+        const std::int32_t top = bottom - m_lines[i].height;
+        if (i < firstGone) break;
+        if (bottom < 0) head = std::max(head, bottom + InkReach(m_lines[i]).below);
+        bottom = top;
+    }
+    head = std::min(head, m_height);
+    if (head >= foot) return false;
+    PixelBlock& frame = *m_frames[0];
+    const auto rowUnits = static_cast<std::ptrdiff_t>(frame.width);
+    std::copy(frame.pixels.begin() + shift * rowUnits, frame.pixels.begin() + m_height * rowUnits,
+              frame.pixels.begin());
+    if (head > 0) {
+        FillBackgroundRows(0, head);
+        PaintRows(0, head);
+    }
+    FillBackgroundRows(foot, m_height);
+    PaintRows(foot, m_height);
+    m_picture = CurrentPicture();
+    return true;
 }
 
 void ChatTextBox::DrawLine(const SpanTarget& target, const ClipRect& clip, const Line& line,

@@ -131,6 +131,12 @@ public:
         std::int32_t nameStart = -1, nameEnd = -1;
         std::string tag;
         std::int32_t height = kUnicodeLineHeight;  // 18 a row, measured once
+        struct Reach {
+            std::int32_t above = 0, below = 0;
+        };
+        // The rows the glyphs may reach past the line's own, found in font `reachFont` (-1: not yet).
+        mutable Reach reach{};
+        mutable std::int32_t reachFont = -1;
     };
     std::vector<Line> m_lines;
     std::int32_t m_scroll = 0;
@@ -143,6 +149,36 @@ private:
     void DrawCaret(const SpanTarget& target, const ClipRect& clip, std::int32_t top) const;
     void InvertRows(std::int32_t top, std::int32_t height);
     std::int32_t Measure(std::u16string_view text) const;
+    // How many rows the line's glyphs may reach above its top row and below its bottom one, in
+    // the font in use.
+    static Line::Reach InkReach(const Line& line);
+    // Whether the line at `top` may touch a row from `from` to before `to`.
+    static bool LineReaches(const Line& line, std::int32_t top, std::int32_t from, std::int32_t to);
+    // The lines drawn over the background between two rows of the box, as the full picture
+    // has them there.
+    void PaintRows(std::int32_t from, std::int32_t to);
+    void FillBackgroundRows(std::int32_t from, std::int32_t to);
+    // After a line came below a view that followed it: the picture moves up by the line's
+    // height and only the rows that can differ are drawn again. False when that cannot give
+    // the same picture as a full redraw.
+    bool ScrollPictureForNewLine(std::size_t oldestDrawn, std::size_t removed);
+    // The oldest line a full redraw draws now.
+    std::size_t OldestDrawnLine() const;
+    // The state the frame was last drawn in, while it holds just the background and the lines.
+    struct Picture {
+        bool plain = false;
+        std::int32_t scroll = 0, total = 0, width = 0, height = 0, background = 0;
+        std::size_t count = 0;
+        std::int32_t font = 0, space = 0;
+        bool antiAlias = false, is565 = false, codes = false;
+        std::uint32_t style = 0;
+        const std::uint16_t* pixels = nullptr;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture CurrentPicture() const;
+    // No caret, highlight or tiled art, and wrapped lines: the picture is background and lines.
+    bool PicturePlain() const;
+    Picture m_picture;
     // Every line measured again (after a resize); the view goes to the bottom.
     void Relayout();
     // The edited last line measured again, with the same effect on the view.
