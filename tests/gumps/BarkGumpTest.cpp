@@ -278,12 +278,14 @@ TEST_F(BarkGumpTest, HostileTextsFontsAndHuesMakeBoundedBarks) {
             std::string narrow;
             for (char16_t u : c.text) narrow.push_back(static_cast<char>(u));
             BarkText bark{narrow, c.hue, c.font, {0, 0}};
-            CBarkGump* plain = Bark(WorldSide().OpenBark(stone, bark, false, true));
+            // Each is checked as it is made: a tall newer bark may remove the older one.
+            if (CBarkGump* plain = Bark(WorldSide().OpenBark(stone, bark, false, true)))
+                bounded(*plain, what.c_str());
             CBarkGump* wide = Bark(WorldSide().OpenUnicodeBark(stone, c.text, c.hue, c.font, "enu"));
-            CGump* system = ShowSystemMessage(c.hue, c.font, narrow.c_str());
-            for (CGump* g : std::initializer_list<CGump*>{plain, wide, system})
-                if (g != nullptr) bounded(*g, what.c_str());
             ASSERT_NE(wide, nullptr) << what;
+            bounded(*wide, what.c_str());
+            if (CGump* system = ShowSystemMessage(c.hue, c.font, narrow.c_str()))
+                bounded(*system, what.c_str());
             CGumpManager::DrawAllGumps(all, true);
             for (CBarkGump* b : Barks()) DeleteGump(b);
         }
