@@ -36,6 +36,12 @@ public:
     std::size_t RowIndex(std::int32_t y) const {
         return (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch) + m_start) % m_total;
     }
+    // The RowIndex of the row below the one whose RowIndex is `row`: no division, for drawers
+    // that walk down row by row.
+    std::size_t NextRowIndex(std::size_t row) const {
+        row += static_cast<std::size_t>(m_pitch);
+        return row >= m_total ? row - m_total : row;
+    }
 
     // Hands `source` to `op` at window pixel (x, y) of the row whose RowIndex is `row`. The
     // caller has clipped the span to the window: 0 <= x and x + source.size() <= width.

@@ -212,27 +212,37 @@ void DrawGlyph(const SpanTarget& dst, const ClipRect& clip, const UnicodeFontFil
     const std::size_t rowBytes = glyph.RowBytes();
     // 127 columns, a slant of up to 63 and the bold column.
     std::array<std::uint16_t, 192> out;
-    for (std::int32_t r = 0; r < glyph.height; ++r) {
-        const std::int64_t y = gy + r;
-        if (y < clip.top || y >= clip.bottom) continue;
+    // The rows inside the clip, and the buffer index of the first.
+    const auto firstRow = static_cast<std::int32_t>(std::clamp<std::int64_t>(clip.top - gy, 0, glyph.height));
+    const auto endRow = static_cast<std::int32_t>(std::clamp<std::int64_t>(clip.bottom - gy, 0, glyph.height));
+    std::size_t rowIndex = firstRow < endRow ? dst.RowIndex(static_cast<std::int32_t>(gy + firstRow)) : 0;
+    for (std::int32_t r = firstRow; r < endRow; ++r, rowIndex = dst.NextRowIndex(rowIndex)) {
         const std::int32_t shift = italic ? (glyph.height - r - 1) / 2 : 0;
         const std::size_t span = static_cast<std::size_t>(glyph.width + shift + (bold ? 1 : 0));
-        std::fill_n(out.begin(), span, std::uint16_t{0});
-        const auto bits = glyph.rows.subspan(static_cast<std::size_t>(r) * rowBytes, rowBytes);
-        bool firstPixel = true;
-        for (std::int32_t col = 0; col < glyph.width; ++col) {
-            if ((bits[static_cast<std::size_t>(col >> 3)] & (0x80 >> (col & 7))) == 0) continue;
-            const std::uint16_t c = antiAlias && firstPixel ? half : colour;
-            firstPixel = false;
-            const auto at = static_cast<std::size_t>(col + shift);
-            out[at] = c;
-            if (bold) out[at + 1] = c;
-        }
         std::int64_t from = std::max<std::int64_t>(gx, clip.left);
         const std::int64_t to = std::min<std::int64_t>(gx + static_cast<std::int64_t>(span), clip.right);
         if (from >= to) continue;
+        const auto bits = glyph.rows.subspan(static_cast<std::size_t>(r) * rowBytes, rowBytes);
+        // A blank row writes nothing through the non-zero copy: most glyphs have several.
+        if (std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; })) continue;
+        std::fill_n(out.begin(), span, std::uint16_t{0});
+        bool firstPixel = true;
+        for (std::size_t byte = 0; byte < rowBytes; ++byte) {
+            const std::uint8_t eight = bits[byte];
+            if (eight == 0) continue;
+            for (std::int32_t bit = 0; bit < 8; ++bit) {
+                if ((eight & (0x80 >> bit)) == 0) continue;
+                const std::int32_t col = static_cast<std::int32_t>(byte) * 8 + bit;
+                if (col >= glyph.width) break;
+                const std::uint16_t c = antiAlias && firstPixel ? half : colour;
+                firstPixel = false;
+                const auto at = static_cast<std::size_t>(col + shift);
+                out[at] = c;
+                if (bold) out[at + 1] = c;
+            }
+        }
         dst.ApplyInRow(
-            SpanCopyNonZero, dst.RowIndex(static_cast<std::int32_t>(y)), static_cast<std::int32_t>(from),
+            SpanCopyNonZero, rowIndex, static_cast<std::int32_t>(from),
             std::span<const std::uint16_t>(out.data() + (from - gx), static_cast<std::size_t>(to - from)));
     }
 }

@@ -21,22 +21,25 @@ velmor::Result<UnicodeFontFile::Glyph> ReadUnicodeGlyph(std::span<const std::uin
     return glyph;
 }
 
-namespace {
-// The table entry of `c`; the file holds the whole table.
-std::uint32_t TableEntry(std::span<const std::uint8_t> file, char16_t c) {
-    velmor::ByteReader table(file.first(UnicodeFontFile::kTableBytes));
-    (void)table.seek(4 * std::size_t{c});
-    return table.readU32LE().valueOr(0);
-}
-}  // namespace
-
+// Text layout asks for the same glyphs many times a frame: this reads the table entry and the
+// header straight from the bytes, with the same checks as ReadUnicodeGlyph but no error text.
 std::optional<UnicodeFontFile::Glyph> UnicodeFontFile::Find(char16_t c) const {
     if (!HasTable()) return std::nullopt;
-    const std::uint32_t offset = TableEntry(m_bytes, c);
-    if (offset == 0) return std::nullopt;
-    auto glyph = ReadUnicodeGlyph(m_bytes, offset);
-    if (!glyph) return std::nullopt;
-    return *glyph;
+    const std::uint8_t* entry = m_bytes.data() + 4 * std::size_t{c};
+    const std::size_t offset = std::size_t{entry[0]} | std::size_t{entry[1]} << 8 |
+                               std::size_t{entry[2]} << 16 | std::size_t{entry[3]} << 24;
+    if (offset == 0 || offset > m_bytes.size() || m_bytes.size() - offset < 4) return std::nullopt;
+    const std::uint8_t* header = m_bytes.data() + offset;
+    Glyph glyph;
+    glyph.xOffset = static_cast<std::int8_t>(header[0]);
+    glyph.yOffset = static_cast<std::int8_t>(header[1]);
+    glyph.width = static_cast<std::int8_t>(header[2]);
+    glyph.height = static_cast<std::int8_t>(header[3]);
+    if (glyph.width < 1 || glyph.height < 1) return std::nullopt;
+    const std::size_t rows = glyph.RowBytes() * static_cast<std::size_t>(glyph.height);
+    if (m_bytes.size() - offset - 4 < rows) return std::nullopt;
+    glyph.rows = m_bytes.subspan(offset + 4, rows);
+    return glyph;
 }
 
 std::int32_t UnicodeFontFile::CountBrokenGlyphs() const {

@@ -150,14 +150,18 @@ void HTMLBox::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std:
     m_pitch = width;
     m_frames[0] =
         std::make_unique<PixelBlock>(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
-    const std::int32_t top = SizeOf(m_frameArt[1]).height, left = SizeOf(m_frameArt[3]).width;
-    m_textRect = HasFrame() ? ClipRect{left, top, width - left, height - top} : ClipRect{0, 0, width, height};
+    if (HasFrame()) {
+        const std::int32_t top = SizeOf(m_frameArt[1]).height, left = SizeOf(m_frameArt[3]).width;
+        m_textRect = ClipRect{left, top, width - left, height - top};
+    } else {
+        m_textRect = ClipRect{0, 0, width, height};
+    }
     if (m_scrollBar != nullptr) {
         const std::int32_t s = ScrollBarWidth();
         m_textRect.right -= s;
         if (m_textRect.bottom > m_textRect.top) m_scrollBar->SetGeometry(width - s, 0, height);
     }
-    Redraw();
+    Compose(true);
 }
 
 void HTMLBox::SetText(std::u16string_view html, std::uint16_t colour) {
@@ -201,8 +205,19 @@ void HTMLBox::DrawFrame(std::int32_t frameWidth) {
 }
 
 void HTMLBox::Redraw() {
+    Compose(false);
+}
+
+// `cleared`: the picture is known to be all 0 already (just made). A frameless document fills
+// its whole text area itself, so clearing first is only needed where something else shows.
+void HTMLBox::Compose(bool cleared) {
     PixelBlock& frame = *m_frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
+    const bool documentCovers =
+        m_document && !HasFrame() && m_width > 0 && m_height > 0 &&
+        frame.pixels.size() == static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) &&
+        m_textRect.left <= 0 && m_textRect.top <= 0 && m_textRect.right >= m_width &&
+        m_textRect.bottom >= m_height;
+    if (!cleared && !documentCovers) std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
     if (HasFrame()) DrawFrame(m_width - ScrollBarWidth());
     if (m_document) {
         const std::int32_t height = m_document->Render(frame.Pixels(), m_width, m_height, &m_textRect,

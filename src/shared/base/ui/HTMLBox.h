@@ -109,6 +109,7 @@ private:
     bool InText(std::int32_t x, std::int32_t y) const;
     std::int32_t ScrollBarWidth() const;
     void DrawFrame(std::int32_t frameWidth);
+    void Compose(bool cleared);
     void EmptyPlaceholder();
     void GrabFocus();
     void FollowLink(std::int32_t x, std::int32_t y);

@@ -593,10 +593,25 @@ private:
     void UseStyle(std::size_t run) {
         if (run < m_styles.size() && UnicodeGetStyle() != m_styles[run]) UnicodeSetStyle(m_styles[run]);
     }
-    static std::int32_t Advance(char16_t c) {
+    // Wrapping, the dots and drawing ask for the same advances many times over a walk: the ASCII
+    // ones are kept for the font and style they were measured in.
+    std::int32_t Advance(char16_t c) {
+        if (c >= m_advances.size()) return MeasuredAdvance(c);
+        const std::uint32_t style = UnicodeGetStyle();
+        const std::int32_t font = UnicodeGetFont();
+        if (style != m_advanceStyle || font != m_advanceFont) {
+            m_advances.fill(-1);
+            m_advanceStyle = style;
+            m_advanceFont = font;
+        }
+        std::int32_t& advance = m_advances[c];
+        if (advance < 0) advance = MeasuredAdvance(c);
+        return advance;
+    }
+    static std::int32_t MeasuredAdvance(char16_t c) {
         return c == u' ' || UnicodeHasGlyph(c) ? UnicodeCharWidth(c) : 0;
     }
-    static std::int64_t WidthOf(std::u16string_view text) {
+    std::int64_t WidthOf(std::u16string_view text) {
         std::int64_t width = 0;
         for (char16_t c : text) width += Advance(c);
         return width;
@@ -705,6 +720,9 @@ private:
     HTMLDocument& m_doc;
     std::size_t m_runCount = 0;
     std::vector<std::uint32_t> m_styles;
+    std::array<std::int32_t, 128> m_advances{};
+    std::uint32_t m_advanceStyle = 0;
+    std::int32_t m_advanceFont = -1;  // no font yet: the first look-up fills the table
     std::int64_t m_left = 0, m_right = 0, m_top = 0, m_topMargin = 0, m_bottomMargin = 0;
     bool m_wrap = true;
     std::int64_t m_endX = 0, m_endY = 0, m_endIndex = 0;
@@ -760,9 +778,9 @@ std::int32_t HTMLDocument::Render(std::span<std::uint16_t> buffer, std::int32_t 
         for (std::int64_t y = top; y < bottom; ++y)
             for (std::int64_t x = left; x < right; ++x) pixel(x, y) = Inverted(pixel(x, y));
     };
-    if (fill)
+    if (fill && clip.right > clip.left)
         for (std::int64_t y = clip.top; y < clip.bottom; ++y)
-            for (std::int64_t x = clip.left; x < clip.right; ++x) pixel(x, y) = m_backgroundColour;
+            std::fill_n(&pixel(clip.left, y), clip.right - clip.left, m_backgroundColour);
 
     StyleKeeper keep;
     const bool editable = (m_flags & kHtmlReadOnly) == 0;
