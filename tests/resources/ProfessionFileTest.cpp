@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "shared/base/resources/ProfessionFile.h"
@@ -68,6 +69,12 @@ TEST(ProfessionFile, MalformedTextsGiveSafeRecords) {
             for (const ProfessionSkill& skill : record.skills) EXPECT_LT(skill.id, kProfessionSkillNames);
         }
     }
+}
+
+TEST(ProfessionFile, AHugeDescriptionNumberLeavesRoomForTheTextAfterIt) {
+    const auto records = Read("Begin\n\tName\tWarrior\n\tDesc\t99999999999999\nEnd\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].description, std::numeric_limits<std::int32_t>::max() - 1);
 }
 
 TEST(ProfessionFile, MalformedCases) {

@@ -136,7 +136,9 @@ void ReadKeyLine(std::string_view line, ProfessionRecord& record) {
         }
         record.trueName = CutName(text, "true name");
     } else if (SameNoCase(key, "Desc")) {
-        record.description = Decimal(NextToken(rest, kKeySeparators));
+        // The screens ask for text number description + 1: held one below the largest number.
+        record.description =
+            std::min(Decimal(NextToken(rest, kKeySeparators)), std::numeric_limits<std::int32_t>::max() - 1);
     } else if (SameNoCase(key, "TopLevel")) {
         record.isTopLevel = SameNoCase(NextToken(rest, kKeySeparators), "true");
     } else if (SameNoCase(key, "Gump")) {
