@@ -262,6 +262,19 @@ void AudioOut::mixLocked(std::span<std::int16_t> out) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
         return;
     }
+    const bool anyVoice = std::any_of(m_voices.begin(), m_voices.end(),
+                                      [](const Voice& v) { return v.active && !v.paused && !v.lost; });
+    if (!anyVoice) {
+        // The music alone (or silence): the sum would be the input itself, already in range.
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        if (m_input) {
+            for (std::size_t at = 0; at < frames; at += kChunkFrames) {
+                const std::size_t n = std::min(kChunkFrames, frames - at);
+                m_input->pullFrames(out.subspan(at * 2, n * 2), m_options.rate);
+            }
+        }
+        return;
+    }
     while (done < frames) {
         const std::size_t n = std::min(kChunkFrames, frames - done);
         std::int32_t* sum = m_sum.data();

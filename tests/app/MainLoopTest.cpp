@@ -3,9 +3,14 @@
 #include "shared/base/app/MainLoop.h"
 
 #include "app/ServiceFakes.h"
+#include "shared/base/app/CApp.h"
 #include "shared/base/app/MainWindow.h"
 #include "shared/base/gumps/LoginScreens.h"
 #include "shared/base/net/socklib.h"
+#include "shared/base/render/GraphicManager.h"
+#include "shared/base/ui/CButtonGump.h"
+#include "shared/base/ui/ToggleControl.h"
+#include "shared/base/world/WorldFrame.h"
 #include "support/ClientFixture.h"
 
 namespace {
@@ -125,6 +130,64 @@ TEST_F(MainLoopTest, IdleMainMenuWakesOnlyForItsFrames) {
     EXPECT_LE(loop.WakeUps(), 10u * 25);
     EXPECT_GE(loop.WakeUps(), 10u * 20 - 1) << "fewer wake-ups than frames: frames were skipped";
     EXPECT_FALSE(CursorTimerRunning());
+}
+
+// The frame gate of the client: an idle main menu is drawn for a second after its last change
+// and then left alone; an event, a change of a gump's looks or a gump that animates brings
+// the frames back.
+TEST_F(MainLoopTest, FrameGateSkipsOnlyUnchangedFrames) {
+    Connections::CurrentConnection() = std::make_shared<CClientSock>();
+    InstallWorldFrame();
+    ShowNewMainMenu();
+    CApp::state().skipUnchangedFrames = true;
+    MainLoop loop(*window);
+    loop.SetReference(plat::tickMs());
+    const auto framesOver = [&](std::uint32_t ms) {
+        const std::uint32_t presented = GraphicManager::PresentedFrames();
+        const std::uint32_t until = plat::tickMs() + ms;
+        for (int pass = 0; static_cast<std::int32_t>(plat::tickMs() - until) < 0; ++pass) {
+            EXPECT_TRUE(loop.RunPass());
+            loop.Wait();
+            if (pass > 1000) break;
+        }
+        return GraphicManager::PresentedFrames() - presented;
+    };
+    // A world step draws every 100 ms: ten frames a second while anything may change.
+    const std::uint32_t settling = framesOver(10000);
+    EXPECT_GE(settling, 9u) << "the first second after the menu came is drawn";
+    EXPECT_LE(settling, 12u) << "an unchanged menu is drawn again and again";
+    EXPECT_EQ(framesOver(5000), 0u);
+
+    plat::headlessMainWindow()->injectEvent(MakeEvent(plat::EventType::Expose));
+    EXPECT_GE(framesOver(2000), 9u) << "an event";
+    EXPECT_EQ(framesOver(2000), 0u);
+
+    // A change no event told of: a gump moved, a picture of another size.
+    CAcctLoginGump* login = LoginScreens().accountLogin;
+    ASSERT_NE(login, nullptr);
+    login->m_savePassword->m_x += 1;
+    EXPECT_GE(framesOver(2000), 9u) << "a gump moved";
+    login->m_savePassword->m_visible = 0;
+    EXPECT_GE(framesOver(2000), 9u) << "a gump hidden";
+    EXPECT_EQ(framesOver(2000), 0u);
+
+    // The next button blinks once both entries hold text: every frame is drawn.
+    login->m_next->m_artBlink = login->m_next->m_artHover;
+    EXPECT_GE(framesOver(5000), 49u) << "a blinking button";
+    login->m_next->m_artBlink = 0;
+    EXPECT_GE(framesOver(2000), 9u);
+    EXPECT_EQ(framesOver(2000), 0u);
+
+    // A class made from a still one animates until it says otherwise.
+    struct Ticker : CButtonGump {
+        using CButtonGump::CButtonGump;
+    };
+    CGump* ticker = CreateGump<Ticker>(login, 0, 0, 0, ButtonKind::Push, 0, nullptr, 0, 0);
+    EXPECT_GE(framesOver(5000), 49u) << "an animating gump";
+    DeleteGump(ticker);
+    EXPECT_GE(framesOver(2000), 9u);
+    EXPECT_EQ(framesOver(2000), 0u);
+    EXPECT_GT(CApp::state().skippedFrames, 0u);
 }
 
 TEST_F(MainLoopTest, QuitEventEndsTheLoopThroughTheDestroyPath) {

@@ -154,6 +154,12 @@ TEST_F(HeadlessWindowTest, QuitSignalBecomesQuitEventAndEndsTheWait) {
     ::raise(SIGINT);
     ASSERT_TRUE(window->pollEvent(got));
     EXPECT_EQ(got.type, plat::EventType::Quit);
+    EXPECT_FALSE(window->pollEvent(got));
+
+    // Taken signals leave nothing in the pipe: the next wait sleeps out its time.
+    start = Clock::now();
+    window->waitForActivity({}, 100);
+    EXPECT_GE(ElapsedMs(start), 90);
 }
 
 TEST_F(HeadlessWindowTest, RecordsCursorCaptureAndTextInput) {

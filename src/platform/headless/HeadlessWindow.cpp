@@ -70,6 +70,7 @@ void HeadlessWindow::postEvent(const Event& event) {
         const char byte = 'e';
         // A full pipe is already readable: the byte only wakes the waiter.
         [[maybe_unused]] ssize_t written = ::write(m_wakeWrite, &byte, 1);
+        m_wakeBytes = true;
     }
 }
 
@@ -117,8 +118,10 @@ void HeadlessWindow::applyToState(const Event& event) {
 
 void HeadlessWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t timeoutMs) {
     for (PollEntry& entry : sockets) entry.readable = entry.writable = entry.failed = false;
-    // Drain before looking at the queue: a post after this point leaves a fresh byte.
-    if (m_wakeRead >= 0) {
+    // Drain before looking at the queue: a post after this point leaves a fresh byte. With no
+    // post since the last drain the pipe is empty and is not read (the loop waits here every
+    // frame); a byte whose flag is not yet set only ends the poll early, with its event queued.
+    if (m_wakeRead >= 0 && m_wakeBytes.exchange(false)) {
         char drain[64];
         while (::read(m_wakeRead, drain, sizeof drain) > 0) {
         }
@@ -142,6 +145,7 @@ void HeadlessWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t
     const int timeout = manualClock ? 0 : static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
     const int ready = poll(entries, timeout);
     for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i] = entries[i];
+    if (entries.back().readable) drainQuitSignalPipe();
     if (manualClock && ready == 0 && !hasPending()) sleepMs(timeoutMs);
 }
 

@@ -1,6 +1,7 @@
 // The headless window: an event queue that tests fill, and a display that keeps its frames.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -83,6 +84,8 @@ private:
     std::uint32_t m_cursorImages = 0;  // guarded by m_mutex
     int m_wakeRead = -1;               // a pipe that postEvent writes to, so a waiting thread wakes up
     int m_wakeWrite = -1;
+    // Set after a byte went into the pipe: a wait reads the pipe empty only then.
+    std::atomic<bool> m_wakeBytes{false};
     std::vector<PollEntry> m_waitEntries;  // waitForActivity's poll list, reused
 };
 

@@ -282,8 +282,9 @@ int poll(std::span<PollEntry> entries, int timeoutMs) {
     for (;;) {
         int wait = timeoutMs;
         if (timeoutMs > 0) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            // Rounded up: a wait cut to whole milliseconds below would end before its deadline
+            // and come back for the rest with a zero time-out, spinning.
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             wait = static_cast<int>(std::max<decltype(left)>(left, 0));
         }
         ready = ::poll(fds.data(), fds.size(), wait);

@@ -65,15 +65,19 @@ int quitSignalHandle() {
     return g_pipeRead.load();
 }
 
-bool takeQuitSignal() {
+void drainQuitSignalPipe() {
     const int fd = g_pipeRead.load();
-    if (fd >= 0) {
-        char drain[64];
-        while (::read(fd, drain, sizeof drain) > 0) {
-        }
+    if (fd < 0) return;
+    char drain[64];
+    while (::read(fd, drain, sizeof drain) > 0) {
     }
+}
+
+bool takeQuitSignal() {
     const int count = g_signalCount.load();
     int taken = g_takenCount.load();
+    if (taken >= count) return false;
+    drainQuitSignalPipe();
     while (taken < count) {
         if (g_takenCount.compare_exchange_weak(taken, count)) return true;
     }

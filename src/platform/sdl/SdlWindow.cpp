@@ -360,6 +360,7 @@ void SdlWindow::waitForActivity(std::span<PollEntry> sockets, std::uint32_t time
     auto pollNow = [&] {
         const int ready = entries.empty() ? 0 : poll(entries, 0);
         std::copy_n(entries.begin(), sockets.size(), sockets.begin());
+        if (signal.handle >= 0 && entries.back().readable) drainQuitSignalPipe();
         return ready > 0;
     };
     for (;;) {

@@ -501,6 +501,8 @@ int WinMain() {
     }
     MainLoop loop(*g_window);
     loop.SetReference(plat::tickMs());
+    // An unchanged picture is not composed and shown again: an idle client sleeps.
+    CApp::state().skipUnchangedFrames = true;
     const int code = loop.Run();
     TextManager::CloseJournalLog();
 

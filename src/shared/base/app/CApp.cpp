@@ -23,6 +23,7 @@
 #include "shared/base/login/ShardSwitch.h"
 #include "shared/base/media/MusicManager.h"
 #include "shared/base/media/SoundManager.h"
+#include "shared/base/net/CGMSSock.h"
 #include "shared/base/net/SendService.h"
 #include "shared/base/net/ShardConnection.h"
 #include "shared/base/net/TargetState.h"
@@ -53,6 +54,9 @@ namespace {
 
 constexpr std::uint32_t kFastStepMs = 32;   // the fast step runs when more than this passed
 constexpr std::uint32_t kWorldStepMs = 76;  // the world step runs when at least this passed
+// After any change the gate keeps drawing this long: what a click or key starts with a delay
+// of its own (a double click's timeout, a hover's popup) is drawn with no notice of its own.
+constexpr std::uint32_t kRedrawSettleMs = 1000;
 constexpr std::int64_t kKeepAliveSeconds = 60;
 
 void SetDefaultCharData(CAppState& app) {
@@ -232,6 +236,36 @@ void CApp::shutdown() {
     UnlockCursorTimer();
 }
 
+namespace {
+
+bool AnyConnectionOpen() {
+    for (const auto& record : Connections::List())
+        if (record->connection && record->connection->IsOpen()) return true;
+    const auto& current = Connections::CurrentConnection();
+    const auto& staff = GMSLink::Connection();
+    return (current && current->IsOpen()) || (staff && staff->IsOpen());
+}
+
+// The frame gate: whether this world step draws. When in doubt it draws: in the world (which
+// moves on its own), while any connection is open (packets change what gumps show), while a
+// gump animates, and for a while after any notice or any change of the gumps' looks.
+bool FrameWanted(CAppState& app, std::uint32_t now) {
+    if (!app.skipUnchangedFrames) return true;
+    bool changed = GraphicManager::TakeRedrawRequest();
+    const std::uint64_t print = CGumpManager::LooksPrint();
+    if (print != app.looksPrint) changed = true;
+    app.looksPrint = print;
+    if (LoginState().inWorld || GraphicManager::DeathFadeStep() != 0 || AnyConnectionOpen() ||
+        CGumpManager::FrameMustDraw())
+        changed = true;
+    if (changed) app.lastLooksChange = now;
+    if (now - app.lastLooksChange < kRedrawSettleMs) return true;
+    ++app.skippedFrames;
+    return false;
+}
+
+}  // namespace
+
 void CApp::Update(bool skipDrawing) {
     CAppState& app = state();
     const std::uint32_t now = plat::tickMs();
@@ -256,7 +290,7 @@ void CApp::Update(bool skipDrawing) {
         Weather().Update();
         Macros().UpdateMacro();
         if (app.mapCountdown > 0) --app.mapCountdown;
-        if (!skipDrawing) GraphicManager::DrawFrame();
+        if (!skipDrawing && FrameWanted(app, now)) GraphicManager::DrawFrame();
         KeepAlive(app, wallSecond);
         if (!Gumps().DesktopRestored()) Gumps().UpdateRestoreQueue();
     }

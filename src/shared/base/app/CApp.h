@@ -34,6 +34,13 @@ struct CAppState {
 
     std::uint32_t mapFilesMask = 0;
     int mapCountdown = 0;
+
+    // The frame gate: on, a world step draws its frame only when something may have changed
+    // the picture (the client's main loop turns it on; off, every world step draws).
+    bool skipUnchangedFrames = false;
+    std::uint64_t looksPrint = 0;      // CGumpManager::LooksPrint of the last world step
+    std::uint32_t lastLooksChange = 0;  // when the gate last saw a change
+    std::uint32_t skippedFrames = 0;    // frames the gate left undrawn
 };
 
 class CApp {
@@ -41,7 +48,7 @@ public:
     static void startup();
     static void shutdown();
     // The frame tick: the fast step (more than 32 ms), the world step (at least 76 ms) and,
-    // unless `skipDrawing`, the drawn frame.
+    // unless `skipDrawing` or the frame gate finds nothing changed, the drawn frame.
     static void Update(bool skipDrawing);
 
     static void LoadPlayerFile();

@@ -286,6 +286,8 @@ std::optional<std::uint32_t> TranslateAccelerator(const plat::Event& event) {
 }
 
 void MainWindowProc(const plat::Event& event) {
+    // Any event may change the picture: the frame gate draws the next frame.
+    GraphicManager::RequestRedraw();
     UpdateCursorVisibility();
     MainWindowState& main = MainWindow();
     if (event.type != plat::EventType::Char) main.dropNextChar = false;

@@ -20,6 +20,8 @@ public:
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
     bool IsInGameView() const override { return true; }
     bool IsGameAreaEdge() const override { return true; }
+    // A plain strip of art; while dragged it follows the mouse.
+    bool Animates() const override { return m_dragging; }
 
     std::int32_t m_which = 0;
     bool m_dragging = false;

@@ -27,6 +27,7 @@ class PictureGump : public CGump {
 public:
     PictureGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     bool IsTransparent() const override { return true; }
+    bool Animates() const override { return AnimatesUnlessExactly<PictureGump>(*this); }
     PixelBlock& Picture();
 };
 
@@ -39,6 +40,8 @@ public:
     void HandleMouseMove(std::int32_t x, std::int32_t y) override;
     void Update() override;
     void HandleEnter() override;
+    // A still picture; its children speak for themselves.
+    bool Animates() const override { return false; }
 };
 
 class CAcctLoginGump final : public PictureGump {
@@ -53,6 +56,8 @@ public:
     void HandleEscape() override;
     bool IsInGameView() const override { return true; }
     bool IsAcctLoginGump() const override { return true; }
+    // A still picture: the blinking of its next button is the button's own.
+    bool Animates() const override { return false; }
 
     // Whether the password may be remembered: the setting allows it and a secret store answers.
     bool PasswordSavingOn() const;

@@ -48,6 +48,9 @@ public:
     bool IsInGameView() const override { return true; }
     bool IsMapGump() const override { return true; }
     bool IsTransparent() const override { return true; }
+    // The world it shows is drawn by the world's own pass, which the frame gate never skips in
+    // the world; hidden (in the menus) it shows nothing.
+    bool Animates() const override { return m_visible != 0; }
 
     void SingleClick(std::int32_t x, std::int32_t y);
     static void DoubleClick(CObj* object);

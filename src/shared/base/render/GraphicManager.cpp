@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/Window.h"
 #include "shared/base/foundation/QZReport.h"
@@ -33,6 +34,7 @@ struct GraphicState {
     bool surface565 = false;
     std::int32_t deathFadeStep = 0;
     std::uint32_t presented = 0, lost = 0;
+    bool redrawRequested = true;
 };
 
 GraphicState g_graphics;
@@ -240,6 +242,13 @@ std::int32_t GraphicManager::DeathFadeStep() {
 }
 void GraphicManager::SetDeathFadeStep(std::int32_t step) {
     g_graphics.deathFadeStep = step;
+    RequestRedraw();
+}
+void GraphicManager::RequestRedraw() {
+    g_graphics.redrawRequested = true;
+}
+bool GraphicManager::TakeRedrawRequest() {
+    return std::exchange(g_graphics.redrawRequested, false);
 }
 bool GraphicManager::FullScreenActive() {
     return g_graphics.fullScreenActive;
@@ -256,9 +265,11 @@ std::uint32_t GraphicManager::LostFrames() {
 
 void GraphicManager::ClearBackBuffer() {
     std::fill(g_graphics.buffer.pixels.begin(), g_graphics.buffer.pixels.end(), 0);
+    RequestRedraw();
 }
 
 void GraphicManager::ClearGameViewArea() {
+    RequestRedraw();
     const SpanTarget target = GamePlayTarget();
     ZeroWindowRect(target, {0, 0, target.Width(), GetGamePlayHeight()});
 }
@@ -281,6 +292,7 @@ void CreateBackBufferDIB() {
     buffer.pitch = width;
     buffer.height = height;
     if (buffer.saveBuffer.size() < pixels) buffer.saveBuffer.resize(pixels);
+    GraphicManager::RequestRedraw();
     if (g_hooks.backBufferMade) g_hooks.backBufferMade();
 }
 

@@ -84,6 +84,12 @@ public:
 
     static void CreateInitialGumps();
     static void DrawFrame();
+    // The redraw notice of the frame gate that skips unchanged frames: whatever changes the
+    // picture outside the gumps' tree (an event, a new or cleared buffer, the death fade)
+    // asks for the next frame here. Starts raised, so the first frame is always drawn.
+    static void RequestRedraw();
+    // True once after each request.
+    static bool TakeRedrawRequest();
 
     static BackBuffer& Buffer();
     // The size the next CreateBackBufferDIB makes (the window's client size, or the mode's).

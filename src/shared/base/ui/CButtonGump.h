@@ -32,6 +32,11 @@ public:
 
     bool IsButtonGump() const override { return true; }
     std::int32_t ButtonActiveWhenMinimised() const override { return m_activeWhenMinimised; }
+    // Blinking changes the art every few updates, and a held button repeats or stays pressed
+    // with no event; otherwise the art follows clicks and hovering.
+    bool Animates() const override {
+        return AnimatesUnlessExactly<CButtonGump>(*this) || m_held || m_artBlink != 0;
+    }
     bool HitTest(std::int32_t x, std::int32_t y) override;
     void Draw(const ClipRect& clip) override;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;

@@ -71,6 +71,11 @@ void DeleteGumpOnRightClick(CGump& gump) {
 
 CGump::CGump() = default;
 
+bool CGump::Animates() const {
+    // A plain gump shows its frame and its children, nothing else.
+    return AnimatesUnlessExactly<CGump>(*this);
+}
+
 CGump::CGump(std::int32_t x, std::int32_t y, CGump* /*parent*/, CDrawItem* object, std::int32_t frameCount,
              std::int32_t width, std::int32_t height)
     : m_frameCount(std::max(frameCount, 0)),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "shared/base/render/SpanTarget.h"
@@ -90,6 +91,13 @@ public:
         return 0;
     }
 
+    // Whether the gump's looks may change with nothing telling the frame gate: a timer, an
+    // animation, state of other parts read while drawing. The gate skips a frame only when
+    // no gump animates and nothing else changed. Every class counts as animating but those
+    // that say otherwise, and a class speaks only for itself: one made from it animates
+    // again until it says otherwise too (see AnimatesUnlessExactly).
+    virtual bool Animates() const;
+
     // Links the gump in front of its new siblings: under `parent`, or at the top level. The
     // second argument is kept for its callers and ignored.
     void AddTo(CGump* parent, std::int32_t ignored = 1);
@@ -140,6 +148,13 @@ public:
     std::int32_t m_gridX = 0, m_gridY = 0;
     std::int32_t m_tooltip = kNoTooltip;
 };
+
+// The usual body of Animates for a class whose looks change only through its fields and
+// events: false for a gump of exactly class T, true for classes made from T.
+template <typename T>
+bool AnimatesUnlessExactly(const CGump& gump) {
+    return typeid(gump) != typeid(T);
+}
 
 // Gumps belong to the tree of the gump manager: a gump made with CreateGump is owned by its
 // parent (or the top-level list) from then on, and ends in DeleteGump, which every close,

@@ -470,6 +470,85 @@ void CGumpManager::PresentFrame(const ClipRect& r) {
     PresentBackBuffer();
 }
 
+namespace {
+
+// One value mixed into the print (a multiply and two shifts, as in splitmix64): cheap, and
+// any field that changes moves the print.
+void Fold(std::uint64_t& print, std::uint64_t value) {
+    std::uint64_t z = (print ^ value) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    print = z ^ (z >> 31);
+}
+
+void FoldPointer(std::uint64_t& print, const void* p) {
+    Fold(print, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+}
+
+// Front to back through `first` and its children; false when the walk met a broken gump.
+bool FoldTree(std::uint64_t& print, const CGump* first) {
+    for (const CGump* g = first; g != nullptr; g = g->m_next) {
+        if (!VELMOR_GUMP_VALID(g)) return false;
+        FoldPointer(print, g);
+        for (const std::int32_t field :
+             {g->m_x, g->m_y, g->m_width, g->m_height, g->m_pitch, g->m_currentFrame, g->m_frameCount,
+              g->m_artId, g->m_visible, g->m_minimized, std::int32_t{g->m_page}})
+            Fold(print, static_cast<std::uint32_t>(field));
+        for (const auto& frame : g->m_frames) {
+            FoldPointer(print, frame.get());
+            if (frame) FoldPointer(print, frame->pixels.data());
+        }
+        if (!FoldTree(print, g->m_firstChild)) return false;
+        Fold(print, 0xC1u);  // the end of the children: a gump moved between parents differs
+    }
+    return true;
+}
+
+bool AnyAnimates(const CGump* first) {
+    for (const CGump* g = first; g != nullptr; g = g->m_next) {
+        if (!VELMOR_GUMP_VALID(g)) return true;
+        if (g->Animates() || AnyAnimates(g->m_firstChild)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint64_t CGumpManager::LooksPrint() {
+    std::uint64_t print = 0xCBF29CE484222325ull;
+    // A broken tree is never taken for an unchanged one.
+    if (!FoldTree(print, firstGump)) Fold(print, plat::tickMs());
+    for (const CGump* g : {focusGump, mouseonGump, modalGump, toolTipGump, hoveredGump, helpTextGump,
+                           MouseManager::Capture()})
+        FoldPointer(print, g);
+    std::int32_t x = 0, y = 0;
+    MouseManager::GetMousePos(x, y);
+    for (const std::int32_t value : {x, y, MouseManager::GetCursorKind(), MouseManager::CurrentEntry(),
+                                     std::int32_t{MouseManager::CursorEnabled()},
+                                     std::int32_t{MouseManager::UsesSystemCursor()}, DisplayWindow().viewX,
+                                     DisplayWindow().viewY})
+        Fold(print, static_cast<std::uint32_t>(value));
+    const BackBuffer& buffer = GraphicManager::Buffer();
+    FoldPointer(print, buffer.pixels.data());
+    Fold(print, static_cast<std::uint32_t>(buffer.pitch));
+    Fold(print, static_cast<std::uint32_t>(buffer.height));
+    Fold(print, buffer.ringOffset);
+    return print;
+}
+
+bool CGumpManager::FrameMustDraw() {
+    if (AnyAnimates(firstGump)) return true;
+    if (!Config().useToolTips) return false;
+    // The drawing pass starts the hover and brings the tooltip up once it is due.
+    std::int32_t x = 0, y = 0;
+    MouseManager::GetMousePos(x, y);
+    CGump* g = GetGumpAt(x, y, nullptr, false);
+    if (g == nullptr || std::strcmp(g->m_debugName, "tutorial gump") == 0) return false;
+    if (g != hoveredGump) return true;
+    const char16_t* text = GetTooltipText(g->GetTooltip(x, y));
+    return text != nullptr && text[0] != 0;
+}
+
 const char16_t* CGumpManager::GetTooltipText(std::int32_t n) {
     if (n < 0) return nullptr;
     const char* code = LanguageManager::getUserLanguageCodeString();

@@ -92,6 +92,14 @@ public:
     // The tooltip text of number n, or null.
     static const char16_t* GetTooltipText(std::int32_t n);
 
+    // What the frame gate asks of the gumps. LooksPrint folds every gump's place, size, frame,
+    // art and showing, the tree's order, focus, mouse-over, capture, the modal box, the
+    // tooltip and the cursor into one number: a different number means a different picture.
+    static std::uint64_t LooksPrint();
+    // True while a gump animates (see CGump::Animates) or the drawing pass has a tooltip to
+    // bring up: the frame must then be drawn whatever the print says.
+    static bool FrameMustDraw();
+
     static CGump* OpenGump(CDrawItem* object, std::int32_t kind, CGump* parent, bool isContainer,
                            bool wantStatus);
     static CGump* ShowModalMessage(const char* text, CGump* owner, bool large, bool backToMainMenu,

@@ -39,6 +39,10 @@ CInputGump::~CInputGump() {
     if (m_owner != nullptr) m_owner->ForgetInputGump(this);
 }
 
+bool CInputGump::Animates() const {
+    return AnimatesUnlessExactly<CInputGump>(*this) || Config().frameCounter;
+}
+
 std::string CInputGump::FramePrefix() {
     const std::uint32_t now = plat::tickMs();
     const std::uint32_t elapsed = now - m_lastRedraw;

@@ -19,6 +19,9 @@ public:
     bool IsInputGump() const override { return true; }
     bool IsInGameView() const override { return true; }
     bool IsClosable() const override { return false; }
+    // The line is drawn again on keys and mode changes; the frame counter draws it again after
+    // every frame.
+    bool Animates() const override;
 
     void Redraw(const std::string& text, std::uint16_t hue, std::int32_t font);
     void RedrawUnicode(const std::u16string& text, std::uint16_t hue);

@@ -43,6 +43,9 @@ public:
     virtual void Redraw();
 
     bool IsInputControlGump() const override { return true; }
+    // The text is drawn again on keys, clicks, hovering and focus; a held entry times its
+    // long press.
+    bool Animates() const override { return AnimatesUnlessExactly<CInputControlGump>(*this) || m_held; }
     void Draw(const ClipRect& clip) override;
     bool HitTest(std::int32_t x, std::int32_t y) override;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
@@ -128,6 +131,7 @@ public:
     void Redraw() override;
     void HandleMouseMove(std::int32_t x, std::int32_t y) override;
     void HandleMouseMoveAway() override;
+    bool Animates() const override { return AnimatesUnlessExactly<CFramedInputControlGump>(*this) || m_held; }
 
     // The text hue now: the highlight hue over the hover hue over the entry's.
     std::uint16_t TextHue() const;

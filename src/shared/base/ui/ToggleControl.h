@@ -27,6 +27,8 @@ public:
     std::int32_t BoxArt() const;
 
     bool IsToggleControlGump() const override { return true; }
+    // The box changes with clicks and hovering alone.
+    bool Animates() const override { return AnimatesUnlessExactly<CToggleControlGump>(*this) || m_held; }
     void Draw(const ClipRect& clip) override;
     bool HitTest(std::int32_t x, std::int32_t y) override;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
