@@ -2,7 +2,9 @@
 // in the main menu with no input and no connection; after it settles, its share of a core and
 // the wake-ups of all its threads (context switches) are read from /proc over 10 s of real
 // time (VELMOR_IDLE_SECONDS), next to the targets: under 0.5% of a core, at most 25 wake-ups a
-// second. VELMOR_IDLE_CLIENT names another client binary to measure (an older build, say).
+// second. It runs twice: with the menu music (as a player has it) and with "Music=off", so
+// that the share of the music's synthesis shows. VELMOR_IDLE_CLIENT names another client
+// binary to measure (an older build, say).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -56,7 +58,8 @@ Usage Sample(pid_t pid) {
         usage.cpuNs += ns;
         std::istringstream status(ReadFile(task.path() / "status"));
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 usage.switches += std::strtoull(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
         }
     }
@@ -90,15 +93,18 @@ void BM_IdleMainMenu(benchmark::State& state) {
     const std::string binary = chosen != nullptr ? chosen : VELMOR_CLIENT_BINARY;
     const char* secondsSetting = std::getenv("VELMOR_IDLE_SECONDS");
     const int seconds = secondsSetting != nullptr ? std::max(std::atoi(secondsSetting), 1) : 10;
+    const bool music = state.range(0) != 0;
     const fs::path work = fs::temp_directory_path() / ("velmor-idle-" + std::to_string(::getpid()));
     fs::create_directories(work / "install");
     datagen::WriteSampleInstall(datagen::Install(work / "install"));
+    if (!music) std::ofstream(work / "install" / "qz.cfg", std::ios::app) << "Music=off\n";
     for (auto _ : state) {
         const pid_t pid = StartClient(binary, work);
         std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
         int status = 0;
         if (pid < 0 || ::waitpid(pid, &status, WNOHANG) != 0) {
-            state.SkipWithError(("the client stopped during start-up: " + ReadFile(work / "client.out")).c_str());
+            state.SkipWithError(
+                ("the client stopped during start-up: " + ReadFile(work / "client.out")).c_str());
             break;
         }
         const Usage before = Sample(pid);
@@ -116,14 +122,21 @@ void BM_IdleMainMenu(benchmark::State& state) {
         state.counters["wakeups_target"] = kTargetWakeUpsPerSecond;
         state.counters["threads"] = after.threads;
         std::printf(
-            "idle client over %.1f s: %.2f%% of a core (target under %.1f%%), %.1f wake-ups a second "
-            "(target at most %.0f), %d threads\n",
-            wall, core, kTargetCorePercent, wakeUps, kTargetWakeUpsPerSecond, after.threads);
+            "idle client (music %s) over %.1f s: %.2f%% of a core (target under %.1f%%), %.1f wake-ups "
+            "a second (target at most %.0f), %d threads\n",
+            music ? "on" : "off", wall, core, kTargetCorePercent, wakeUps, kTargetWakeUpsPerSecond,
+            after.threads);
     }
     std::error_code error;
     fs::remove_all(work, error);
 }
-BENCHMARK(BM_IdleMainMenu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleMainMenu)
+    ->ArgName("music")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

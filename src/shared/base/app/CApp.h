@@ -38,7 +38,7 @@ struct CAppState {
     // The frame gate: on, a world step draws its frame only when something may have changed
     // the picture (the client's main loop turns it on; off, every world step draws).
     bool skipUnchangedFrames = false;
-    std::uint64_t looksPrint = 0;      // CGumpManager::LooksPrint of the last world step
+    std::uint64_t looksPrint = 0;       // CGumpManager::LooksPrint of the last world step
     std::uint32_t lastLooksChange = 0;  // when the gate last saw a change
     std::uint32_t skippedFrames = 0;    // frames the gate left undrawn
 };

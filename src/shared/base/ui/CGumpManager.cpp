@@ -518,15 +518,15 @@ std::uint64_t CGumpManager::LooksPrint() {
     std::uint64_t print = 0xCBF29CE484222325ull;
     // A broken tree is never taken for an unchanged one.
     if (!FoldTree(print, firstGump)) Fold(print, plat::tickMs());
-    for (const CGump* g : {focusGump, mouseonGump, modalGump, toolTipGump, hoveredGump, helpTextGump,
-                           MouseManager::Capture()})
+    for (const CGump* g :
+         {focusGump, mouseonGump, modalGump, toolTipGump, hoveredGump, helpTextGump, MouseManager::Capture()})
         FoldPointer(print, g);
     std::int32_t x = 0, y = 0;
     MouseManager::GetMousePos(x, y);
-    for (const std::int32_t value : {x, y, MouseManager::GetCursorKind(), MouseManager::CurrentEntry(),
-                                     std::int32_t{MouseManager::CursorEnabled()},
-                                     std::int32_t{MouseManager::UsesSystemCursor()}, DisplayWindow().viewX,
-                                     DisplayWindow().viewY})
+    for (const std::int32_t value :
+         {x, y, MouseManager::GetCursorKind(), MouseManager::CurrentEntry(),
+          std::int32_t{MouseManager::CursorEnabled()}, std::int32_t{MouseManager::UsesSystemCursor()},
+          DisplayWindow().viewX, DisplayWindow().viewY})
         Fold(print, static_cast<std::uint32_t>(value));
     const BackBuffer& buffer = GraphicManager::Buffer();
     FoldPointer(print, buffer.pixels.data());
