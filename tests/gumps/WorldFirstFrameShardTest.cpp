@@ -62,6 +62,9 @@ class WorldFirstFrameOverShard : public LoginScreensFixture {
 protected:
     void SetUp() override {
         LoginScreensFixture::SetUp();
+        // The application as the program starts it: its settings, and the frame's gump pass
+        // over the world.
+        StartApp();
         Connections::shutdown();
         client.reset();
         Connections::CurrentConnection() = std::make_shared<CClientSock>();
@@ -182,12 +185,17 @@ protected:
                    CObjectManager::FindObj(testshard::kSampleWanderer) != nullptr;
         })) << "stage " << m_stage << " in game " << GetLoginLink().inGame << ": " << testsupport::ShardError(m_shard);
     }
-    // One frame tick of the main loop a frame later: the world steps and draws, and the frame
-    // is presented.
+    // The main loop's frame ticks, a frame apart, until the world step has presented a frame
+    // (every other tick or so); that frame.
     plat::Surface16 PresentFrame() {
-        clock.advance(CApp::state().frameInterval);
-        CApp::Update(false);
-        return plat::headlessMainWindow()->headlessDisplay().lastFrame();
+        plat::HeadlessDisplay& display = plat::headlessMainWindow()->headlessDisplay();
+        const std::uint32_t before = display.presentCount();
+        for (int tick = 0; tick < 4 && display.presentCount() == before; ++tick) {
+            clock.advance(CApp::state().frameInterval);
+            CApp::Update(false);
+        }
+        EXPECT_GT(display.presentCount(), before) << "no frame presented";
+        return display.lastFrame();
     }
     // The queued window events handled as the main loop handles them, then the connections
     // polled, until `done` holds.
