@@ -2,6 +2,7 @@
 // reply, and the toggles flip their settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "shared/base/net/LoginLink.h"
 #include "shared/base/resources/ConfigSettings.h"
 #include "shared/base/ui/CGumpManager.h"
+#include "shared/base/ui/DesktopFile.h"
 #include "shared/base/ui/DesktopSave.h"
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/OptionsGump.h"
@@ -104,6 +106,37 @@ TEST_F(AppMacroWorldTest, TheDesktopRestoreAndTheActionsAskTheWorldObjects) {
     (void)loose;
     CObjectManager::ReleaseAll();
     EXPECT_FALSE(hooks.insidePlayer(0x40000001));
+    DesktopHooks() = {};
+}
+
+TEST_F(AppMacroWorldTest, ASpellbookWindowIsSavedWithItsPageAndReopensAtIt) {
+    InstallDesktopHooks();
+    auto* player = new CPlayerMobile(1, 402, 0);
+    CItem* book = CObjectManager::NewItemOfClass(0x40000003, 3834, 0);
+    book->EquipOn(player, 1);  // in the hand
+    auto* window = CreateGump<CSpellbookGump>(nullptr, 150, 120, book);
+    window->NextSpread();
+    window->NextSpread();
+    window->Minimize();
+    const std::int32_t x = window->m_x, y = window->m_y;
+
+    const DesktopFile file = CollectDesktop();
+    const auto saved = std::find_if(file.records.begin(), file.records.end(),
+                                    [](const DesktopRecord& rec) { return rec.type == DesktopType::Spellbook; });
+    ASSERT_NE(saved, file.records.end());
+    EXPECT_EQ(saved->serial, 0x40000003u);
+    EXPECT_EQ((std::vector<std::int32_t>{saved->x, saved->y, saved->minimised, saved->page}),
+              (std::vector<std::int32_t>{x, y, 1, 5}));
+
+    DeleteGump(window);
+    TheDesktopRestore().Load(file.records, false, 0, false, 0);
+    auto* reopened = CreateGump<CSpellbookGump>(nullptr, -1, -1, book);
+    ASSERT_TRUE(PlaceRestoredGump(0x40000003, reopened));
+    EXPECT_EQ((std::vector<std::int32_t>{reopened->m_x, reopened->m_y, reopened->m_minimized, reopened->Spread()}),
+              (std::vector<std::int32_t>{x, y, 1, 5}));
+    DeleteGump(reopened);
+    TheDesktopRestore().Load({}, false, 0, false, 0);
+    CObjectManager::ReleaseAll();
     DesktopHooks() = {};
 }
 

@@ -107,6 +107,20 @@ TEST_F(SpellbookTest, OpeningSpreadFollowsTheLastSpellCastWhenHeld) {
     EXPECT_EQ(Open()->Spread(), 1);
 }
 
+TEST_F(SpellbookTest, ASavedPageShowsTheSpreadThatHoldsIt) {
+    Hold({1, 2});  // pages 9 and 10
+    CSpellbookGump* book = Open();
+    // Page 0 and a hostile page past the book (its contents may not have arrived yet) draw safely.
+    for (const auto& [page, spread] : std::vector<std::pair<std::int32_t, std::uint16_t>>{
+             {9, 9}, {10, 9}, {4, 3}, {1, 1}, {0, 1}, {-5, 1}, {255, 255}, {70000, 65535}}) {
+        book->ShowPage(page);
+        EXPECT_EQ(book->Spread(), spread) << page;
+    }
+    book->ShowPage(9);
+    book->PreviousSpread();
+    EXPECT_EQ(book->Spread(), 7) << "it turns from there";
+}
+
 TEST_F(SpellbookTest, TabsCornersAndIndexLines) {
     Hold({1, 2, 3, 10});
     CSpellbookGump* book = Open();

@@ -16,6 +16,7 @@
 #include "shared/base/ui/GumpManagerService.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/world/Walking.h"
+#include "support/SampleWorldFrame.h"
 #include "support/datagen/Animations.h"
 #include "support/harness/PixelProbe.h"
 #include "support/harness/Png.h"
@@ -23,8 +24,7 @@
 #include "world/MapFixture.h"
 
 #ifdef VELMOR_TESTS_ON_XVFB
-#include "XvfbWindow.h"
-#include "shared/base/render/DisplayWindow.h"
+#include "ShownFrame.h"
 #endif
 
 namespace {
@@ -76,40 +76,10 @@ TEST_F(WorldFirstFrame, ShowsTheSampleWorldAndAClickOnAnItemAsksForItsName) {
     for (int frame = 0; frame < 3; ++frame) DrawFrame();
     EXPECT_EQ(DrawFrame(), first) << "a still world draws the same frame again";
 
-    // The player, both mobiles and the corpses stand in the picture: their bodies' grey ramps
-    // are drawn over the land above each one's foot (a body 20 rows up, a corpse 5), and
-    // picked there.
-    const plat::Surface16 frame = m_session.display().lastFrame();
-    for (const auto& [serial, rise] : {std::pair{std::uint32_t{1}, 20},
-                                       {testshard::kSampleCorpseB, 5},
-                                       {testshard::kSampleGuard, 20},
-                                       {testshard::kSampleWanderer, 20}}) {
-        CObj* object = CObjectManager::FindObj(serial);
-        ASSERT_NE(object, nullptr) << serial;
-        std::int32_t cx = 0, cy = 0;
-        object->GetScreenAnchor(cx, cy);
-        cx -= World().viewX;
-        cy -= World().viewY + rise;
-        ASSERT_TRUE(cx >= 0 && cx < 640 && cy >= 0 && cy < 480) << serial << " at " << cx << "," << cy;
-        const velmor::harness::Rgb pixel =
-            velmor::harness::toRgb(frame.pixels[static_cast<std::size_t>(cy * frame.pitch + cx)]);
-        EXPECT_TRUE(pixel.r == pixel.g && pixel.g == pixel.b && pixel.r > 0)
-            << std::hex << serial << std::dec << " at " << cx << "," << cy << ": " << int(pixel.r) << ","
-            << int(pixel.g) << "," << int(pixel.b);
-        const CObj* picked = CObjectManager::GetObjAtScreenLoc(cx, cy);
-        ASSERT_NE(picked, nullptr) << std::hex << serial;
-        // The two corpses lie on one spot: either is the one under the pointer.
-        EXPECT_TRUE(picked == object || (object->IsCorpse() && picked->IsCorpse() &&
-                                         picked->m_x == object->m_x && picked->m_y == object->m_y))
-            << std::hex << serial;
-    }
-
-    // The leaves are drawn where the picking finds them.
-    CObj* leaves = CObjectManager::FindObj(testshard::kSampleLeaves);
-    ASSERT_NE(leaves, nullptr);
-    const std::int32_t x = (leaves->m_left + leaves->m_right) / 2 - World().viewX;
-    const std::int32_t y = (leaves->m_top + leaves->m_bottom) / 2 - World().viewY;
-    ASSERT_EQ(CObjectManager::GetObjAtScreenLoc(x, y), leaves) << x << "," << y;
+    // The player, both mobiles and the corpses stand in the picture, and the leaves are drawn
+    // where the picking finds them.
+    testsupport::ExpectSampleWorldDrawn(m_session.display().lastFrame());
+    const auto [x, y] = testsupport::SampleLeavesOnScreen();
     const std::size_t before = Sent().size();
     view->HandleLButtonDown(x, y);
     view->HandleLButtonUp(x, y);
@@ -134,24 +104,8 @@ TEST_F(WorldFirstFrame, TheSdlWindowShowsTheSameFirstFrame) {
     view = TheMapGump();
     gumps.SetWorldViewVisible(true);
     DrawFrame();
-    std::vector<velmor::test::Rgb8> expected;
-    for (const auto& p : velmor::harness::toRgbImage(m_session.display().lastFrame()).pixels)
-        expected.push_back({p.r, p.g, p.b});
-
-    velmor::test::XvfbWindow screen;
-    std::string why;
-    ASSERT_TRUE(screen.open(640, 480, &why)) << why;
-    DisplayWindow().window = screen.window();
-    const std::vector<velmor::test::Rgb8> shown = screen.showUntil([this] { DrawFrame(); }, expected, &why);
-    DisplayWindow().window = nullptr;
-    screen.close();
-
-    ASSERT_EQ(shown.size(), expected.size()) << why;
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (!(shown[i] == expected[i]) && wrong++ < 5)
-            ADD_FAILURE() << "pixel " << i % 640 << "," << i / 640 << " differs";
-    EXPECT_EQ(wrong, 0u);
+    velmor::test::ExpectSdlWindowShows(velmor::harness::toRgbImage(m_session.display().lastFrame()),
+                                       [this] { DrawFrame(); });
 }
 #endif
 

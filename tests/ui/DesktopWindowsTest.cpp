@@ -38,6 +38,7 @@ public:
     }
     Kind kind;
     std::uint32_t shown;
+    std::int32_t page = 0;  // of a spellbook
 };
 
 constexpr std::uint32_t kPlayer = 0x00001000, kBackpack = 0x40000001, kPouch = 0x40000002, kBook = 0x40000003,
@@ -54,6 +55,8 @@ protected:
             const auto* window = dynamic_cast<const KindWindow*>(&gump);
             return window ? window->shown : 0;
         };
+        hooks.bookPage = [](const CGump& gump) { return dynamic_cast<const KindWindow&>(gump).page; };
+        hooks.showBookPage = [](CGump& gump, std::int32_t page) { dynamic_cast<KindWindow&>(gump).page = page; };
         hooks.depthInPlayer = [this](std::uint32_t serial) {
             const auto found = m_depth.find(serial);
             return found == m_depth.end() ? 0 : found->second;
@@ -104,7 +107,7 @@ TEST_F(DesktopWindowsTest, SavedWindowsRestoreAtTheirPlacesContainersParentFirst
     Open(Kind::Chat, 0, 5, 400, 300, 70);
     Open(Kind::Container, kPouch, 200, 200);
     Open(Kind::Container, kBackpack, 100, 100);
-    Open(Kind::Spellbook, kBook, 150, 150)->m_page = 3;
+    Open(Kind::Spellbook, kBook, 150, 150)->page = 3;
     // Its parent at depth 3 has no window: the pass stops before it.
     Open(Kind::Container, kDeepBox, 250, 250);
 
@@ -156,9 +159,10 @@ TEST_F(DesktopWindowsTest, SavedWindowsRestoreAtTheirPlacesContainersParentFirst
     EXPECT_EQ((std::vector<std::int32_t>{skills->m_x, skills->m_y, skills->m_width, skills->m_height}),
               (std::vector<std::int32_t>{50, 60, 200, 300}));
     for (auto [serial, x] : {std::pair{kBackpack, 100}, {kBook, 150}, {kPouch, 200}}) {
-        KindWindow* window = Open(Kind::Container, serial, 0, 0);
+        KindWindow* window = Open(serial == kBook ? Kind::Spellbook : Kind::Container, serial, 0, 0);
         EXPECT_TRUE(PlaceRestoredGump(serial, window));
         EXPECT_EQ(window->m_x, x);
+        EXPECT_EQ(window->page, serial == kBook ? 3 : 0) << "the spellbook reopens at its saved page";
     }
     EXPECT_TRUE(TheDesktopRestore().finished());
 }

@@ -20,6 +20,7 @@
 #include "shared/base/app/IntroMovie.h"
 #include "shared/base/app/MainLoop.h"
 #include "shared/base/app/MainWindow.h"
+#include "shared/base/app/WalkingStart.h"
 #include "shared/base/chat/ChatDialog.h"
 #include "shared/base/chat/ChatGump.h"
 #include "shared/base/chat/GMChatGump.h"
@@ -36,7 +37,6 @@
 #include "shared/base/foundation/MonochromeMonitor.h"
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/foundation/Services.h"
-#include "shared/base/gumps/ContainerGump.h"
 #include "shared/base/gumps/Credits.h"
 #include "shared/base/gumps/GameWindowService.h"
 #include "shared/base/gumps/ItemWindows.h"
@@ -98,7 +98,6 @@
 #include "shared/base/world/MultiPreviewService.h"
 #include "shared/base/world/ObjLink.h"
 #include "shared/base/world/ObjectService.h"
-#include "shared/base/world/PathManager.h"
 #include "shared/base/world/Regions.h"
 #include "shared/base/world/WalkService.h"
 #include "shared/base/world/Walking.h"
@@ -209,23 +208,6 @@ void StartLighting() {
 void StopLighting() {
     ForgetCircleTransSettings();
     thelightthingie::shutdown();
-}
-
-// The path finder, and walking with what it asks of the windows and the mouse.
-void StartWalking() {
-    PathManager::startup();
-    InstallWalkingHooks();
-    WalkHooks& hooks = TheWalkHooks();
-    hooks.mouseNearCenter = [] { return MouseManager::IsNearCenter(); };
-    hooks.repositionBarks = [] { CGumpManager::RepositionBarks(); };
-    hooks.closeBankBox = CloseBankBoxGump;
-    hooks.closeOutOfReachContainers = CloseOutOfReachContainerGumps;
-    hooks.speechHue = [] { return CApp::state().speechHue; };
-    hooks.speechFont = [] { return CApp::state().speechFont; };
-}
-void StopWalking() {
-    RemoveWalkingHooks();
-    PathManager::shutdown();
 }
 
 // The gump manager, and the stand-ins of the game windows it makes by kind.

@@ -323,7 +323,16 @@ void InstallDesktopHooks() {
             return status->m_serial;
         else if (const auto* container = dynamic_cast<const CContainerGump*>(&gump))
             object = container->Container();
+        else if (const auto* book = dynamic_cast<const CSpellbookGump*>(&gump))
+            return book->Serial();
         return object != nullptr ? object->Serial() : 0;
+    };
+    hooks.bookPage = [](const CGump& gump) -> std::int32_t {
+        const auto* book = dynamic_cast<const CSpellbookGump*>(&gump);
+        return book != nullptr ? book->Spread() : 0;
+    };
+    hooks.showBookPage = [](CGump& gump, std::int32_t page) {
+        if (auto* book = dynamic_cast<CSpellbookGump*>(&gump)) book->ShowPage(page);
     };
     hooks.depthInPlayer = [](std::uint32_t serial) -> std::int32_t {
         const CObj* object = CObjectManager::FindObj(serial);

@@ -254,6 +254,12 @@ void CSpellbookGump::Redraw() {
     }
 }
 
+void CSpellbookGump::ShowPage(std::int32_t page) {
+    page = std::clamp(page, 1, 0xFFFF);
+    m_spread = static_cast<std::uint16_t>(page % 2 == 0 ? page - 1 : page);
+    Redraw();
+}
+
 void CSpellbookGump::NextSpread() {
     if (m_spread + 1 < PageCount()) m_spread = static_cast<std::uint16_t>(m_spread + 2);
     Redraw();

@@ -43,6 +43,10 @@ public:
     void Redraw() override;
     void NextSpread() override;
     void PreviousSpread() override;
+    // Shows the spread holding `page` (the saved page of a restored desktop): a spread starts
+    // on an odd page, and page 0 is the first spread. A page past the spells held shows blank
+    // until the book's contents arrive.
+    void ShowPage(std::int32_t page);
     void DoClick(std::int32_t x, std::int32_t y) override;
     void DoDoubleClick(std::int32_t x, std::int32_t y) override;
     // The content position of the spell listed under the point of an index spread, or -1.

@@ -131,7 +131,9 @@ void CollectContainers(DesktopFile& file) {
             if (serial == 0 || hooks.depthInPlayer(serial) != depth) continue;
             DesktopRecord rec = At(book ? DesktopType::Spellbook : DesktopType::Container, *gump);
             rec.serial = serial;
-            if (book) rec.page = gump->m_page;
+            // The record keeps the page in a byte: a book past page 255 reopens at its last
+            // spread that fits.
+            if (book && hooks.bookPage) rec.page = static_cast<std::uint8_t>(std::clamp(hooks.bookPage(*gump), 0, 255));
             container = container || !book;
             file.records.push_back(rec);
         }
@@ -441,7 +443,11 @@ bool PlaceRestoredGump(std::uint32_t serial, CGump* gump) {
     if (!rec) return false;
     if (gump) {
         PlaceOpened(gump, *rec);
-        if (TheDesktopRestore().fromDefaultDesktop()) gump->PlaceBesideGameArea();
+        if (gump->IsSpellbookGump()) {
+            if (DesktopHooks().showBookPage) DesktopHooks().showBookPage(*gump, rec->page);
+        } else if (TheDesktopRestore().fromDefaultDesktop()) {
+            gump->PlaceBesideGameArea();
+        }
         ClampPlace(gump->m_x, gump->m_y, gump->m_width, gump->m_height, CGumpManager::WindowWidth(),
                    CGumpManager::WindowHeight());
     }

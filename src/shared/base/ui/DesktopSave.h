@@ -29,6 +29,9 @@ struct DesktopWorldHooks {
     // The object a window shows: the mobile of a paperdoll or status window, the container of a
     // container window, the book of a spellbook window; 0 for none.
     std::function<std::uint32_t(const CGump& gump)> shownObject;
+    // The first page of the spread a spellbook window shows, and a saved one shown again.
+    std::function<std::int32_t(const CGump& book)> bookPage;
+    std::function<void(CGump& book, std::int32_t page)> showBookPage;
     // The container links from an object up to the player (1: worn or in the player's hand, or
     // lying directly in a worn container); 0 when it does not lie inside the player.
     std::function<std::int32_t(std::uint32_t serial)> depthInPlayer;
