@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct AlternateTimes {
@@ -32,11 +33,15 @@ struct ThreadCpuClock {
     }
 };
 
-template <typename Work, typename Baseline>
-AlternateTimes TimeAlternately(benchmark::State& state, Work&& work, Baseline&& baseline) {
+// As TimeAlternately, with `prepare` run untimed before each piece of work (to undo what the
+// last one did).
+template <typename Prepare, typename Work, typename Baseline>
+AlternateTimes TimeAlternatelyPrepared(benchmark::State& state, Prepare&& prepare, Work&& work,
+                                       Baseline&& baseline) {
     using Clock = ThreadCpuClock;
     Clock::duration workTime{}, baselineTime{};
     for (auto _ : state) {
+        prepare();
         const auto t0 = Clock::now();
         work();
         const auto t1 = Clock::now();
@@ -47,6 +52,12 @@ AlternateTimes TimeAlternately(benchmark::State& state, Work&& work, Baseline&& 
     }
     return {std::chrono::duration<double>(workTime).count(),
             std::chrono::duration<double>(baselineTime).count()};
+}
+
+template <typename Work, typename Baseline>
+AlternateTimes TimeAlternately(benchmark::State& state, Work&& work, Baseline&& baseline) {
+    return TimeAlternatelyPrepared(
+        state, [] {}, std::forward<Work>(work), std::forward<Baseline>(baseline));
 }
 
 // The baseline of the drawing benchmarks: a plain copy of `count` pixels that the compiler

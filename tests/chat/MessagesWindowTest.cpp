@@ -2,6 +2,7 @@
 // windows, driven by clicks and by a scripted staff-chat server whose received commands are
 // checked byte for byte (CR shown as '^', LF as '~').
 #include <algorithm>
+#include <typeinfo>
 
 #include "MessengerWindowFixture.h"
 
@@ -361,6 +362,72 @@ TEST_F(MessagesWindow, APresetMailWithAFixedRecipientSendsToDummy) {
     EXPECT_EQ(CurrentComposeWindow(), nullptr);
     EXPECT_EQ(Sent(1), (std::vector<std::string>{"/x^~To: <gm@x> \"Support\" (dummy)^~From: <42@mail.test> "
                                                  "\"Hero of Vale\"^~Subject: Help^~^~Stuck^~"}));
+}
+
+// A list built again shows its rows again for other entries: each must be what a row just made
+// would be, down to its cells' pictures and its place among the list's children.
+TEST_F(MessagesWindow, RowsShownAgainAreAsRowsJustMade) {
+    MessagesGump* window = OpenWith(Block(1, "anna", "bob", "0") + Block(2, "anna", "cid") +
+                                    Block(3, "anna", "dan", "0") + Block(4, "bob", "eve"));
+    MessageListGump& list = *window->List();
+    const auto expectAsNew = [&](const char* step) {
+        SCOPED_TRACE(step);
+        auto* fresh = CreateGump<MessageListGump>(nullptr, nullptr);
+        fresh->m_selStart = list.m_selStart;
+        fresh->m_selEnd = list.m_selEnd;
+        fresh->SetBounds(list.m_x, list.m_y, list.m_width, list.m_height, list.m_fromX, list.m_subjectX,
+                         list.m_dateX);
+        ASSERT_EQ(RowTexts(list), RowTexts(*fresh));
+        const auto childOrder = [](const MessageListGump& of) {
+            std::vector<std::ptrdiff_t> order;
+            for (CGump* child = of.m_firstChild; child != nullptr; child = child->m_next)
+                order.push_back(std::find(of.m_rows.begin(), of.m_rows.end(), child) - of.m_rows.begin());
+            return order;
+        };
+        EXPECT_EQ(childOrder(list), childOrder(*fresh));
+        for (std::size_t n = 0; n < list.m_rows.size(); ++n) {
+            const MessengerRowGump& shown = *Row(list, n);
+            const MessengerRowGump& made = *Row(*fresh, n);
+            EXPECT_EQ(typeid(shown), typeid(made)) << n;
+            EXPECT_EQ(std::vector({shown.m_x, shown.m_y, shown.m_width, shown.m_index}),
+                      std::vector({made.m_x, made.m_y, made.m_width, made.m_index}))
+                << n;
+            const PixelBlock* picture = shown.CurrentFrame();
+            ASSERT_EQ(picture != nullptr, made.CurrentFrame() != nullptr) << n;
+            if (picture != nullptr) EXPECT_EQ(picture->pixels, made.CurrentFrame()->pixels) << n;
+            ASSERT_EQ(shown.m_cells.size(), made.m_cells.size()) << n;
+            for (std::size_t c = 0; c < shown.m_cells.size(); ++c) {
+                const HTMLBox& a = *shown.m_cells[c];
+                const HTMLBox& b = *made.m_cells[c];
+                EXPECT_EQ(std::vector<std::uint32_t>({static_cast<std::uint32_t>(a.m_x),
+                                                      static_cast<std::uint32_t>(a.m_width), a.m_flags,
+                                                      a.m_textColour}),
+                          std::vector<std::uint32_t>({static_cast<std::uint32_t>(b.m_x),
+                                                      static_cast<std::uint32_t>(b.m_width), b.m_flags,
+                                                      b.m_textColour}))
+                    << n << " " << c;
+                EXPECT_EQ(a.m_frames[0]->pixels, b.m_frames[0]->pixels) << n << " " << c;
+            }
+        }
+        DeleteGump(fresh);
+    };
+    Press(*Row(list, 0));
+    ASSERT_EQ(list.m_rows.size(), 5u);
+    expectAsNew("the group opened, its first message selected");
+    // The read states flip: the rows shown again change their style.
+    Receive(u"/s  " + Block(1, "anna", "bob") + Block(2, "anna", "cid", "0") + Block(3, "anna", "dan") +
+                Block(4, "bob", "eve", "0"),
+            [] {
+                const std::optional<MessengerMessage> first = CopyMessengerMessage(0);
+                return first && first->read != 0;
+            });
+    expectAsNew("the read states flipped");
+    Press(*Row(list, 2));
+    EXPECT_EQ(list.m_selStart, 1);
+    expectAsNew("another message selected");
+    Press(*Row(list, 0));
+    ASSERT_EQ(list.m_rows.size(), 2u);
+    expectAsNew("the group closed");
 }
 
 TEST_F(MessagesWindow, TheAddressListScrollsByWholeRowsUpToItsRange) {

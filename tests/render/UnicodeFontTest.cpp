@@ -198,6 +198,9 @@ TEST_F(UnicodeFontTest, GlyphPixelsWithItalicBoldAntiAliasAndUnderline) {
         {"italic", 0x8, false, {"...#..", "...#..", "..#...", ".##...", "......"}},
         {"bold", 0x10, false, {"..##..", "..##..", "..##..", ".###..", "......"}},
         {"anti-aliased", 0, true, {"..h...", "..h...", "..h...", ".h#...", "......"}},
+        // The bold copy of the first pixel is halved too, unless a pixel of its own lies there.
+        {"bold anti-aliased", 0x10, true, {"..hh..", "..hh..", "..hh..", ".h##..", "......"}},
+        {"italic bold anti-aliased", 0x18, true, {"...hh.", "...hh.", "..hh..", ".h##..", "......"}},
         {"underlined", 0x20, false, {"..#...", "..#...", "..#...", ".##...", "####.."}},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "shared/base/chat/MessengerLists.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 #include "platform/Event.h"
@@ -52,6 +53,47 @@ template <typename List>
 List* ListOf(CGump& row) {
     return dynamic_cast<List*>(row.m_parent);
 }
+
+// The rows of the last build, shown again where a row of the same kind and width is wanted, so
+// that a list of 500 rows is not deleted and made again whenever it scrolls or its selection
+// moves; each is made over as a new row and its text laid out and drawn again. The ones left
+// over are deleted at the end.
+class SpareRows {
+public:
+    explicit SpareRows(MessengerListBase& list) : m_list(list) {
+        // From the last row to the first: the first row built takes the first row shown before.
+        for (auto it = list.m_rows.rbegin(); it != list.m_rows.rend(); ++it) {
+            auto* row = static_cast<MessengerRowGump*>(*it);
+            m_kinds[row->SpareKind()].push_back(row);
+        }
+        list.m_rows.clear();
+    }
+    ~SpareRows() {
+        for (auto& kind : m_kinds)
+            for (MessengerRowGump* row : kind) DeleteGump(row);
+    }
+    SpareRows(const SpareRows&) = delete;
+    SpareRows& operator=(const SpareRows&) = delete;
+
+    template <typename Row>
+    Row* Take(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t index, bool selected) {
+        std::vector<MessengerRowGump*>& spare = m_kinds[Row::kSpareKind];
+        while (!spare.empty()) {
+            auto* row = static_cast<Row*>(spare.back());
+            spare.pop_back();
+            if (row->m_width == std::max(width, 1)) {
+                row->Reuse(x, y, index, selected);
+                return row;
+            }
+            DeleteGump(row);
+        }
+        return CreateGump<Row>(&m_list, x, y, width, index, selected);
+    }
+
+private:
+    MessengerListBase& m_list;
+    std::array<std::vector<MessengerRowGump*>, 3> m_kinds;
+};
 
 }  // namespace
 
@@ -218,7 +260,7 @@ void MessageListGump::Redraw() {
 }
 
 void MessageListGump::RebuildRows() {
-    DeleteRows();
+    SpareRows spare(*this);
     struct Made {
         std::int32_t rows = 0, headers = 0, messages = 0;
     } made;
@@ -247,7 +289,7 @@ void MessageListGump::RebuildRows() {
             const bool open =
                 m_selStart >= static_cast<std::int32_t>(first) && m_selStart < static_cast<std::int32_t>(end);
             if (visible(y) && made.headers < static_cast<std::int32_t>(kMaxMessengerRows)) {
-                auto* row = CreateGump<MessageGroupRowGump>(this, m_left, y, width,
+                auto* row = spare.Take<MessageGroupRowGump>(m_left, y, width,
                                                             static_cast<std::int32_t>(first), false);
                 row->m_open = open;
                 row->AddCell(0, 15, width, MessengerGroupText(end - first, head.toName, head.fromName),
@@ -263,7 +305,7 @@ void MessageListGump::RebuildRows() {
                     const auto index = static_cast<std::int32_t>(i);
                     if (visible(y) && made.messages < static_cast<std::int32_t>(kMaxMessengerRows)) {
                         const bool selected = index >= m_selStart && index <= m_selEnd;
-                        auto* row = CreateGump<MessageRowGump>(this, m_left, y, width, index, selected);
+                        auto* row = spare.Take<MessageRowGump>(m_left, y, width, index, selected);
                         const std::uint32_t style = message.read != 0 ? kReadRowStyle : kUnreadRowStyle;
                         const std::int32_t from = m_fromX - m_left, subject = m_subjectX - m_left,
                                            date = m_dateX - m_left;
@@ -323,7 +365,7 @@ void AddressListGump::SetBounds(std::int32_t x, std::int32_t y, std::int32_t wid
 }
 
 void AddressListGump::RebuildRows() {
-    DeleteRows();
+    SpareRows spare(*this);
     const std::int32_t width = std::max(m_right - m_left, 1);
     std::int32_t y = m_top - m_scrollOffset;
     std::int32_t count = 0;
@@ -338,7 +380,7 @@ void AddressListGump::RebuildRows() {
             const MessengerAddress& entry = *addresses[static_cast<std::size_t>(i)];
             std::u16string text = entry.name;
             if (!entry.note.empty() && entry.marked == 0) text += u" (" + entry.note + u")";
-            auto* row = CreateGump<AddressRowGump>(this, m_left, y, width, i, i == m_selected);
+            auto* row = spare.Take<AddressRowGump>(m_left, y, width, i, i == m_selected);
             row->AddCell(0, 2, width, text, kReadRowStyle);
             if (i == m_selected) row->Invert(0);
             m_rows.push_back(row);
@@ -360,20 +402,70 @@ MessengerRowGump::MessengerRowGump(std::int32_t x, std::int32_t y, std::int32_t 
       m_selected(selected) {
     m_debugName = "MessengerRowGump";
     m_pitch = m_width;
-    m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(std::min(m_width, 4096)),
-                                               static_cast<std::uint16_t>(kMessengerRowHeight));
 }
 
+// A row that is not selected shows only black between its cells: its picture would be all 0, so
+// it gets none, and the row paints its rectangle 0 where the picture would have been copied. A
+// list of 500 rows would otherwise make and clear 500 pictures that are never drawn into.
+void MessengerRowGump::Draw(const ClipRect& clip) {
+    if (m_visible && CurrentFrame() == nullptr) {
+        const ClipRect mine = ScreenRect();
+        if (mine.left < clip.right && clip.left < mine.right && mine.top < clip.bottom &&
+            clip.top < mine.bottom) {
+            const ClipRect r = ClipGumpRect(clip, mine);
+            for (std::int32_t y = r.top; y < r.bottom && r.right > r.left; ++y) {
+                const std::span<std::uint16_t> out = CGumpManager::BackRow(y, r.left, r.right);
+                if (out.size() == static_cast<std::size_t>(r.right - r.left))
+                    std::fill(out.begin(), out.end(), std::uint16_t{0});
+            }
+        }
+    }
+    CGump::Draw(clip);
+}
+
+void MessengerRowGump::Reuse(std::int32_t x, std::int32_t y, std::int32_t index, bool selected) {
+    ForgetEverywhere();
+    for (HTMLBox* cell : m_cells) cell->ForgetEverywhere();
+    // In front of the rows built before it, as a row just made.
+    BringToFront(true);
+    m_x = m_keptX = m_minimizedX = x;
+    m_y = m_keptY = m_minimizedY = y;
+    m_index = index;
+    m_selected = selected;
+    m_frames[0].reset();
+    m_cellsFilled = 0;
+}
+
+// A row shown again keeps the cells it had where they have the same id and style, their pictures
+// too where the place is the same; from the first that differs on, its cells are made again, so
+// that they lie in the order of a new row's.
 HTMLBox* MessengerRowGump::AddCell(std::int32_t id, std::int32_t x, std::int32_t right,
                                    std::u16string_view text, std::uint32_t style) {
-    HTMLBox* cell = CreateHTMLBox(this, id, style, false);
-    cell->SetBounds(x, 0, std::max(right - 2 - x, 1), kMessengerRowHeight);
+    HTMLBox* cell = nullptr;
+    if (m_cellsFilled < m_cells.size()) {
+        if (m_cells[m_cellsFilled]->m_id == id && m_cells[m_cellsFilled]->m_flags == style) {
+            cell = m_cells[m_cellsFilled];
+        } else {
+            for (std::size_t i = m_cellsFilled; i < m_cells.size(); ++i) DeleteGump(m_cells[i]);
+            m_cells.resize(m_cellsFilled);
+        }
+    }
+    if (cell == nullptr) {
+        cell = CreateHTMLBox(this, id, style, false);
+        m_cells.push_back(cell);
+    }
+    ++m_cellsFilled;
+    const std::int32_t width = std::clamp(right - 2 - x, 1, 0xFFFF);
+    if (cell->m_x != x || cell->m_y != 0 || cell->m_width != width || cell->m_height != kMessengerRowHeight)
+        cell->SetBounds(x, 0, width, kMessengerRowHeight);
     cell->SetText(text, style == kUnreadRowStyle ? kUnreadColour : kReadColour);
-    m_cells.push_back(cell);
     return cell;
 }
 
 void MessengerRowGump::Invert(std::int32_t fromX) {
+    if (m_frames[0] == nullptr)
+        m_frames[0] = std::make_unique<PixelBlock>(static_cast<std::uint16_t>(std::min(m_width, 4096)),
+                                                   static_cast<std::uint16_t>(kMessengerRowHeight));
     InvertGumpRect(*this, ClipRect{fromX, 0, m_width, kMessengerRowHeight});
     // The cells cover the row: each shows the selection itself.
     for (HTMLBox* cell : m_cells) {

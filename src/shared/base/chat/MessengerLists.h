@@ -93,31 +93,46 @@ public:
     MessengerRowGump(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t index, bool selected);
     void HandleLButtonUp(std::int32_t x, std::int32_t y) override;
     void HandleMouseDrag(std::int32_t x, std::int32_t y) override;
+    void Draw(const ClipRect& clip) override;
     // A cell from x to right - 2 holding `text`.
     HTMLBox* AddCell(std::int32_t id, std::int32_t x, std::int32_t right, std::u16string_view text,
                      std::uint32_t style);
     // The selection's highlight, from `fromX` to the right edge.
     void Invert(std::int32_t fromX);
+    // The row of a list built again, shown at (x, y) for another entry as a row just made; its
+    // cells are filled again by AddCell.
+    void Reuse(std::int32_t x, std::int32_t y, std::int32_t index, bool selected);
+    // Which rows may be shown again as this one (one number per kind of row).
+    virtual std::size_t SpareKind() const = 0;
     std::int32_t m_index;
     bool m_selected;
     std::vector<HTMLBox*> m_cells;
+
+private:
+    std::size_t m_cellsFilled = 0;  // of m_cells, since the row was made or shown again
 };
 
 class MessageRowGump final : public MessengerRowGump {
 public:
     using MessengerRowGump::MessengerRowGump;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    static constexpr std::size_t kSpareKind = 0;
+    std::size_t SpareKind() const override { return kSpareKind; }
 };
 class MessageGroupRowGump final : public MessengerRowGump {
 public:
     using MessengerRowGump::MessengerRowGump;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    static constexpr std::size_t kSpareKind = 1;
+    std::size_t SpareKind() const override { return kSpareKind; }
     bool m_open = false;
 };
 class AddressRowGump final : public MessengerRowGump {
 public:
     using MessengerRowGump::MessengerRowGump;
     void HandleLButtonDown(std::int32_t x, std::int32_t y) override;
+    static constexpr std::size_t kSpareKind = 2;
+    std::size_t SpareKind() const override { return kSpareKind; }
 };
 
 // The text of a group's header row.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -203,6 +204,16 @@ void FillRow(const SpanTarget& dst, const ClipRect& clip, std::int64_t from, std
     }
 }
 
+// The byte with its bits in the opposite order: a glyph row's leftmost pixel is its most
+// significant bit, a row mask's is bit 0.
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            if ((b & (0x80u >> bit)) != 0) table[b] = static_cast<std::uint8_t>(table[b] | 1u << bit);
+    return table;
+}();
+
 // One glyph at column gx, row gy: italic slants it (row r moves right by (rows to the bottom
 // - 1) / 2), bold doubles each pixel to its right, anti-aliasing halves each row's first pixel.
 void DrawGlyph(const SpanTarget& dst, const ClipRect& clip, const UnicodeFontFile::Glyph& glyph,
@@ -216,6 +227,9 @@ void DrawGlyph(const SpanTarget& dst, const ClipRect& clip, const UnicodeFontFil
     const auto firstRow = static_cast<std::int32_t>(std::clamp<std::int64_t>(clip.top - gy, 0, glyph.height));
     const auto endRow = static_cast<std::int32_t>(std::clamp<std::int64_t>(clip.bottom - gy, 0, glyph.height));
     std::size_t rowIndex = firstRow < endRow ? dst.RowIndex(static_cast<std::int32_t>(gy + firstRow)) : 0;
+    // Text glyphs are narrow: a row, slanted and made bold, fits in one 64-bit mask whose set
+    // bits are its pixels, walked without testing every bit of every byte.
+    const bool masked = glyph.width + (italic ? (glyph.height - 1) / 2 : 0) + (bold ? 1 : 0) <= 64;
     for (std::int32_t r = firstRow; r < endRow; ++r, rowIndex = dst.NextRowIndex(rowIndex)) {
         const std::int32_t shift = italic ? (glyph.height - r - 1) / 2 : 0;
         const std::size_t span = static_cast<std::size_t>(glyph.width + shift + (bold ? 1 : 0));
@@ -223,6 +237,47 @@ void DrawGlyph(const SpanTarget& dst, const ClipRect& clip, const UnicodeFontFil
         const std::int64_t to = std::min<std::int64_t>(gx + static_cast<std::int64_t>(span), clip.right);
         if (from >= to) continue;
         const auto bits = glyph.rows.subspan(static_cast<std::size_t>(r) * rowBytes, rowBytes);
+        if (masked) {
+            std::uint64_t row = 0;
+            for (std::size_t byte = 0; byte < rowBytes; ++byte)
+                row |= std::uint64_t{kReversedBits[bits[byte]]} << (8 * byte);
+            if (glyph.width < 64) row &= (std::uint64_t{1} << glyph.width) - 1;
+            if (row == 0) continue;
+            const std::uint64_t lit = row << shift;
+            const auto lo = static_cast<std::size_t>(from - gx), hi = static_cast<std::size_t>(to - gx);
+            const std::uint64_t inClip = (hi >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hi) - 1) &
+                                         ~((std::uint64_t{1} << lo) - 1);
+            const std::uint64_t drawn = (bold ? lit | lit << 1 : lit) & inClip;
+            // Anti-aliasing halves the first pixel, and its bold copy unless a pixel of its own
+            // follows.
+            std::uint64_t halved = 0;
+            if (antiAlias) {
+                const int first = std::countr_zero(lit);
+                halved = std::uint64_t{1} << first;
+                if (bold && (lit >> (first + 1) & 1) == 0) halved |= halved << 1;
+                halved &= drawn;
+            }
+            // Colour 0 is not drawn, as through the non-zero copy.
+            const std::uint64_t full = colour != 0 ? drawn & ~halved : 0;
+            if (half == 0) halved = 0;
+            const std::span<std::uint16_t> pixels =
+                dst.RowSpan(rowIndex, static_cast<std::int32_t>(gx + static_cast<std::int64_t>(lo)), hi - lo);
+            if (!pixels.empty()) {
+                for (std::uint64_t m = full >> lo; m != 0; m &= m - 1)
+                    pixels[static_cast<std::size_t>(std::countr_zero(m))] = colour;
+                for (std::uint64_t m = halved >> lo; m != 0; m &= m - 1)
+                    pixels[static_cast<std::size_t>(std::countr_zero(m))] = half;
+                continue;
+            }
+            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(lo), hi - lo, std::uint16_t{0});
+            for (std::uint64_t m = full; m != 0; m &= m - 1)
+                out[static_cast<std::size_t>(std::countr_zero(m))] = colour;
+            for (std::uint64_t m = halved; m != 0; m &= m - 1)
+                out[static_cast<std::size_t>(std::countr_zero(m))] = half;
+            dst.ApplyInRow(SpanCopyNonZero, rowIndex, static_cast<std::int32_t>(from),
+                           std::span<const std::uint16_t>(out.data() + lo, hi - lo));
+            continue;
+        }
         // A blank row writes nothing through the non-zero copy: most glyphs have several.
         if (std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; })) continue;
         std::fill_n(out.begin(), span, std::uint16_t{0});

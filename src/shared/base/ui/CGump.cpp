@@ -99,22 +99,8 @@ CGump::~CGump() {
     // 2. The running walks step past this gump.
     if (CGumpManager::updateCursor == this) CGumpManager::updateCursor = m_next;
     if (CGumpManager::closeCursor == this) CGumpManager::closeCursor = m_next;
-    // 3. Capture, mouse-over and focus.
-    MouseManager::ReleaseCaptureOf(this);
-    if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
-    if (CGumpManager::focusGump == this) CGumpManager::KillFocus();
-    // Singletons and the tooltip's hover never keep a pointer to a gump that is gone.
-    for (CGump** kept : {&CGumpManager::hoveredGump, &CGumpManager::modalGump, &CGumpManager::toolTipGump,
-                         &CGumpManager::helpTextGump, &CGumpManager::optionsGump, &CGumpManager::radarGump,
-                         &CGumpManager::partyChatGump})
-        if (*kept == this) *kept = nullptr;
-    // 4. Message boxes owned by this gump, or that would give the focus back to it.
-    ForgetGumpInMessageBoxes(*this);
-    if (CGumpManager::Hooks().forgetMessageBoxOwner) CGumpManager::Hooks().forgetMessageBoxOwner(*this);
-    if (CGumpManager::Hooks().forgetResizeTarget) CGumpManager::Hooks().forgetResizeTarget(*this);
-    // 5. The object's links to this gump.
-    if (m_object != nullptr && CGumpManager::Hooks().forgetObjectGump)
-        CGumpManager::Hooks().forgetObjectGump(*m_object, *this);
+    // 3 to 5.
+    ForgetEverywhere();
     // 6. The children, front to back; their lose-focus routines are not called.
     const bool wasDeleting = CGumpManager::deletingChildren;
     CGump* const savedClose = CGumpManager::closeCursor;
@@ -136,6 +122,25 @@ CGump::~CGump() {
     // 8. The frames, and the marker.
     m_frames.clear();
     m_validationCode = 0;
+}
+
+void CGump::ForgetEverywhere() {
+    // 3. Capture, mouse-over and focus.
+    MouseManager::ReleaseCaptureOf(this);
+    if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
+    if (CGumpManager::focusGump == this) CGumpManager::KillFocus();
+    // Singletons and the tooltip's hover never keep a pointer to a gump that is gone.
+    for (CGump** kept : {&CGumpManager::hoveredGump, &CGumpManager::modalGump, &CGumpManager::toolTipGump,
+                         &CGumpManager::helpTextGump, &CGumpManager::optionsGump, &CGumpManager::radarGump,
+                         &CGumpManager::partyChatGump})
+        if (*kept == this) *kept = nullptr;
+    // 4. Message boxes owned by this gump, or that would give the focus back to it.
+    ForgetGumpInMessageBoxes(*this);
+    if (CGumpManager::Hooks().forgetMessageBoxOwner) CGumpManager::Hooks().forgetMessageBoxOwner(*this);
+    if (CGumpManager::Hooks().forgetResizeTarget) CGumpManager::Hooks().forgetResizeTarget(*this);
+    // 5. The object's links to this gump.
+    if (m_object != nullptr && CGumpManager::Hooks().forgetObjectGump)
+        CGumpManager::Hooks().forgetObjectGump(*m_object, *this);
 }
 
 void CGump::AddTo(CGump* parent, std::int32_t) {

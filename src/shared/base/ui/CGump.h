@@ -101,6 +101,9 @@ public:
     // Links the gump in front of its new siblings: under `parent`, or at the top level. The
     // second argument is kept for its callers and ignored.
     void AddTo(CGump* parent, std::int32_t ignored = 1);
+    // Capture, mouse-over, focus, the manager's singletons, message boxes, the resize target and
+    // the object let go of this gump, as when it is deleted: for a gump shown again as a new one.
+    void ForgetEverywhere();
     void BringToFront(bool keepFocus);
     void Move(std::int32_t dx, std::int32_t dy, bool clamp);
     void GumpToScreenCoords(std::int32_t& x, std::int32_t& y) const;

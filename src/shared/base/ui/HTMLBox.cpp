@@ -150,6 +150,7 @@ void HTMLBox::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std:
     m_pitch = width;
     m_frames[0] =
         std::make_unique<PixelBlock>(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    m_pictureBlank = true;
     if (HasFrame()) {
         const std::int32_t top = SizeOf(m_frameArt[1]).height, left = SizeOf(m_frameArt[3]).width;
         m_textRect = ClipRect{left, top, width - left, height - top};
@@ -209,8 +210,11 @@ void HTMLBox::Redraw() {
 }
 
 // `cleared`: the picture is known to be all 0 already (just made). A frameless document fills
-// its whole text area itself, so clearing first is only needed where something else shows.
+// its whole text area itself, so clearing first is only needed where something else shows; and
+// a picture still blank since it was made needs no fill with colour 0 either (a list of 500 rows
+// would write each of its cells twice).
 void HTMLBox::Compose(bool cleared) {
+    cleared = cleared || m_pictureBlank;
     PixelBlock& frame = *m_frames[0];
     const bool documentCovers =
         m_document && !HasFrame() && m_width > 0 && m_height > 0 &&
@@ -220,12 +224,14 @@ void HTMLBox::Compose(bool cleared) {
     if (!cleared && !documentCovers) std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint16_t{0});
     if (HasFrame()) DrawFrame(m_width - ScrollBarWidth());
     if (m_document) {
+        const bool fill = !HasFrame() && !(cleared && m_document->m_backgroundColour == 0);
         const std::int32_t height = m_document->Render(frame.Pixels(), m_width, m_height, &m_textRect,
-                                                       m_scrollPos, m_caret, m_selectionEnd, !HasFrame());
+                                                       m_scrollPos, m_caret, m_selectionEnd, fill);
         m_scrollRange = std::max(height - (m_textRect.bottom - m_textRect.top), 1);
     }
     if (m_scrollBar != nullptr) m_scrollBar->SetPosition(m_scrollPos, m_scrollRange);
     if (m_highlighted) InvertGumpRect(*this, m_textRect);
+    m_pictureBlank = m_pictureBlank && !HasFrame() && !m_document && !m_highlighted;
 }
 
 void HTMLBox::EmptyPlaceholder() {

@@ -119,6 +119,7 @@ private:
     void Insert(std::u16string_view text);
 
     std::unique_ptr<HTMLDocument> m_document;
+    bool m_pictureBlank = false;  // all 0 since it was made: nothing has been drawn into it yet
 };
 
 // A new box under `parent`, owned by the gump tree from then on.
