@@ -394,7 +394,9 @@ TEST_F(MessagesWindow, RowsShownAgainAreAsRowsJustMade) {
                 << n;
             const PixelBlock* picture = shown.CurrentFrame();
             ASSERT_EQ(picture != nullptr, made.CurrentFrame() != nullptr) << n;
-            if (picture != nullptr) EXPECT_EQ(picture->pixels, made.CurrentFrame()->pixels) << n;
+            if (picture != nullptr) {
+                EXPECT_EQ(picture->pixels, made.CurrentFrame()->pixels) << n;
+            }
             ASSERT_EQ(shown.m_cells.size(), made.m_cells.size()) << n;
             for (std::size_t c = 0; c < shown.m_cells.size(); ++c) {
                 const HTMLBox& a = *shown.m_cells[c];
