@@ -206,12 +206,20 @@ void FrameBurst(benchmark::State& state, const Bytes& packet) {
         const auto t0 = ThreadCpuClock::now();
         client->DecodeAndDispatch();
         const auto t1 = ThreadCpuClock::now();
-        // The baseline: the same burst walked by the packet table's lengths, nothing else.
+        // The baseline: the same burst walked by the same length table, reading only what
+        // any framer must: the id's entry, a variable packet's length field, and whether the
+        // whole packet is here.
         for (std::size_t at = 0; at < burst.size();) {
-            const unsigned id = burst[at];
-            std::size_t length = FixedPacketLength(id);
-            if (IsVariablePacket(id)) length = std::size_t{burst[at + 1]} << 8 | burst[at + 2];
-            at += std::max<std::size_t>(length, 1);
+            const std::uint16_t entry = PacketLengths[burst[at]];
+            if (entry == 0) break;
+            std::size_t length = entry;
+            if ((entry & kPacketVariable) != 0) {
+                if (burst.size() - at < 3) break;
+                length = std::size_t{burst[at + 1]} << 8 | burst[at + 2];
+                if (length < 3) break;
+            }
+            if (burst.size() - at < length) break;
+            at += length;
             ++walkedPackets;
         }
         benchmark::DoNotOptimize(walkedPackets);

@@ -1,6 +1,7 @@
 // Result<T>: a value or an error message, the return type of every reader and parser.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -39,21 +40,37 @@ private:
     std::variant<T, Error> m_state;
 };
 
+// Success is one null pointer: a function that succeeds (every packet handler, for each
+// packet) writes eight bytes, not a whole empty message, and its caller tests one word.
 template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)), m_failed(true) {}
+    Result(Error error) : m_error(std::make_unique<Error>(std::move(error))) {}
+    Result(const Result& other) : m_error(other.m_error ? std::make_unique<Error>(*other.m_error) : nullptr) {}
+    Result(Result&&) noexcept = default;
+    Result& operator=(const Result& other) {
+        if (this != &other) m_error = other.m_error ? std::make_unique<Error>(*other.m_error) : nullptr;
+        return *this;
+    }
+    Result& operator=(Result&&) noexcept = default;
 
-    bool ok() const { return !m_failed; }
+    bool ok() const { return m_error == nullptr; }
     explicit operator bool() const { return ok(); }
     void value() const {}
-    const Error& error() const& { return m_error; }
-    Error&& error() && { return std::move(m_error); }
+    // A success has no error: asked for one, it gives an empty message.
+    const Error& error() const& { return m_error ? *m_error : NoError(); }
+    Error&& error() && {
+        if (!m_error) m_error = std::make_unique<Error>();
+        return std::move(*m_error);
+    }
 
 private:
-    Error m_error;
-    bool m_failed = false;
+    static const Error& NoError() {
+        static const Error none;
+        return none;
+    }
+    std::unique_ptr<Error> m_error;
 };
 
 using Status = Result<void>;

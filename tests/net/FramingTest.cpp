@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/base/app/StateReset.h"
 #include "shared/base/foundation/QZReport.h"
@@ -81,6 +82,24 @@ TEST_F(Framing, PacketsAreFramedByTheTableAndHandledInOrder) {
     EXPECT_EQ(LastPacketId(), 0x1D);
     EXPECT_EQ(m_client->Stats(CMeteredSocket::kReceived).Count(0x1D), 2u);
     EXPECT_EQ(m_client->Stats(CMeteredSocket::kReceived).Bytes(0x1C), 5u);
+}
+
+TEST_F(Framing, TotalsAreTheSumsByIdWithTheFirstPollsTick) {
+    plat::ManualClock clock(5000);
+    plat::installClock(&clock);
+    Feed(Concat({DeleteObject(1), {0x1C, 0x00, 0x05, 'h', 'i'}}));
+    clock.advance(700);
+    // The group start is counted as it comes, its packet when the group ends.
+    Feed(Concat({{0x33, 0x01}, DeleteObject(2), {0x33, 0x00}, {0x55}}));
+    plat::installClock(nullptr);
+    const PacketStats& stats = m_client->Stats(CMeteredSocket::kReceived);
+    EXPECT_EQ(stats.Count(0x1D), 2u);
+    EXPECT_EQ(stats.Count(0x33), 1u);
+    const TrafficCounter totals = m_client->Counter(CMeteredSocket::kReceived);
+    EXPECT_EQ(totals.Packets(), 5u);
+    EXPECT_EQ(totals.Bytes(), 18u);
+    EXPECT_EQ(totals.FirstTick(), 5000u);
+    EXPECT_EQ(m_client->Counter(CMeteredSocket::kSent).Packets(), 0u);
 }
 
 TEST_F(Framing, IncompletePacketsWaitForTheRest) {

@@ -146,7 +146,9 @@ void Fill(Table& table) {
     table.names.fill(nullptr);
     for (const HandlerName& entry : kHandlerNames) {
         table.names[ToByte(entry.id)] = entry.name;
-        table.handlers[ToByte(entry.id)] = EmptyHandler;
+        // The grouping id stays null: the dispatcher's one check for a missing handler
+        // then sends it to the dispatcher's own handling too.
+        if (entry.id != PacketId::Grouping) table.handlers[ToByte(entry.id)] = EmptyHandler;
     }
 }
 

@@ -33,7 +33,8 @@ struct PacketContext {
 // returned as the error; the dispatcher logs it with the id and drops the packet.
 using PacketHandler = velmor::Status (*)(PacketContext& context, velmor::ByteReader body);
 
-// The handler of an id, or null for ids without one (those raise the "Oops" box).
+// The handler of an id, or null for ids without one (those raise the "Oops" box) and for
+// the grouping id, which the dispatcher handles itself.
 PacketHandler GetPacketHandler(std::uint8_t id);
 // The whole table, indexed by id: framing reads it once for each packet.
 const std::array<PacketHandler, 256>& PacketHandlerTable();

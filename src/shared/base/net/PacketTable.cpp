@@ -227,9 +227,24 @@ constexpr bool RowsInIdOrder() {
     return true;
 }
 static_assert(RowsInIdOrder(), "the packet table and PacketId disagree");
+
+// PacketLengths marks an id beyond the table with 0, so no fixed length may be 0.
+constexpr bool EveryFixedLengthAtLeastOne() {
+    for (const PacketRecord& row : kTable)
+        if (row.length == 0) return false;
+    return true;
+}
+static_assert(EveryFixedLengthAtLeastOne(), "a fixed packet length of 0 would never advance the framing");
+
+constexpr std::array<std::uint16_t, 256> LengthsOf(const std::array<PacketRecord, kPacketIdCount>& table) {
+    std::array<std::uint16_t, 256> lengths{};
+    for (const PacketRecord& row : table) lengths[ToByte(row.id)] = row.length;
+    return lengths;
+}
 }  // namespace
 
 const std::array<PacketRecord, kPacketIdCount> PacketTable = kTable;
+const std::array<std::uint16_t, 256> PacketLengths = LengthsOf(kTable);
 
 const char* PacketName(unsigned id) {
     return IsKnownPacketId(id) ? PacketTable[id].name : "unknown";

@@ -234,6 +234,9 @@ constexpr std::size_t kPacketIdCount = 0xCD;
 constexpr std::uint8_t kLastPacketId = ToByte(PacketId::LocalizedAffix);
 
 extern const std::array<PacketRecord, kPacketIdCount> PacketTable;
+// The table's length field for every byte value, 0 for an id beyond the table: framing
+// reads one entry for every packet, from 512 bytes instead of the whole table.
+extern const std::array<std::uint16_t, 256> PacketLengths;
 
 // True for ids the table lists; no other id can be framed.
 inline bool IsKnownPacketId(unsigned id) {

@@ -31,19 +31,20 @@ public:
     }
     std::uint32_t Count(std::uint8_t id) const { return m_count[id]; }
     std::uint64_t Bytes(std::uint8_t id) const { return m_bytes[id]; }
+    // Over every id.
+    std::uint32_t TotalCount() const;
+    std::uint64_t TotalBytes() const;
 
 private:
     std::array<std::uint32_t, 256> m_count{};
     std::array<std::uint64_t, 256> m_bytes{};
 };
 
+// The totals of one direction: its packets, their bytes and the tick of the first one.
 class TrafficCounter {
 public:
-    void Add(std::uint32_t length, std::uint32_t nowTick) {
-        ++m_packets;
-        m_bytes += length;
-        if (m_firstTick == 0) m_firstTick = nowTick;
-    }
+    TrafficCounter(std::uint32_t firstTick, std::uint32_t packets, std::uint64_t bytes)
+        : m_firstTick(firstTick), m_packets(packets), m_bytes(bytes) {}
     std::uint32_t FirstTick() const { return m_firstTick; }
     std::uint32_t Packets() const { return m_packets; }
     std::uint64_t Bytes() const { return m_bytes; }

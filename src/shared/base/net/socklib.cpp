@@ -221,10 +221,13 @@ void CMeteredSocket::CountBytes(Direction direction, std::size_t count) {
 
 void CMeteredSocket::CountPacket(Direction direction, std::uint8_t id, std::uint32_t length) {
     m_stats[direction].Add(id, length);
-    // The counter keeps only the first packet's tick: the clock is read for that one alone,
-    // not for each of the thousands of packets of a burst.
-    TrafficCounter& counter = m_counters[direction];
-    counter.Add(length, counter.FirstTick() == 0 ? plat::tickMs() : counter.FirstTick());
+    NoteFirstTick(direction);
+}
+
+void CMeteredSocket::NoteFirstTick(Direction direction) {
+    // Only the first packet's tick is kept: once it is, the clock is never read again.
+    if (m_firstTicks[direction] == 0 && m_stats[direction].TotalCount() > 0)
+        m_firstTicks[direction] = plat::tickMs();
 }
 
 CClientSock::DispatchLinks CClientSock::GetDispatchLinks() {
@@ -625,49 +628,57 @@ void CClientSock::DispatchWithoutHandler(std::span<const std::uint8_t> packet) {
     lastPacketId = id;
 }
 
-// The path of nearly every packet, kept small and inlined into the framing loop; groups,
-// ids without a handler and failed reads go out of line.
+// The path of nearly every packet, kept small and inlined into the framing loop; ids
+// without a handler and failed reads go out of line. Groups are the callers' business.
 [[gnu::always_inline]] inline void CClientSock::DispatchFramedInline(std::span<const std::uint8_t> packet,
-                                                                     std::optional<PacketContext>& context) {
-    if (m_grouping) [[unlikely]] {
-        DispatchInGroup(packet);
-        return;
-    }
+                                                                     FramingContext& context) {
     const std::uint8_t id = packet[0];
     ShardConnection* record = OwnRecord();
     if (record == nullptr) return;  // no record: nobody could handle it
     m_links.dispatchRecord = record;
 
     std::shared_ptr<CClientSock>& main = m_links.main;
-    if (m_streamMode && main.get() != this && !PassedBySecondary(id)) return;
+    if (m_streamMode && main.get() != this) [[unlikely]] {
+        if (!PassedBySecondary(id)) return;
+    }
 
-    CountPacket(kReceived, id, static_cast<std::uint32_t>(packet.size()));
+    m_stats[kReceived].Add(id, static_cast<std::uint32_t>(packet.size()));
 
     const PacketHandler handler = m_links.handlers[id];
-    if (handler == nullptr || id == kGroupPacket) [[unlikely]] {
+    if (handler == nullptr) [[unlikely]] {
         DispatchWithoutHandler(packet);
         return;
     }
     // The context holds only references that stay the same from packet to packet, apart
     // from the id and the record: it is made again only when the record changes.
-    if (!context || &context->record != record) [[unlikely]]
-        context.emplace(PacketContext{.id = static_cast<PacketId>(id),
-                                      .connection = *this,
-                                      .record = *record,
-                                      .mainConnection = main,
-                                      .retiredConnection = m_links.retired,
-                                      .login = m_links.login});
-    context->id = static_cast<PacketId>(id);
-    const std::size_t header = PacketHeaderSize(id);
-    const velmor::Status handled = handler(*context, velmor::ByteReader(packet.subspan(header)));
+    if (context.record != record) [[unlikely]] {
+        context.context.emplace(PacketContext{.id = static_cast<PacketId>(id),
+                                              .connection = *this,
+                                              .record = *record,
+                                              .mainConnection = main,
+                                              .retiredConnection = m_links.retired,
+                                              .login = m_links.login});
+        context.record = record;
+    }
+    context.context->id = static_cast<PacketId>(id);
+    // Set before the call, as no handler reads it: the id need not live across the call.
+    m_links.lastPacketId = id;
+    // The header size from the table entry, worked out here rather than kept from the
+    // framing: one value fewer to hold in a register.
+    const std::size_t header = 1 + ((PacketLengths[id] & kPacketVariable) >> 14);
+    const velmor::Status handled = handler(*context.context, velmor::ByteReader(packet.subspan(header)));
     if (!handled) [[unlikely]]
         ReportDropped(packet, handled.error().message);
-    m_links.lastPacketId = id;
 }
 
 void CClientSock::DispatchFramed(std::span<const std::uint8_t> packet) {
-    std::optional<PacketContext> context;
+    if (m_grouping) {
+        DispatchInGroup(packet);
+        return;
+    }
+    FramingContext context;
     DispatchFramedInline(packet, context);
+    NoteFirstTick(kReceived);
 }
 
 void CClientSock::ReportDropped(std::span<const std::uint8_t> packet, const std::string& why) {
@@ -687,55 +698,75 @@ void CClientSock::DecodeAndDispatch() {
     m_working =
         streamMode ? std::span<std::uint8_t>(m_decodedBuffer) : std::span<std::uint8_t>(m_receiveBuffer);
     m_workingLength = streamMode ? &m_decodedLength : &m_receiveLength;
-    std::span<std::uint8_t> working = m_working;
+    const std::span<std::uint8_t> working = m_working;
     std::size_t& length = *m_workingLength;
     m_frameBase = 0;
     m_stopFraming = false;
     m_openAtFraming = m_socket.valid();
 
+    // The whole length of the packet at `at`: 1 while nothing is here, 0 after a protocol
+    // error.
+    auto frame = [&](std::size_t at, std::size_t available) -> std::size_t {
+        if (available == 0) [[unlikely]]
+            return 1;
+        const std::uint8_t id = working[at];
+        const std::uint16_t entry = PacketLengths[id];
+        if (entry == 0) [[unlikely]] {
+            ProtocolError("packet id beyond the table", id);
+            return 0;
+        }
+        if ((entry & kPacketVariable) == 0) [[likely]]
+            return entry;
+        if (available < 3) [[unlikely]]
+            return 3;  // the length field is not all here yet
+        const std::size_t need = static_cast<std::size_t>(working[at + 1]) << 8 | working[at + 2];
+        if (need < 3) [[unlikely]] {
+            ProtocolError("variable packet length below 3", static_cast<unsigned>(need));
+            return 0;
+        }
+        return need;
+    };
+
     // The frame base lives in a register while packets are dispatched one by one; only the
     // group's bookkeeping, which works on the member, moves it otherwise.
     std::size_t frameBase = 0;
-    std::optional<PacketContext> context;
-    while (!FramingStopped()) {
-        const std::size_t at = frameBase + m_consumedCount;
-        const std::size_t available = length - at;
-        std::size_t need = 1;
-        if (available > 0) {
-            const std::uint8_t id = working[at];
-            if (!IsKnownPacketId(id)) {
-                ProtocolError("packet id beyond the table", id);
+    FramingContext context;
+    for (;;) {
+        if (m_grouping) [[unlikely]] {
+            if (FramingStopped()) break;
+            const std::size_t at = frameBase + m_consumedCount;
+            const std::size_t available = length - at;
+            const std::size_t need = frame(at, available);
+            if (need == 0) break;
+            m_frameBase = frameBase;
+            // A group that would not fit in the buffer is handled now, so the buffer can
+            // never fill up with a group that waits for its end.
+            if (m_consumedCount + need > kBufferSize) {
+                m_groupedPackets.Flush();
+            } else if (available >= need) {
+                DispatchInGroup(working.subspan(at, need));
+            } else {
                 break;
             }
-            if (!IsVariablePacket(id)) {
-                need = FixedPacketLength(id);
-            } else if (available < 3) {
-                need = 3;  // the length field is not all here yet
-            } else {
-                need = static_cast<std::size_t>(working[at + 1]) << 8 | working[at + 2];
-                if (need < 3) {
-                    ProtocolError("variable packet length below 3", static_cast<unsigned>(need));
-                    break;
-                }
-            }
-        }
-        // A group that would not fit in the buffer is handled now, so the buffer can never
-        // fill up with a group that waits for its end.
-        if (m_grouping && m_consumedCount + need > kBufferSize) {
-            m_frameBase = frameBase;
-            m_groupedPackets.Flush();
             frameBase = m_frameBase;
+            if (m_stopFraming) break;
             continue;
         }
+        // Outside a group nothing has been put aside: the packet starts at the base.
+        if (FramingStopped()) [[unlikely]]
+            break;
+        const std::size_t available = length - frameBase;
+        const std::size_t need = frame(frameBase, available);
         // A packet is framed as soon as all of it is here, a one-byte packet included.
-        if (available < need) break;
-        const bool wasGrouping = m_grouping;
-        m_frameBase = frameBase;
-        DispatchFramedInline(working.subspan(at, need), context);
-        // Outside a group nothing but this loop moves the base.
-        frameBase = wasGrouping ? m_frameBase : frameBase + need;
+        if (need == 0 || available < need) break;
+        const std::span<const std::uint8_t> packet = working.subspan(frameBase, need);
+        // Outside a group nothing but this loop moves the base, and the dispatch does not
+        // read it: moved first, it need not live across the handler's call.
+        frameBase += need;
+        DispatchFramedInline(packet, context);
     }
     m_frameBase = frameBase;
+    NoteFirstTick(kReceived);
 
     if (m_stopFraming) {
         // A closed connection keeps nothing: the rest of its stream is never framed.

@@ -70,12 +70,20 @@ public:
 
     const TrafficMeter& Meter(Direction direction) const { return m_meters[direction]; }
     const PacketStats& Stats(Direction direction) const { return m_stats[direction]; }
-    const TrafficCounter& Counter(Direction direction) const { return m_counters[direction]; }
+    // The totals are the sums of the statistics by id, so counting a packet is two
+    // additions; only the first packet's tick is kept apart.
+    TrafficCounter Counter(Direction direction) const {
+        return {m_firstTicks[direction], m_stats[direction].TotalCount(), m_stats[direction].TotalBytes()};
+    }
 
 protected:
+    // Takes the first packet's tick once some packet has been counted: framing counts a
+    // poll's packets by id and calls this once, so the clock is not read per packet.
+    void NoteFirstTick(Direction direction);
+
     TrafficMeter m_meters[2];
     PacketStats m_stats[2];
-    TrafficCounter m_counters[2];
+    std::uint32_t m_firstTicks[2] = {0, 0};
 };
 
 class CClientSock;
@@ -166,7 +174,13 @@ private:
     void DecodeStream();
     // DispatchPacket for a packet whose length framing has already checked.
     void DispatchFramed(std::span<const std::uint8_t> packet);
-    void DispatchFramedInline(std::span<const std::uint8_t> packet, std::optional<PacketContext>& context);
+    // The context handed to the handlers, made again only when the record changes.
+    struct FramingContext {
+        std::optional<PacketContext> context;
+        const ShardConnection* record = nullptr;
+    };
+    // The packet is counted in Stats; the caller notes the first tick.
+    void DispatchFramedInline(std::span<const std::uint8_t> packet, FramingContext& context);
     // The less common cases of a dispatch: a packet inside an open group; the grouping id
     // and ids without a handler; a handler's failed read.
     void DispatchInGroup(std::span<const std::uint8_t> packet);
