@@ -53,6 +53,16 @@ public:
         if (first < source.size()) op(m_pixels.first(source.size() - first), source.subspan(first));
     }
 
+    // The `count` buffer pixels from window pixel (x, y) of the row whose RowIndex is `row`,
+    // when they lie in one piece (not across the ring's seam); empty otherwise. The caller has
+    // clipped the span to the window: 0 <= x and x + count <= width.
+    std::span<std::uint16_t> RowPixels(std::size_t row, std::int32_t x, std::size_t count) const {
+        std::size_t at = row + static_cast<std::size_t>(x);
+        if (at >= m_total) at -= m_total;
+        if (count > m_total - at) return {};
+        return m_pixels.subspan(at, count);
+    }
+
     // Hands `source` to `op` at window pixel (x, y), cut to the window.
     void Apply(SpanOp op, std::int32_t x, std::int32_t y, std::span<const std::uint16_t> source) const;
 
