@@ -131,8 +131,9 @@ void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::i
                                       if (op == SpanCopy)
                                           std::copy(pixels.begin(), pixels.end(), to.begin());
                                       else
+                                          // Written whole, so that it runs on vectors.
                                           for (std::size_t i = 0; i < pixels.size(); ++i)
-                                              if (pixels[i] != 0) to[i] = pixels[i];
+                                              to[i] = pixels[i] != 0 ? pixels[i] : to[i];
                                       return;
                                   }
                               }
