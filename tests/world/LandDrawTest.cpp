@@ -268,4 +268,42 @@ TEST_F(Triangles, ClipAndBrokenTexturesAreRespected) {
     SUCCEED();
 }
 
+// A kept tile is the same pixels as its triangles drawn one after the other, when it is made,
+// when it is copied again, cut by a clip and across the ring's seam.
+TEST_F(Triangles, AKeptTileDrawsWhatItsTrianglesDraw) {
+    const auto tex = Quadrants(64);
+    struct Case {
+        std::array<std::int32_t, 4> corners, darkness;
+        ClipRect clip;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {3, 3, 3, 3}, {0, 0, 200, 200}},
+        {{5, -3, 2, 6}, {0, 7, 15, 2}, {0, 0, 200, 200}},
+        {{20, 1, -4, 9}, {31, 0, 12, 5}, {50, 45, 70, 90}},  // darkness rows change along rows
+        {{-6, 6, -6, 6}, {9, 1, 9, 1}, {0, 60, 200, 75}},
+    };
+    std::vector<std::uint16_t> direct(200 * 200), kept(200 * 200);
+    for (const std::uint32_t ringStart : {0u, 200u * 57u + 31u})
+        for (const Case& c : cases)
+            for (const std::array<bool, 2> shown : {std::array{true, true}, std::array{false, true}}) {
+                const std::int32_t L = 40, T = 60;
+                const auto& a = c.corners;
+                const std::array<TriangleVertex, 4> v{{{L + 22, T - 4 * a[0] - 1, 1, c.darkness[0]},
+                                                       {L + 46, T - 4 * a[1] + 22, 2, c.darkness[1]},
+                                                       {L + 23, T - 4 * a[2] + 45, 3, c.darkness[2]},
+                                                       {L, T - 4 * a[3] + 22, 4, c.darkness[3]}}};
+                const TileTriangles triangles{{{v[0], v[1], v[2]}, {v[2], v[3], v[0]}}};
+                std::fill(direct.begin(), direct.end(), 0x1234);
+                DrawTexturedTile(SpanTarget({200, 200, 200, std::span<std::uint16_t>(direct)}, ringStart),
+                                 {tex, 0, 0}, triangles, shown, false, c.clip);
+                for (int again = 0; again < 2; ++again) {
+                    std::fill(kept.begin(), kept.end(), 0x1234);
+                    DrawTexturedTile(SpanTarget({200, 200, 200, std::span<std::uint16_t>(kept)}, ringStart),
+                                     {tex, 0, 9}, triangles, shown, false, c.clip);
+                    EXPECT_EQ(kept, direct) << a[0] << " " << a[1] << " " << ringStart << " " << again;
+                }
+                EXPECT_NE(std::count(direct.begin(), direct.end(), 0x1234), 200 * 200);
+            }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // ArtItem: checking and reading run-length art items.
 #include "shared/base/render/ArtItem.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/ByteReader.h"
@@ -38,8 +39,10 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
         }
     }
     ArtItem item;
-    item.m_owner = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    item.m_bytes = *item.m_owner;
+    auto words = std::make_shared<std::vector<std::uint16_t>>((bytes.size() + 1) / 2, std::uint16_t{0});
+    std::memcpy(words->data(), bytes.data(), bytes.size());
+    item.m_bytes = {reinterpret_cast<const std::uint8_t*>(words->data()), bytes.size()};
+    item.m_owner = std::move(words);
     item.m_width = *width;
     item.m_height = *height;
     return item;

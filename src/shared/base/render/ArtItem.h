@@ -23,7 +23,8 @@
 // The item keeps its own copy of the bytes: the cache reuses the block an item was read from
 // for the next request on a CD install, and a caller may fetch several items before it draws.
 // Copies of an item share that copy (it never changes), so handing out a checked item again
-// costs no copy of its bytes.
+// costs no copy of its bytes. The copy is held in 16-bit words: every field and run starts at
+// an even byte, so on a little-endian host the drawers read runs straight from it.
 class ArtItem {
 public:
     ArtItem() = default;  // the null item: draws nothing, every pixel transparent
@@ -55,8 +56,18 @@ public:
     // The pixel at column x, row y; 0 where the point is transparent or outside the item.
     std::uint16_t Pixel(std::int32_t x, std::int32_t y) const;
 
+    // The `count` pixels whose bytes begin at `piece`, a part of a run ForEachRun handed out, as
+    // native words of the item's copy. Little-endian hosts only (there the stored pixels are
+    // the words).
+    std::span<const std::uint16_t> RunPixels(std::span<const std::uint8_t> piece) const {
+        static_assert(std::endian::native == std::endian::little);
+        const auto at = static_cast<std::size_t>(piece.data() - m_bytes.data());
+        return {m_owner->data() + at / 2, piece.size() / 2};
+    }
+
 private:
     std::uint16_t WordAt(std::size_t at) const {
+        if constexpr (std::endian::native == std::endian::little) return (*m_owner)[at / 2];
         return static_cast<std::uint16_t>(m_bytes[at] | m_bytes[at + 1] << 8);
     }
     std::size_t RowStart(std::int32_t row) const {
@@ -65,8 +76,9 @@ private:
                2 * std::size_t{WordAt(table + 2 * static_cast<std::size_t>(row))};
     }
 
-    std::shared_ptr<const std::vector<std::uint8_t>> m_owner;
-    std::span<const std::uint8_t> m_bytes;  // all of *m_owner
+    // The bytes, in whole words (an odd last byte padded with 0).
+    std::shared_ptr<const std::vector<std::uint16_t>> m_owner;
+    std::span<const std::uint8_t> m_bytes;  // the item's bytes in *m_owner
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
 };

@@ -113,8 +113,30 @@ void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y) {
 }
 
 void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
+    // Rows come top to bottom: the buffer row follows by a step, not a division.
+    std::int32_t rowY = INT32_MIN;
+    std::size_t row = 0;
     ForEachClippedArtSpan(item, g_target, clip, x, y,
                           [&](std::int32_t at, std::int32_t windowY, std::span<const std::uint16_t> pixels) {
-                              g_target.ApplyInRow(op, g_target.RowIndex(windowY), at, pixels);
+                              if (windowY != rowY) {
+                                  row = windowY == rowY + 1 ? g_target.NextRowIndex(row)
+                                                            : g_target.RowIndex(windowY);
+                                  rowY = windowY;
+                              }
+                              // The plain copies of statics and items run in this loop, not
+                              // through a call for each run.
+                              if (op == SpanCopyNonZero || op == SpanCopy) {
+                                  if (const std::span<std::uint16_t> to = g_target.RowPixels(row, at, pixels.size());
+                                      !to.empty()) {
+                                      if (op == SpanCopy)
+                                          std::copy(pixels.begin(), pixels.end(), to.begin());
+                                      else
+                                          // Written whole, so that it runs on vectors.
+                                          for (std::size_t i = 0; i < pixels.size(); ++i)
+                                              to[i] = pixels[i] != 0 ? pixels[i] : to[i];
+                                      return;
+                                  }
+                              }
+                              g_target.ApplyInRow(op, row, at, pixels);
                           });
 }

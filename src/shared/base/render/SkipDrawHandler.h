@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -64,7 +65,6 @@ void ForEachClippedArtSpan(const ArtItem& item, const SpanTarget& target, const 
     const std::int64_t top = std::max<std::int64_t>(std::int64_t{rect.top} - y, 0);
     const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.bottom} - y, item.Height());
     if (left >= right || top >= bottom) return;
-    std::array<std::uint16_t, 512> pixels;
     for (std::int64_t r = top; r < bottom; ++r) {
         const auto windowY = static_cast<std::int32_t>(y + r);
         item.ForEachRun(static_cast<std::int32_t>(r),
@@ -76,6 +76,12 @@ void ForEachClippedArtSpan(const ArtItem& item, const SpanTarget& target, const 
                             run = run.subspan(static_cast<std::size_t>(2 * (from - start)),
                                               static_cast<std::size_t>(2 * (to - from)));
                             auto at = static_cast<std::int32_t>(x + from);
+                            if constexpr (std::endian::native == std::endian::little) {
+                                // The item's own words: no copy of the run.
+                                visit(at, windowY, item.RunPixels(run));
+                                return;
+                            }
+                            std::array<std::uint16_t, 512> pixels;
                             while (!run.empty()) {
                                 const std::size_t count = std::min(run.size() / 2, pixels.size());
                                 DecodePixels(run.first(2 * count), pixels);

@@ -53,10 +53,11 @@ public:
         if (first < source.size()) op(m_pixels.first(source.size() - first), source.subspan(first));
     }
 
-    // The `count` pixels from window pixel (x, y) of the row whose RowIndex is `row`, for a drawer
-    // that writes them one by one; empty where they cross the ring's seam (ApplyInRow handles
-    // that). Clipped by the caller as for ApplyInRow.
-    std::span<std::uint16_t> RowSpan(std::size_t row, std::int32_t x, std::size_t count) const {
+    // The `count` buffer pixels from window pixel (x, y) of the row whose RowIndex is `row`,
+    // when they lie in one piece (not across the ring's seam; ApplyInRow handles that), for a
+    // drawer that writes them itself; empty otherwise. The caller has clipped the span to the
+    // window: 0 <= x and x + count <= width.
+    std::span<std::uint16_t> RowPixels(std::size_t row, std::int32_t x, std::size_t count) const {
         std::size_t at = row + static_cast<std::size_t>(x);
         if (at >= m_total) at -= m_total;
         if (count > m_total - at) return {};

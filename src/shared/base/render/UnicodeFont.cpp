@@ -261,7 +261,7 @@ void DrawGlyph(const SpanTarget& dst, const ClipRect& clip, const UnicodeFontFil
             const std::uint64_t full = colour != 0 ? drawn & ~halved : 0;
             if (half == 0) halved = 0;
             const std::span<std::uint16_t> pixels =
-                dst.RowSpan(rowIndex, static_cast<std::int32_t>(gx + static_cast<std::int64_t>(lo)), hi - lo);
+                dst.RowPixels(rowIndex, static_cast<std::int32_t>(gx + static_cast<std::int64_t>(lo)), hi - lo);
             if (!pixels.empty()) {
                 for (std::uint64_t m = full >> lo; m != 0; m &= m - 1)
                     pixels[static_cast<std::size_t>(std::countr_zero(m))] = colour;

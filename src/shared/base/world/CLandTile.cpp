@@ -46,7 +46,7 @@ TextureView LandTexture(std::int32_t tile) {
     }
     const CDHDCache::CacheItem item = CDHDCache::GetCacheItem(kFileTexIdx, kFileTexMaps, number);
     if (item.bytes.empty()) return {};
-    TextureView texture{item.bytes, item.extra};
+    TextureView texture{item.bytes, item.extra, number};
     if (!IsWholeTexture(texture)) {
         if (g_reportedTextures.insert(number).second)
             QZReport::warning(
@@ -225,17 +225,7 @@ void CStretchedLandTile::DrawClip(const ClipRect& clip) {
 
     const DrawWorld& world = World();
     const auto triangles = Triangles(m_left - world.viewX, 22 * m_isoRow - world.viewY);
-    const std::array<bool, 2> shown = ShownTriangles();
-    const bool grey = PlayerIsGhost();
-    const SpanTarget& target = GetSpanTarget();
-    for (std::size_t t = 0; t < 2; ++t) {
-        if (!shown[t]) continue;
-        const auto& v = triangles[t];
-        if (grey)
-            DrawTexturedTriangleGrey(target, texture, v[0], v[1], v[2], clip);
-        else
-            DrawTexturedTriangle(target, texture, v[0], v[1], v[2], clip);
-    }
+    DrawTexturedTile(GetSpanTarget(), texture, triangles, ShownTriangles(), PlayerIsGhost(), clip);
 }
 
 std::array<std::array<TriangleVertex, 3>, 2> CStretchedLandTile::Triangles(std::int32_t L,

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/GraphicManager.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
+#include "shared/base/resources/CDHDCache.h"
 
 LandTileRows BuildLandTileRows() {
     LandTileRows rows;
@@ -124,6 +126,105 @@ bool IsWholeTexture(const TextureView& texture) {
 
 namespace {
 
+// A texture's texels shaded by each darkness row, each row made when first drawn with: a texel
+// is then drawn by one look-up. Kept by texture number until the data cache's content changes
+// (as checked art is), and dropped whole when the rows outgrow their bound.
+struct ShadedTexture {
+    std::span<const std::uint8_t> bytes;  // the texels the rows were made from
+    std::int32_t side = 0;
+    std::array<std::vector<std::uint16_t>, 32> rows;
+};
+// What the drawers keep of the data files' content: emptied when that content changes and
+// when what it holds outgrows its bound.
+template <typename Map>
+struct KeptForContent {
+    Map entries;
+    std::uint32_t contentVersion = 0;
+    std::size_t bytes = 0;
+
+    Map& Current(std::size_t bound) {
+        if (const std::uint32_t version = CDHDCache::ContentVersion();
+            version != contentVersion || bytes > bound) {
+            entries.clear();
+            bytes = 0;
+            contentVersion = version;
+        }
+        return entries;
+    }
+};
+KeptForContent<std::unordered_map<std::int32_t, ShadedTexture>> g_shaded;
+constexpr std::size_t kShadedBytes = 16u << 20;
+
+ShadedTexture* ShadedTextureOf(const TextureView& texture, std::int32_t side) {
+    if (texture.number <= 0) return nullptr;
+    auto& cache = g_shaded;
+    ShadedTexture& shaded = cache.Current(kShadedBytes)[texture.number];
+    // The same number read again in the same content is the same texture; anything else
+    // (another size, another view of the bytes) starts afresh.
+    if (shaded.side != side || shaded.bytes.data() != texture.bytes.data() ||
+        shaded.bytes.size() != texture.bytes.size()) {
+        for (auto& row : shaded.rows) {
+            cache.bytes -= std::min(cache.bytes, 2 * row.size());
+            row = {};
+        }
+        shaded.side = side;
+        shaded.bytes = texture.bytes;
+    }
+    return &shaded;
+}
+
+// Row `row` of a shaded texture: every texel as the shading loop draws it.
+const std::uint16_t* ShadedRow(ShadedTexture& shaded, std::size_t row) {
+    std::vector<std::uint16_t>& texels = shaded.rows[row];
+    if (texels.empty()) {
+        const auto& red = g_channelScaleRed[row];
+        const auto& green = g_channelScaleGreen[row];
+        const auto& blue = g_channelScaleBlue[row];
+        const auto count = static_cast<std::size_t>(shaded.side) * static_cast<std::size_t>(shaded.side);
+        texels.resize(count);
+        for (std::size_t at = 0; at < count; ++at) {
+            const std::uint16_t texel = PixelAt(shaded.bytes, at);
+            texels[at] = static_cast<std::uint16_t>(red[(texel >> 10) & 31] | green[(texel >> 5) & 31] |
+                                                    blue[texel & 31]);
+        }
+        g_shaded.bytes += 2 * count;
+    }
+    return texels.data();
+}
+
+// n / span rounded toward zero (span > 0), from the reciprocal of the span: the double
+// quotient lies within one of the exact one while |n| < 2^50, and one step corrects it. Divisions
+// cost a row and an edge more than the rest of their set-up.
+std::int64_t QuotientTowardZero(std::int64_t n, std::int64_t span, double inverse) {
+    constexpr std::int64_t kNear = std::int64_t{1} << 50;
+    if (n >= kNear || n <= -kNear) return n / span;
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse);
+    const std::int64_t r = n - q * span;
+    if (n >= 0) {
+        if (r < 0)
+            --q;
+        else if (r >= span)
+            ++q;
+    } else {
+        if (r > 0)
+            ++q;
+        else if (r <= -span)
+            --q;
+    }
+    return q;
+}
+
+// 1 / n, for the spans and edge heights of tiles, which are short.
+constexpr std::int64_t kInverses = 256;
+const std::array<double, kInverses> g_inverses = [] {
+    std::array<double, kInverses> inverses{};
+    for (std::int64_t n = 1; n < kInverses; ++n) inverses[static_cast<std::size_t>(n)] = 1.0 / static_cast<double>(n);
+    return inverses;
+}();
+double Inverse(std::int64_t n) {
+    return n < kInverses ? g_inverses[static_cast<std::size_t>(n)] : 1.0 / static_cast<double>(n);
+}
+
 // An edge of the triangle: x, u, v and darkness in fixed point at its start row, and their
 // steps per row. Values at row y are start + (y - startY) * step, as stepping row by row gives.
 struct Edge {
@@ -142,10 +243,12 @@ struct Edge {
         d = std::int64_t{from.darkness} * (std::int64_t{1} << kFixedShift);
         const std::int64_t rows = std::int64_t{to.y} - from.y;
         if (rows <= 0) return;
-        dx = (std::int64_t{to.x} - from.x) * (std::int64_t{1} << kFixedShift) / rows;
-        du = (std::int64_t{tu} - fu) * (std::int64_t{1} << kFixedShift) / rows;
-        dv = (std::int64_t{tv} - fv) * (std::int64_t{1} << kFixedShift) / rows;
-        dd = (std::int64_t{to.darkness} - from.darkness) * (std::int64_t{1} << kFixedShift) / rows;
+        const double inverse = Inverse(rows);
+        dx = QuotientTowardZero((std::int64_t{to.x} - from.x) * (std::int64_t{1} << kFixedShift), rows, inverse);
+        du = QuotientTowardZero((std::int64_t{tu} - fu) * (std::int64_t{1} << kFixedShift), rows, inverse);
+        dv = QuotientTowardZero((std::int64_t{tv} - fv) * (std::int64_t{1} << kFixedShift), rows, inverse);
+        dd = QuotientTowardZero((std::int64_t{to.darkness} - from.darkness) * (std::int64_t{1} << kFixedShift),
+                                rows, inverse);
     }
     void At(std::int64_t y, std::int64_t& ox, std::int64_t& ou, std::int64_t& ov, std::int64_t& od) const {
         const std::int64_t k = y - startY;
@@ -184,50 +287,68 @@ bool FitsNarrow(std::int64_t first, std::int64_t step, std::int64_t steps) {
 template <typename Fixed, bool grey>
 [[gnu::noinline]] void ShadeSpan(const std::uint8_t* texture, std::int32_t side, std::uint32_t last, Fixed u,
                                  Fixed v, Fixed d, Fixed su, Fixed sv, Fixed sd, std::uint16_t* out,
-                                 std::size_t count) {
-    const auto& greyTable = GraphicManager::GreyTable();
+                                 std::size_t count, ShadedTexture* shaded) {
+    const std::uint16_t* greyTable = grey ? GraphicManager::GreyTable().data() : nullptr;
     const std::size_t pitch = static_cast<std::size_t>(side);
-    // The darkness row moves one way only: equal at both ends, it is the same throughout.
-    const auto rowOf = [](Fixed at) {
-        return static_cast<std::size_t>(std::clamp<Fixed>(at >> kFixedShift, 0, 31));
-    };
-    const std::size_t firstRow = rowOf(d);
-    const bool oneRow =
-        firstRow == rowOf(static_cast<Fixed>(std::int64_t{d} + static_cast<std::int64_t>(count - 1) * sd));
-    const auto texelAt = [&](Fixed tu, Fixed tv) {
-        // The masks keep every look-up inside its table whatever the corners were.
-        const std::size_t at = (static_cast<std::uint32_t>(tv >> kFixedShift) & last) * pitch +
-                               (static_cast<std::uint32_t>(tu >> kFixedShift) & last);
-        std::uint16_t texel;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&texel, texture + 2 * at, sizeof texel);
-        else
-            texel = static_cast<std::uint16_t>(texture[2 * at] | texture[2 * at + 1] << 8);
-        if constexpr (grey) texel = greyTable[texel & 0x7FFF];
-        return texel;
-    };
-    if (oneRow) {
-        const auto& red = g_channelScaleRed[firstRow];
-        const auto& green = g_channelScaleGreen[firstRow];
-        const auto& blue = g_channelScaleBlue[firstRow];
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint16_t texel = texelAt(u, v);
+    // Pixels of one darkness row, with that row's channel tables.
+    const auto shade = [&](std::size_t row, std::size_t n) {
+        if (shaded != nullptr) {
+            const std::uint16_t* texels = ShadedRow(*shaded, row);
+            for (std::size_t k = 0; k < n; ++k) {
+                out[k] = texels[(static_cast<std::uint32_t>(v >> kFixedShift) & last) * pitch +
+                                (static_cast<std::uint32_t>(u >> kFixedShift) & last)];
+                u += su;
+                v += sv;
+            }
+            out += n;
+            return;
+        }
+        const auto& red = g_channelScaleRed[row];
+        const auto& green = g_channelScaleGreen[row];
+        const auto& blue = g_channelScaleBlue[row];
+        for (std::size_t k = 0; k < n; ++k) {
+            // The masks keep every look-up inside its table whatever the corners were.
+            const std::size_t at = (static_cast<std::uint32_t>(v >> kFixedShift) & last) * pitch +
+                                   (static_cast<std::uint32_t>(u >> kFixedShift) & last);
+            std::uint16_t texel;
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(&texel, texture + 2 * at, sizeof texel);
+            else
+                texel = static_cast<std::uint16_t>(texture[2 * at] | texture[2 * at + 1] << 8);
+            if constexpr (grey) texel = greyTable[texel & 0x7FFF];
             out[k] = static_cast<std::uint16_t>(red[(texel >> 10) & 31] | green[(texel >> 5) & 31] |
                                                 blue[texel & 31]);
             u += su;
             v += sv;
         }
+        out += n;
+    };
+    // Pixel k has the darkness d + k * sd, which moves one way only: its row changes at a few
+    // pixels, so the span is shaded in runs of one row, each ending where the darkness first
+    // crosses into the next row.
+    const std::int64_t step = sd;
+    const auto rowOf = [](std::int64_t at) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(at >> kFixedShift, 0, 31));
+    };
+    // Most spans keep one row from end to end.
+    if (const std::size_t first = rowOf(d);
+        first == rowOf(std::int64_t{d} + static_cast<std::int64_t>(count - 1) * step)) {
+        shade(first, count);
         return;
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint16_t texel = texelAt(u, v);
-        const std::size_t row = rowOf(d);
-        out[k] = static_cast<std::uint16_t>(g_channelScaleRed[row][(texel >> 10) & 31] |
-                                            g_channelScaleGreen[row][(texel >> 5) & 31] |
-                                            g_channelScaleBlue[row][texel & 31]);
-        u += su;
-        v += sv;
-        d += sd;
+    for (std::size_t k = 0; k < count;) {
+        const std::int64_t at = std::int64_t{d} + static_cast<std::int64_t>(k) * step;
+        const std::size_t row = rowOf(at);
+        std::int64_t run = static_cast<std::int64_t>(count - k);
+        if (step > 0 && row < 31) {
+            const std::int64_t next = static_cast<std::int64_t>(row + 1) << kFixedShift;  // above `at`
+            run = std::min(run, (next - at + step - 1) / step);
+        } else if (step < 0 && row > 0) {
+            const std::int64_t floor = static_cast<std::int64_t>(row) << kFixedShift;  // at or below `at`
+            run = std::min(run, (at - floor) / -step + 1);
+        }
+        shade(row, static_cast<std::size_t>(run));
+        k += static_cast<std::size_t>(run);
     }
 }
 
@@ -245,6 +366,16 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
     const TriangleVertex& T = *v[top];
     const TriangleVertex& B = *v[bottom];
     const TriangleVertex& M = *v[3 - top - bottom];
+
+    // Every drawn pixel lies in the triangle's rows and, the left edge starting a pixel early,
+    // in columns min x - 1 to max x: a triangle that misses the clip needs no edges.
+    const ClipRect clip = IntersectRect(clipIn, target.Bounds());
+    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+    const std::int64_t firstRow = std::max<std::int64_t>(T.y, clip.top);
+    const std::int64_t lastRow = std::min<std::int64_t>(B.y, std::int64_t{clip.bottom} - 1);
+    if (firstRow > lastRow) return;
+    const std::int64_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    if (maxX + 1 < clip.left || minX - 1 >= clip.right) return;
 
     // The chains: each is one edge, or two joined at the middle vertex.
     Edge left, right, leftLower, rightLower;
@@ -278,13 +409,12 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         }
     }
 
-    const ClipRect clip = IntersectRect(clipIn, target.Bounds());
-    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    const std::int64_t firstRow = std::max<std::int64_t>(T.y, clip.top);
-    const std::int64_t lastRow = std::min<std::int64_t>(B.y, std::int64_t{clip.bottom} - 1);
     const std::uint32_t last = static_cast<std::uint32_t>(side - 1);
+    // The grey table is not the texture's: grey rows shade each texel as they draw it.
+    ShadedTexture* shaded = grey ? nullptr : ShadedTextureOf(texture, side);
     std::vector<std::uint16_t>& out = RowBuffer(static_cast<std::size_t>(clip.right - clip.left));
-    for (std::int64_t y = firstRow; y <= lastRow; ++y) {
+    std::size_t rowIndex = target.RowIndex(static_cast<std::int32_t>(firstRow));
+    for (std::int64_t y = firstRow; y <= lastRow; ++y, rowIndex = target.NextRowIndex(rowIndex)) {
         const bool lower = !flatTop && y > M.y;
         const Edge& le = lower && middleOnLeft ? leftLower : left;
         const Edge& re = lower && !middleOnLeft ? rightLower : right;
@@ -297,26 +427,34 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
         const std::int64_t from = std::max<std::int64_t>(xl, clip.left);
         const std::int64_t to = std::min<std::int64_t>(grey ? xr + 1 : xr, clip.right);
         if (from >= to) continue;  // before the divisions: most rows of a small clip miss it
-        const std::int64_t su = (ru - lu) / span, sv = (rv - lv) / span, sd = (rd - ld) / span;
+        const double inverse = Inverse(span);
+        const std::int64_t su = QuotientTowardZero(ru - lu, span, inverse);
+        const std::int64_t sv = QuotientTowardZero(rv - lv, span, inverse);
+        const std::int64_t sd = QuotientTowardZero(rd - ld, span, inverse);
         const std::int64_t skip = from - xl;
         const std::int64_t u = lu + skip * su, vv = lv + skip * sv, d = ld + skip * sd;
         const auto count = static_cast<std::size_t>(to - from);
         const auto steps = static_cast<std::int64_t>(count - 1);
+        // Straight into the target, unless the row crosses the ring's seam.
+        const std::span<std::uint16_t> direct = target.RowPixels(rowIndex, static_cast<std::int32_t>(from), count);
+        std::uint16_t* pixels = direct.empty() ? out.data() : direct.data();
         // Each value runs straight from its first to its last pixel: when both ends fit in 32
         // bits, so does every pixel between, and the narrow loop gives the same pixels.
         const bool narrow = FitsNarrow(u, su, steps) && FitsNarrow(vv, sv, steps) && FitsNarrow(d, sd, steps);
         const std::uint8_t* texels = texture.bytes.data();
         if (narrow && grey)
-            ShadeSpan<std::int32_t, true>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+            ShadeSpan<std::int32_t, true>(texels, side, last, u, vv, d, su, sv, sd, pixels, count, shaded);
         else if (narrow)
-            ShadeSpan<std::int32_t, false>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+            ShadeSpan<std::int32_t, false>(texels, side, last, u, vv, d, su, sv, sd, pixels, count, shaded);
         else if (grey)
-            ShadeSpan<std::int64_t, true>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
+            ShadeSpan<std::int64_t, true>(texels, side, last, u, vv, d, su, sv, sd, pixels, count, shaded);
         else
-            ShadeSpan<std::int64_t, false>(texels, side, last, u, vv, d, su, sv, sd, out.data(), count);
-        target.Apply(SpanCopy, static_cast<std::int32_t>(from), static_cast<std::int32_t>(y),
-                     std::span<const std::uint16_t>(out.data(), count));
+            ShadeSpan<std::int64_t, false>(texels, side, last, u, vv, d, su, sv, sd, pixels, count, shaded);
+        if (direct.empty())
+            target.ApplyInRow(SpanCopy, rowIndex, static_cast<std::int32_t>(from),
+                              std::span<const std::uint16_t>(out.data(), count));
     }
+
 }
 
 }  // namespace
@@ -329,4 +467,140 @@ void DrawTexturedTriangle(const SpanTarget& target, const TextureView& texture, 
 void DrawTexturedTriangleGrey(const SpanTarget& target, const TextureView& texture, const TriangleVertex& a,
                               const TriangleVertex& b, const TriangleVertex& c, const ClipRect& clip) {
     RasteriseTriangle(target, texture, a, b, c, clip, true);
+}
+
+namespace {
+
+// A drawn tile: its pixels as runs, placed from the corner of the box around its vertices.
+struct TileSprite {
+    struct Run {
+        std::int32_t row = 0, column = 0, count = 0;
+        std::uint32_t first = 0;  // into pixels
+    };
+    std::vector<Run> runs;  // row by row, left to right
+    std::vector<std::uint16_t> pixels;
+};
+// What a tile's pixels follow: the texture, which triangles are shown and the vertices
+// relative to the box's corner.
+using TileKey = std::array<std::int32_t, 3 + 6 * 4>;
+struct TileKeyHash {
+    std::size_t operator()(const TileKey& key) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::int32_t v : key) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+KeptForContent<std::unordered_map<TileKey, TileSprite, TileKeyHash>> g_tiles;
+constexpr std::size_t kTileBytes = 8u << 20;
+// No pixel the shading writes has bit 15 set: it marks the pixels no triangle reached.
+constexpr std::uint16_t kUndrawn = 0xFFFF;
+// Tiles are small; a larger box (corners far apart) is drawn directly.
+constexpr std::int64_t kMaxTileSide = 512;
+
+const TileSprite* TileSpriteOf(const TextureView& texture, const TileTriangles& triangles,
+                               std::array<bool, 2> shown, std::int32_t& originX, std::int32_t& originY) {
+    std::int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+    for (const auto& triangle : triangles)
+        for (const TriangleVertex& v : triangle) {
+            minX = std::min<std::int64_t>(minX, v.x);
+            maxX = std::max<std::int64_t>(maxX, v.x);
+            minY = std::min<std::int64_t>(minY, v.y);
+            maxY = std::max<std::int64_t>(maxY, v.y);
+        }
+    // Drawn columns run from min x - 1 to max x (the grey form's one more stays inside too).
+    const std::int64_t width = maxX - minX + 3, height = maxY - minY + 1;
+    if (width > kMaxTileSide || height > kMaxTileSide || minX <= INT32_MIN + 1) return nullptr;
+    originX = static_cast<std::int32_t>(minX - 1);
+    originY = static_cast<std::int32_t>(minY);
+
+    auto& cache = g_tiles;
+    auto& sprites = cache.Current(kTileBytes);
+    TileKey key{};
+    key[0] = texture.number;
+    key[1] = texture.sizeCode;
+    key[2] = (shown[0] ? 1 : 0) | (shown[1] ? 2 : 0);
+    std::size_t at = 3;
+    for (const auto& triangle : triangles)
+        for (const TriangleVertex& v : triangle) {
+            key[at++] = v.x - originX;
+            key[at++] = v.y - originY;
+            key[at++] = v.corner;
+            key[at++] = v.darkness;
+        }
+    const auto [found, added] = sprites.try_emplace(key);
+    TileSprite& sprite = found->second;
+    if (!added) return &sprite;
+
+    // Drawn once into a box of its own, as the window would be drawn.
+    const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+    std::vector<std::uint16_t> box(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kUndrawn);
+    const SpanTarget boxTarget({w, h, w, std::span<std::uint16_t>(box)});
+    const ClipRect whole{0, 0, w, h};
+    for (std::size_t t = 0; t < 2; ++t) {
+        if (!shown[t]) continue;
+        std::array<TriangleVertex, 3> v = triangles[t];
+        for (TriangleVertex& corner : v) {
+            corner.x -= originX;
+            corner.y -= originY;
+        }
+        DrawTexturedTriangle(boxTarget, texture, v[0], v[1], v[2], whole);
+    }
+    for (std::int32_t row = 0; row < h; ++row) {
+        const std::uint16_t* line = box.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
+        for (std::int32_t column = 0; column < w;) {
+            if (line[column] == kUndrawn) {
+                ++column;
+                continue;
+            }
+            std::int32_t end = column;
+            while (end < w && line[end] != kUndrawn) ++end;
+            sprite.runs.push_back({row, column, end - column, static_cast<std::uint32_t>(sprite.pixels.size())});
+            sprite.pixels.insert(sprite.pixels.end(), line + column, line + end);
+            column = end;
+        }
+    }
+    cache.bytes += 2 * sprite.pixels.size() + sizeof(TileSprite::Run) * sprite.runs.size() + sizeof(TileKey);
+    return &sprite;
+}
+
+}  // namespace
+
+void DrawTexturedTile(const SpanTarget& target, const TextureView& texture, const TileTriangles& triangles,
+                      std::array<bool, 2> shown, bool grey, const ClipRect& clip) {
+    std::int32_t originX = 0, originY = 0;
+    const TileSprite* sprite = nullptr;
+    if (!grey && texture.number > 0 && IsWholeTexture(texture) && target.IsValid())
+        sprite = TileSpriteOf(texture, triangles, shown, originX, originY);
+    if (sprite == nullptr) {
+        for (std::size_t t = 0; t < 2; ++t) {
+            if (!shown[t]) continue;
+            const auto& v = triangles[t];
+            if (grey)
+                DrawTexturedTriangleGrey(target, texture, v[0], v[1], v[2], clip);
+            else
+                DrawTexturedTriangle(target, texture, v[0], v[1], v[2], clip);
+        }
+        return;
+    }
+    const ClipRect cut = IntersectRect(clip, target.Bounds());
+    if (cut.right <= cut.left || cut.bottom <= cut.top) return;
+    std::int32_t rowY = INT32_MIN;
+    std::size_t rowIndex = 0;
+    for (const TileSprite::Run& run : sprite->runs) {
+        const std::int64_t y = std::int64_t{originY} + run.row;
+        if (y < cut.top) continue;
+        if (y >= cut.bottom) break;
+        const std::int64_t start = std::int64_t{originX} + run.column;
+        const std::int64_t from = std::max<std::int64_t>(start, cut.left);
+        const std::int64_t to = std::min<std::int64_t>(start + run.count, cut.right);
+        if (from >= to) continue;
+        const auto windowY = static_cast<std::int32_t>(y);
+        if (windowY != rowY) {
+            rowIndex = windowY == rowY + 1 ? target.NextRowIndex(rowIndex) : target.RowIndex(windowY);
+            rowY = windowY;
+        }
+        target.ApplyInRow(SpanCopy, rowIndex, static_cast<std::int32_t>(from),
+                          std::span<const std::uint16_t>(sprite->pixels.data() + run.first + (from - start),
+                                                         static_cast<std::size_t>(to - from)));
+    }
 }

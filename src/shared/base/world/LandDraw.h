@@ -49,9 +49,13 @@ struct TriangleVertex {
 };
 
 // A texture's pixels (little-endian rows) and its size code: 0 is 64 x 64, 1 is 128 x 128.
+// Land names its texture's number (1..4095): the drawer then keeps the texture shaded by each
+// darkness row until the data cache's content changes. Without a number (0) it shades every
+// pixel as it draws.
 struct TextureView {
     std::span<const std::uint8_t> bytes;
     std::int32_t sizeCode = 0;
+    std::int32_t number = 0;
 };
 // The side of a size code's texture, 0 for an unknown code.
 constexpr std::int32_t TextureSide(std::int32_t sizeCode) {
@@ -67,6 +71,14 @@ void DrawTexturedTriangle(const SpanTarget& target, const TextureView& texture, 
 // The grey form: texels through the grey table, and each row one pixel longer on the right.
 void DrawTexturedTriangleGrey(const SpanTarget& target, const TextureView& texture, const TriangleVertex& a,
                               const TriangleVertex& b, const TriangleVertex& c, const ClipRect& clip);
+
+// The shown triangles of a stretched tile, drawn as DrawTexturedTriangle (or its grey form)
+// draws them one after the other. With a texture number, and not grey, the tile's pixels are
+// kept by texture, shape and shading until the data cache's content changes, and a tile drawn
+// again is copied (ground repeats its shapes, and every frame repaints the same tiles).
+using TileTriangles = std::array<std::array<TriangleVertex, 3>, 2>;
+void DrawTexturedTile(const SpanTarget& target, const TextureView& texture, const TileTriangles& triangles,
+                      std::array<bool, 2> shown, bool grey, const ClipRect& clip);
 
 // Corners in the order top, right, bottom, left: true when the top-bottom diagonal is the
 // flatter one (|top - bottom| <= |right - left|).
