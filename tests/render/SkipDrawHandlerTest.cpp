@@ -2,6 +2,7 @@
 // across the ring's seam, blend modes and hues, picking, and art that does not fit.
 #include "shared/base/render/SkipDrawHandler.h"
 
+#include "core/ByteReader.h"
 #include "render/ArtFixture.h"
 
 namespace {
@@ -97,6 +98,42 @@ TEST_F(SkipDrawHandlerTest, DrawingCrossesTheRingSeam) {
         EXPECT_EQ(target.PixelAt(17 + 2, 14), picture.at(2, 0));
         EXPECT_EQ(target.PixelAt(-1, 0), 0);
     }
+}
+
+// Art whose rows are each one run across the whole width, transparent pixels included.
+std::vector<std::uint8_t> OneRunPerRow(const datagen::Picture& picture) {
+    velmor::ByteWriter item;
+    item.u32le(0);
+    item.u16le(static_cast<std::uint16_t>(picture.width));
+    item.u16le(static_cast<std::uint16_t>(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y) item.u16le(static_cast<std::uint16_t>(y * (picture.width + 4)));
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        item.u16le(0);
+        item.u16le(static_cast<std::uint16_t>(picture.width));
+        for (std::int32_t x = 0; x < picture.width; ++x) item.u16le(picture.at(x, y));
+        item.u16le(0);
+        item.u16le(0);
+    }
+    return item.take();
+}
+
+// Copying all but 0s leaves what lay beneath wherever a run holds a 0, and draws items whose
+// runs hold none the same, clipped and across the ring's seam.
+TEST_F(SkipDrawHandlerTest, NonZeroCopyKeepsWhatLiesBeneathAZeroInARun) {
+    const auto picture = datagen::GreyRampShape(30, 20);
+    AddPicture(kRamp, picture);
+    AddArt(kRamp + 1, OneRunPerRow(picture));
+    ASSERT_TRUE(GetArtItem(kRamp).Solid());
+    ASSERT_FALSE(GetArtItem(kRamp + 1).Solid());
+    const std::uint32_t total = kPitch * kHeight;
+    for (const std::uint32_t art : {kRamp, kRamp + 1})
+        for (const std::uint32_t start : {0u, 37u, total - 20u * kPitch - 25u})
+            for (const ClipRect clip : {ClipRect{0, 0, kWidth, kHeight}, ClipRect{20, 16, 40, 30}}) {
+                UseRing(start);
+                DrawArtClipped(SpanCopyNonZero, GetArtItem(art), clip, 17, 14);
+                ExpectDrawn(picture, clip, 17, 14);
+                EXPECT_TRUE(MatchesModel()) << "art " << art << ", start " << start << ", clip left " << clip.left;
+            }
 }
 
 TEST_F(SkipDrawHandlerTest, EachBlendModeBlendsThroughItsTable) {

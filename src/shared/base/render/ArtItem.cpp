@@ -16,6 +16,7 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
     if (runData > bytes.size())
         return velmor::MakeError("row table of " + std::to_string(*height) + " rows runs past the item's " +
                                  std::to_string(bytes.size()) + " bytes");
+    bool solid = true;
     for (std::uint32_t row = 0; row < *height; ++row) {
         const std::size_t entry = *reader.readU16LE();
         velmor::ByteReader runs(bytes);
@@ -33,8 +34,9 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
                 return velmor::MakeError("row " + std::to_string(row) + " has a run to column " +
                                          std::to_string(column + *count) + " past the width " +
                                          std::to_string(*width));
-            if (!runs.skip(2 * std::size_t{*count}))
+            if (runs.remaining() < 2 * std::size_t{*count})
                 return velmor::MakeError("row " + std::to_string(row) + " has a run past the item's bytes");
+            for (std::uint32_t i = 0; i < *count; ++i) solid = *runs.readU16LE() != 0 && solid;
             column += *count;
         }
     }
@@ -45,6 +47,7 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
     item.m_owner = std::move(words);
     item.m_width = *width;
     item.m_height = *height;
+    item.m_solid = solid;
     return item;
 }
 

@@ -65,6 +65,15 @@ public:
         return {m_owner->data() + at / 2, piece.size() / 2};
     }
 
+    // The runs of row `row` (0..height-1) as native words of the item's copy: {skip, count,
+    // pixels[count]} ... ended by a count of 0, each checked by Parse. Little-endian hosts only.
+    const std::uint16_t* RowWords(std::int32_t row) const {
+        static_assert(std::endian::native == std::endian::little);
+        return m_owner->data() + RowStart(row) / 2;
+    }
+    // True when no run holds a pixel of 0, so a copy that leaves 0s out is a plain copy.
+    bool Solid() const { return m_solid; }
+
 private:
     std::uint16_t WordAt(std::size_t at) const {
         if constexpr (std::endian::native == std::endian::little) return (*m_owner)[at / 2];
@@ -81,6 +90,7 @@ private:
     std::span<const std::uint8_t> m_bytes;  // the item's bytes in *m_owner
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
+    bool m_solid = false;
 };
 
 // Copies `count` little-endian pixels from art bytes into `out` (art may lie at any byte

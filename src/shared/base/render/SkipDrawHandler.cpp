@@ -112,7 +112,65 @@ void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y) {
     DrawArtClipped(op, item, g_target.Bounds(), x, y);
 }
 
+namespace {
+// The plain copies of statics and items, straight from the item's words into the rows of the
+// target: no call, and no seam test for each run where the row does not cross the seam.
+template <bool kNonZero>
+void CopyArtRuns(const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
+    const SpanTarget& target = g_target;
+    const ClipRect rect = IntersectRect(clip, target.Bounds());
+    const ArtPart part = VisibleArtPart(item, rect, x, y);
+    const std::int64_t left = part.left, right = part.right, top = part.top, bottom = part.bottom;
+    if (left >= right || top >= bottom) return;
+    const auto width = static_cast<std::size_t>(right - left);
+    const auto windowLeft = static_cast<std::int32_t>(x + left);
+    std::size_t row = target.RowIndex(static_cast<std::int32_t>(y + top));
+    for (std::int64_t r = top; r < bottom; ++r, row = target.NextRowIndex(row)) {
+        const std::span<std::uint16_t> line = target.RowPixels(row, windowLeft, width);
+        if (line.empty()) {
+            // The row crosses the ring's seam: its runs go through the target in pieces.
+            const auto windowY = static_cast<std::int32_t>(y + r);
+            ForEachClippedArtSpan(item, target, ClipRect{rect.left, windowY, rect.right, windowY + 1}, x, y,
+                                  [&](std::int32_t at, std::int32_t, std::span<const std::uint16_t> pixels) {
+                                      target.ApplyInRow(kNonZero ? SpanCopyNonZero : SpanCopy, row, at, pixels);
+                                  });
+            continue;
+        }
+        std::uint16_t* const out = line.data();
+        const std::uint16_t* run = item.RowWords(static_cast<std::int32_t>(r));
+        std::int64_t column = 0;
+        for (;;) {
+            const std::uint16_t count = run[1];
+            if (count == 0) break;
+            column += run[0];
+            // Runs come left to right: none after one that starts past the clip is seen.
+            if (column >= right) break;
+            const std::int64_t from = std::max(column, left), to = std::min(column + count, right);
+            if (from < to) {
+                const std::uint16_t* __restrict source = run + 2 + (from - column);
+                std::uint16_t* __restrict dest = out + (from - left);
+                const auto n = static_cast<std::size_t>(to - from);
+                if constexpr (kNonZero) {
+                    for (std::size_t i = 0; i < n; ++i) dest[i] = source[i] != 0 ? source[i] : dest[i];
+                } else {
+                    // Runs are short: a loop, not a call, copies them.
+                    for (std::size_t i = 0; i < n; ++i) dest[i] = source[i];
+                }
+            }
+            column += count;
+            run += 2 + std::size_t{count};
+        }
+    }
+}
+}  // namespace
+
 void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
+    if (item.IsNull() || !g_target.IsValid()) return;
+    if constexpr (std::endian::native == std::endian::little) {
+        // An item with no 0 among its run pixels comes out the same without a test for each.
+        if (op == SpanCopy || (op == SpanCopyNonZero && item.Solid())) return CopyArtRuns<false>(item, clip, x, y);
+        if (op == SpanCopyNonZero) return CopyArtRuns<true>(item, clip, x, y);
+    }
     // Rows come top to bottom: the buffer row follows by a step, not a division.
     std::int32_t rowY = INT32_MIN;
     std::size_t row = 0;
@@ -122,20 +180,6 @@ void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::i
                                   row = windowY == rowY + 1 ? g_target.NextRowIndex(row)
                                                             : g_target.RowIndex(windowY);
                                   rowY = windowY;
-                              }
-                              // The plain copies of statics and items run in this loop, not
-                              // through a call for each run.
-                              if (op == SpanCopyNonZero || op == SpanCopy) {
-                                  if (const std::span<std::uint16_t> to = g_target.RowPixels(row, at, pixels.size());
-                                      !to.empty()) {
-                                      if (op == SpanCopy)
-                                          std::copy(pixels.begin(), pixels.end(), to.begin());
-                                      else
-                                          // Written whole, so that it runs on vectors.
-                                          for (std::size_t i = 0; i < pixels.size(); ++i)
-                                              to[i] = pixels[i] != 0 ? pixels[i] : to[i];
-                                      return;
-                                  }
                               }
                               g_target.ApplyInRow(op, row, at, pixels);
                           });

@@ -51,6 +51,19 @@ void DrawArt(SpanOp op, const ArtItem& item, std::int32_t x, std::int32_t y);
 // The same, cut to `clip` (and to the target).
 void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y);
 
+// The columns left..right-1 and rows top..bottom-1 of `item`, counted from its top-left corner,
+// that lie in `rect` when that corner is at window pixel (x, y); empty when left >= right or
+// top >= bottom.
+struct ArtPart {
+    std::int64_t left, right, top, bottom;
+};
+inline ArtPart VisibleArtPart(const ArtItem& item, const ClipRect& rect, std::int32_t x, std::int32_t y) {
+    return {std::max<std::int64_t>(std::int64_t{rect.left} - x, 0),
+            std::min<std::int64_t>(std::int64_t{rect.right} - x, item.Width()),
+            std::max<std::int64_t>(std::int64_t{rect.top} - y, 0),
+            std::min<std::int64_t>(std::int64_t{rect.bottom} - y, item.Height())};
+}
+
 // The visible pixels of `item` placed with its top-left corner at window pixel (x, y), cut to
 // `clip` and to `target`: `visit(windowX, windowY, pixels)` for each decoded piece of a run,
 // left to right within a row and row by row. The drawers of art share it.
@@ -58,12 +71,9 @@ template <class Visit>
 void ForEachClippedArtSpan(const ArtItem& item, const SpanTarget& target, const ClipRect& clip,
                            std::int32_t x, std::int32_t y, Visit&& visit) {
     if (item.IsNull() || !target.IsValid()) return;
-    const ClipRect rect = IntersectRect(clip, target.Bounds());
-    // Visible columns L..R-1 and rows T..B-1, relative to the item's top-left corner.
-    const std::int64_t left = std::max<std::int64_t>(std::int64_t{rect.left} - x, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.right} - x, item.Width());
-    const std::int64_t top = std::max<std::int64_t>(std::int64_t{rect.top} - y, 0);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.bottom} - y, item.Height());
+    // A plain struct, not bindings: lambdas capture it on every compiler.
+    const ArtPart part = VisibleArtPart(item, IntersectRect(clip, target.Bounds()), x, y);
+    const std::int64_t left = part.left, right = part.right, top = part.top, bottom = part.bottom;
     if (left >= right || top >= bottom) return;
     for (std::int64_t r = top; r < bottom; ++r) {
         const auto windowY = static_cast<std::int32_t>(y + r);
