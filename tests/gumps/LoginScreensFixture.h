@@ -17,6 +17,8 @@
 #include "shared/base/ui/ModalBoxes.h"
 #include "shared/base/ui/MouseManager.h"
 #include "shared/base/ui/ToggleControl.h"
+#include "support/LoginAnswers.h"
+#include "support/testshard/TestShard.h"
 
 class LoginScreensFixture : public LoginFixture {
 protected:
@@ -41,6 +43,24 @@ protected:
         FontManager::shutdown();
         CDHDCache::shutdown();
         LoginFixture::TearDown();
+    }
+
+    // The client pointed at the scripted shard on loopback, which is started here and becomes
+    // its one login server: a fresh main connection and the shard's keys.
+    velmor::Status PointAtShard(testshard::TestShard& shard, int timeoutMs) {
+        Connections::shutdown();
+        client.reset();
+        Connections::CurrentConnection() = std::make_shared<CClientSock>();
+        NetSettings& settings = GetNetSettings();
+        settings.scrambleKeys = testsupport::kShardKeys;
+        settings.localAddress = testshard::kLoginAddress;
+        settings.blockingTimeoutMs = timeoutMs;
+        TRY(shard.Start());
+        LoginServerEntry entry;
+        entry.address = testshard::kLoginAddress;
+        entry.port = shard.LoginPort();
+        LoginState().loginServers = {entry};
+        return {};
     }
 
     std::string QzCfg() const {

@@ -31,20 +31,9 @@ class LoginScreensScenario : public LoginScreensFixture {
 protected:
     void SetUp() override {
         LoginScreensFixture::SetUp();
-        Connections::shutdown();
-        client.reset();
-        Connections::CurrentConnection() = std::make_shared<CClientSock>();
-        NetSettings& settings = GetNetSettings();
-        settings.scrambleKeys = kKeys;
-        settings.localAddress = testshard::kLoginAddress;
-        settings.blockingTimeoutMs = kTimeoutMs;
         GetLoginLink().accountName.clear();
         GetLoginLink().accountPassword.clear();
-        ASSERT_TRUE(m_shard.Start().ok());
-        LoginServerEntry entry;
-        entry.address = testshard::kLoginAddress;
-        entry.port = m_shard.LoginPort();
-        LoginState().loginServers = {entry};
+        ASSERT_TRUE(PointAtShard(m_shard, kTimeoutMs).ok());
     }
     void TearDown() override {
         m_shard.Stop();

@@ -65,20 +65,9 @@ protected:
         // The application as the program starts it: its settings, and the frame's gump pass
         // over the world.
         StartApp();
-        Connections::shutdown();
-        client.reset();
-        Connections::CurrentConnection() = std::make_shared<CClientSock>();
-        NetSettings& settings = GetNetSettings();
-        settings.scrambleKeys = testsupport::kShardKeys;
-        settings.localAddress = testshard::kLoginAddress;
-        settings.blockingTimeoutMs = kTimeoutMs;
         GetLoginLink().accountName.clear();
         GetLoginLink().accountPassword.clear();
-        ASSERT_TRUE(m_shard.Start().ok());
-        LoginServerEntry entry;
-        entry.address = testshard::kLoginAddress;
-        entry.port = m_shard.LoginPort();
-        LoginState().loginServers = {entry};
+        ASSERT_TRUE(PointAtShard(m_shard, kTimeoutMs).ok());
 
         // The world's side: its handlers' services (the map's among them: the player's place
         // loads the land around it), tile data, the map, walking as the program starts it (it
