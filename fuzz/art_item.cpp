@@ -1,6 +1,7 @@
 // Fuzz target: run-length art items from art.mul, checked, drawn clipped into a small ring
-// back buffer and picked.
+// back buffer and picked; the copy that leaves 0s out must draw what copying run by run does.
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetBlendMode(start);
     DrawArt(SpanPartialHueBlend75, *item, x, y);
     DrawArtClipped(SpanBlendTable, *item, {3, 2, 20, 25}, x, y);
+
+    static std::vector<std::uint16_t> byRuns(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = byRuns[i] = static_cast<std::uint16_t>(i * 7 + 1);
+    const ClipRect clip{1, 1, 31, 29};
+    DrawArtClipped(SpanCopyNonZero, *item, clip, x, y);
+    const SpanTarget runs(plat::Surface16{33, 30, 40, byRuns}, start);
+    ForEachClippedArtSpan(*item, runs, clip, x, y,
+                          [&](std::int32_t at, std::int32_t row, std::span<const std::uint16_t> pixels) {
+                              runs.Apply(SpanCopyNonZero, at, row, pixels);
+                          });
+    if (ring != byRuns) std::abort();
+
     for (std::int32_t py = -1; py <= item->Height(); py += 3)
         for (std::int32_t px = -1; px <= item->Width(); px += 3) (void)GetArtPixel(*item, px, py);
     return 0;

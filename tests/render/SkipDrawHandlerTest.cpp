@@ -136,6 +136,50 @@ TEST_F(SkipDrawHandlerTest, NonZeroCopyKeepsWhatLiesBeneathAZeroInARun) {
             }
 }
 
+// The plain and non-zero copies draw from each row's whole span of pixels, gaps and 0s copied
+// as what lay beneath: every span width up to three blocks, gaps inside a row, 0s inside a run,
+// and sparse art that keeps its runs, whole and clipped, and across the ring's seam, over a
+// background whose every pixel differs.
+TEST_F(SkipDrawHandlerTest, RowSpansDrawWhatTheRunsDraw) {
+    datagen::Picture widths{30, 26, std::vector<std::uint16_t>(30 * 26, 0)};
+    for (std::int32_t y = 0; y < widths.height; ++y)
+        for (std::int32_t x = 0; x < widths.width; ++x)
+            if ((x >= y % 5 && x < y % 5 + y) || (y % 3 == 0 && x >= 26 && x < 29))
+                widths.pixels[static_cast<std::size_t>(y * 30 + x)] = datagen::Rgb555(x + 1, y, 5);
+    datagen::Picture outline{40, 30, std::vector<std::uint16_t>(40 * 30, 0)};
+    for (std::int32_t y = 0; y < outline.height; ++y)
+        for (std::int32_t x = 0; x < outline.width; ++x)
+            if (x == 0 || y == 0 || x == 39 || y == 29) outline.pixels[static_cast<std::size_t>(y * 40 + x)] = 0x1234;
+    const auto ramp = datagen::GreyRampShape(30, 20);
+    AddPicture(kRamp, widths);
+    AddPicture(kRamp + 1, outline);
+    AddArt(kRamp + 2, OneRunPerRow(ramp));
+    ASSERT_TRUE(GetArtItem(kRamp).HasRowImage());
+    ASSERT_FALSE(GetArtItem(kRamp + 1).HasRowImage());  // its spans are mostly gaps
+    ASSERT_TRUE(GetArtItem(kRamp + 2).HasRowImage());
+    struct Art {
+        std::uint32_t id;
+        const datagen::Picture& picture;
+        bool solid;
+    };
+    const std::uint32_t total = kPitch * kHeight;
+    for (const Art& art : {Art{kRamp, widths, true}, Art{kRamp + 1, outline, true}, Art{kRamp + 2, ramp, false}})
+        for (const SpanOp op : {SpanCopyNonZero, SpanCopy}) {
+            if (op == SpanCopy && !art.solid) continue;  // a plain copy writes a run's 0s
+            for (const std::uint32_t start : {0u, total - 20u * kPitch - 25u})
+                for (const ClipRect clip : {ClipRect{0, 0, kWidth, kHeight}, ClipRect{9, 6, 25, 40}}) {
+                    UseRing(start);
+                    for (std::int32_t y = 0; y < kHeight; ++y)
+                        for (std::int32_t x = 0; x < kWidth; ++x)
+                            Expected(x, y) = Window(x, y) = static_cast<std::uint16_t>(x * 61 + y + 1);
+                    DrawArtClipped(op, GetArtItem(art.id), clip, 7, 5);
+                    ExpectDrawn(art.picture, clip, 7, 5);
+                    EXPECT_TRUE(MatchesModel()) << "art " << art.id << ", start " << start << ", clip left "
+                                                << clip.left << (op == SpanCopy ? ", plain copy" : "");
+                }
+        }
+}
+
 TEST_F(SkipDrawHandlerTest, EachBlendModeBlendsThroughItsTable) {
     const auto picture = datagen::ColouredGreyShape(16, 16);
     AddPicture(kRamp, picture);

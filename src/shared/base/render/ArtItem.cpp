@@ -41,14 +41,48 @@ velmor::Result<ArtItem> ArtItem::Parse(std::span<const std::uint8_t> bytes) {
         }
     }
     ArtItem item;
-    auto words = std::make_shared<std::vector<std::uint16_t>>((bytes.size() + 1) / 2, std::uint16_t{0});
-    std::memcpy(words->data(), bytes.data(), bytes.size());
-    item.m_bytes = {reinterpret_cast<const std::uint8_t*>(words->data()), bytes.size()};
-    item.m_owner = std::move(words);
+    auto held = std::make_shared<Held>();
+    held->words.resize((bytes.size() + 1) / 2, 0);
+    std::memcpy(held->words.data(), bytes.data(), bytes.size());
+    item.m_bytes = {reinterpret_cast<const std::uint8_t*>(held->words.data()), bytes.size()};
+    item.m_owner = held;
     item.m_width = *width;
     item.m_height = *height;
     item.m_solid = solid;
+    item.BuildRowImage(*held);
     return item;
+}
+
+void ArtItem::BuildRowImage(Held& held) {
+    std::vector<ImageSpan> rows(m_height);
+    std::vector<std::uint16_t> pixels;
+    std::size_t runPixels = 0, spanPixels = 0;
+    for (std::int32_t row = 0; row < m_height; ++row) {
+        std::int32_t first = -1, end = 0;
+        ForEachRun(row, [&](std::int32_t column, std::span<const std::uint8_t> run) {
+            if (first < 0) first = column;
+            end = column + static_cast<std::int32_t>(run.size() / 2);
+            runPixels += run.size() / 2;
+        });
+        if (first >= 0) spanPixels += static_cast<std::size_t>(end - first);
+    }
+    // Sparse art (rings, outlines) would copy more of its gaps than of its pixels.
+    if (spanPixels > 2 * runPixels + 8 * std::size_t{m_height}) return;
+    pixels.reserve(spanPixels);
+    for (std::int32_t row = 0; row < m_height; ++row) {
+        ImageSpan& span = rows[static_cast<std::size_t>(row)];
+        span.at = static_cast<std::uint32_t>(pixels.size());
+        ForEachRun(row, [&](std::int32_t column, std::span<const std::uint8_t> run) {
+            if (span.count == 0) span.first = static_cast<std::uint16_t>(column);
+            const std::size_t start = span.at + static_cast<std::size_t>(column - span.first);
+            pixels.resize(start + run.size() / 2, 0);
+            DecodePixels(run, std::span<std::uint16_t>(pixels).subspan(start));
+            span.count = static_cast<std::uint16_t>(pixels.size() - span.at);
+        });
+    }
+    held.imageRows = std::move(rows);
+    held.imagePixels = std::move(pixels);
+    m_hasImage = true;
 }
 
 std::uint16_t ArtItem::Pixel(std::int32_t x, std::int32_t y) const {

@@ -62,21 +62,42 @@ public:
     std::span<const std::uint16_t> RunPixels(std::span<const std::uint8_t> piece) const {
         static_assert(std::endian::native == std::endian::little);
         const auto at = static_cast<std::size_t>(piece.data() - m_bytes.data());
-        return {m_owner->data() + at / 2, piece.size() / 2};
+        return {m_owner->words.data() + at / 2, piece.size() / 2};
     }
 
     // The runs of row `row` (0..height-1) as native words of the item's copy: {skip, count,
     // pixels[count]} ... ended by a count of 0, each checked by Parse. Little-endian hosts only.
     const std::uint16_t* RowWords(std::int32_t row) const {
         static_assert(std::endian::native == std::endian::little);
-        return m_owner->data() + RowStart(row) / 2;
+        return m_owner->words.data() + RowStart(row) / 2;
     }
     // True when no run holds a pixel of 0, so a copy that leaves 0s out is a plain copy.
     bool Solid() const { return m_solid; }
 
+    // The item as rows of whole pixels: a row's columns from the start of its first run to the
+    // end of its last, 0 in the gaps between runs. Copying a row's pixels but its 0s draws what
+    // the runs draw with their 0s left out, in a few wide steps instead of a step for each run.
+    // Parse builds it unless the gaps would hold more pixels than the runs do; then every row is
+    // empty and HasRowImage is false.
+    struct ImageRow {
+        std::int32_t first = 0;  // the column of pixels[0]
+        std::int32_t count = 0;
+        const std::uint16_t* pixels = nullptr;
+    };
+    bool HasRowImage() const { return m_hasImage; }
+    ImageRow RowImage(std::int32_t row) const {
+        const ImageSpan& span = m_owner->imageRows[static_cast<std::size_t>(row)];
+        return {span.first, span.count, m_owner->imagePixels.data() + span.at};
+    }
+    // The bytes the item holds: its copy of the stored bytes and its row image.
+    std::size_t HeldBytes() const {
+        if (!m_owner) return 0;
+        return m_bytes.size() + 2 * m_owner->imagePixels.size() + sizeof(ImageSpan) * m_owner->imageRows.size();
+    }
+
 private:
     std::uint16_t WordAt(std::size_t at) const {
-        if constexpr (std::endian::native == std::endian::little) return (*m_owner)[at / 2];
+        if constexpr (std::endian::native == std::endian::little) return m_owner->words[at / 2];
         return static_cast<std::uint16_t>(m_bytes[at] | m_bytes[at + 1] << 8);
     }
     std::size_t RowStart(std::int32_t row) const {
@@ -85,12 +106,24 @@ private:
                2 * std::size_t{WordAt(table + 2 * static_cast<std::size_t>(row))};
     }
 
-    // The bytes, in whole words (an odd last byte padded with 0).
-    std::shared_ptr<const std::vector<std::uint16_t>> m_owner;
+    struct ImageSpan {
+        std::uint32_t at = 0;  // into pixels
+        std::uint16_t first = 0, count = 0;
+    };
+    // What copies of an item share (one count for the drawers to keep).
+    struct Held {
+        std::vector<std::uint16_t> words;  // the bytes, in whole words (an odd last byte padded with 0)
+        std::vector<ImageSpan> imageRows;  // empty without a row image
+        std::vector<std::uint16_t> imagePixels;
+    };
+    void BuildRowImage(Held& held);
+
+    std::shared_ptr<const Held> m_owner;
     std::span<const std::uint8_t> m_bytes;  // the item's bytes in *m_owner
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     bool m_solid = false;
+    bool m_hasImage = false;
 };
 
 // Copies `count` little-endian pixels from art bytes into `out` (art may lie at any byte

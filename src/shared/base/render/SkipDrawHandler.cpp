@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <unordered_set>
 
 #include "shared/base/foundation/QZReport.h"
+#include "shared/base/render/PixelBlocks.h"
 #include "shared/base/resources/CDHDCache.h"
 
 namespace {
@@ -78,7 +80,7 @@ ArtItem GetArtItem(std::uint32_t artId) {
     if (auto found = cache.items.find(artId); found != cache.items.end()) return found->second;
     ArtItem item = CheckedArt<ArtItem>(artId, "GetArtItem: art");
     ++cache.checks;
-    const std::size_t size = item.Bytes().size();
+    const std::size_t size = item.HeldBytes();
     if (cache.items.size() >= kArtCacheItems || cache.bytes + size > kArtCacheBytes) ClearArtCache();
     cache.bytes += size;
     cache.items.emplace(artId, item);
@@ -147,25 +149,46 @@ void CopyArtRuns(const ArtItem& item, const ClipRect& clip, std::int32_t x, std:
             if (column >= right) break;
             const std::int64_t from = std::max(column, left), to = std::min(column + count, right);
             if (from < to) {
-                const std::uint16_t* __restrict source = run + 2 + (from - column);
-                std::uint16_t* __restrict dest = out + (from - left);
+                const std::uint16_t* source = run + 2 + (from - column);
+                std::uint16_t* dest = out + (from - left);
                 const auto n = static_cast<std::size_t>(to - from);
-                if constexpr (kNonZero) {
-                    for (std::size_t i = 0; i < n; ++i) dest[i] = source[i] != 0 ? source[i] : dest[i];
-                } else {
-                    // Runs are short: a loop, not a call, copies them.
-                    for (std::size_t i = 0; i < n; ++i) dest[i] = source[i];
-                }
+                if constexpr (kNonZero)
+                    CopyNonZeroPixelBlocks(source, dest, n);
+                else
+                    CopyPixelBlocks(source, dest, n);
             }
             column += count;
             run += 2 + std::size_t{count};
         }
     }
 }
+// The copy that leaves 0s out, from the item's row image: a row is one span, whatever its runs.
+void CopyArtImage(const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
+    const SpanTarget& target = g_target;
+    const ArtPart part = VisibleArtPart(item, IntersectRect(clip, target.Bounds()), x, y);
+    if (part.left >= part.right || part.top >= part.bottom) return;
+    std::size_t row = target.RowIndex(static_cast<std::int32_t>(y + part.top));
+    for (std::int64_t r = part.top; r < part.bottom; ++r, row = target.NextRowIndex(row)) {
+        const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));
+        const std::int64_t from = std::max<std::int64_t>(image.first, part.left);
+        const std::int64_t to = std::min<std::int64_t>(image.first + image.count, part.right);
+        if (from >= to) continue;
+        const std::uint16_t* source = image.pixels + (from - image.first);
+        const auto n = static_cast<std::size_t>(to - from);
+        const auto windowX = static_cast<std::int32_t>(x + from);
+        const std::span<std::uint16_t> line = target.RowPixels(row, windowX, n);
+        if (line.empty())  // across the ring's seam
+            target.ApplyInRow(SpanCopyNonZero, row, windowX, std::span<const std::uint16_t>(source, n));
+        else
+            CopyNonZeroPixelBlocks(source, line.data(), n);
+    }
+}
 }  // namespace
 
 void DrawArtClipped(SpanOp op, const ArtItem& item, const ClipRect& clip, std::int32_t x, std::int32_t y) {
     if (item.IsNull() || !g_target.IsValid()) return;
+    if (item.HasRowImage() && (op == SpanCopyNonZero || (op == SpanCopy && item.Solid())))
+        return CopyArtImage(item, clip, x, y);
     if constexpr (std::endian::native == std::endian::little) {
         // An item with no 0 among its run pixels comes out the same without a test for each.
         if (op == SpanCopy || (op == SpanCopyNonZero && item.Solid())) return CopyArtRuns<false>(item, clip, x, y);

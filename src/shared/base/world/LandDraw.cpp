@@ -13,6 +13,7 @@
 
 #include "shared/base/foundation/QZReport.h"
 #include "shared/base/render/GraphicManager.h"
+#include "shared/base/render/PixelBlocks.h"
 #include "shared/base/render/SkipDrawHandler.h"
 #include "shared/base/render/hue.h"
 #include "shared/base/resources/CDHDCache.h"
@@ -599,8 +600,13 @@ void DrawTexturedTile(const SpanTarget& target, const TextureView& texture, cons
             rowIndex = windowY == rowY + 1 ? target.NextRowIndex(rowIndex) : target.RowIndex(windowY);
             rowY = windowY;
         }
-        target.ApplyInRow(SpanCopy, rowIndex, static_cast<std::int32_t>(from),
-                          std::span<const std::uint16_t>(sprite->pixels.data() + run.first + (from - start),
-                                                         static_cast<std::size_t>(to - from)));
+        const std::uint16_t* source = sprite->pixels.data() + run.first + (from - start);
+        const auto count = static_cast<std::size_t>(to - from);
+        const std::span<std::uint16_t> line = target.RowPixels(rowIndex, static_cast<std::int32_t>(from), count);
+        if (line.empty())  // across the ring's seam
+            target.ApplyInRow(SpanCopy, rowIndex, static_cast<std::int32_t>(from),
+                              std::span<const std::uint16_t>(source, count));
+        else
+            CopyPixelBlocks(source, line.data(), count);
     }
 }
