@@ -51,6 +51,38 @@ TEST(SpanTarget, SpanCrossingTheSeamIsHandedInTwoPieces) {
     EXPECT_EQ(g_pieces, (std::vector<std::size_t>{6}));
 }
 
+// A rectangle is one piece of the buffer only where the seam runs through none of its rows
+// and no row of it wraps to the buffer's start.
+TEST(SpanTarget, RectanglesClearOfTheSeamAreOnePiece) {
+    std::vector<std::uint16_t> buffer(10 * 6, 0);  // 8 x 6 window, pitch 10
+    struct Case {
+        std::uint32_t start;
+        ClipRect rect;
+        std::ptrdiff_t first;  // its top-left pixel's index, or -1 where it is not one piece
+    };
+    const std::vector<Case> cases = {
+        {0, {0, 0, 8, 6}, 0},      // the whole plain buffer
+        {0, {2, 1, 5, 4}, 12},     // rows 1..3, columns 2..4
+        {25, {0, 0, 8, 3}, 25},    // ends at index 52, before the buffer's end
+        {25, {0, 0, 8, 4}, -1},    // row 3 starts past the end: wrapped
+        {35, {0, 2, 8, 3}, -1},    // row 2 starts at 55: the seam runs through it
+        {35, {0, 3, 4, 6}, 5},     // rows 3..5 lie after the seam
+        {59, {1, 0, 2, 1}, 0},     // one pixel just past the seam
+    };
+    for (const Case& c : cases) {
+        const SpanTarget target(plat::Surface16{8, 6, 10, buffer}, c.start);
+        const std::span<std::uint16_t> pixels = target.RectPixels(c.rect);
+        if (c.first < 0) {
+            EXPECT_TRUE(pixels.empty()) << "start " << c.start << ", top " << c.rect.top;
+            continue;
+        }
+        ASSERT_FALSE(pixels.empty()) << "start " << c.start << ", top " << c.rect.top;
+        EXPECT_EQ(pixels.data() - buffer.data(), c.first);
+        EXPECT_EQ(pixels.size(), static_cast<std::size_t>((c.rect.bottom - c.rect.top - 1) * 10 +
+                                                          (c.rect.right - c.rect.left)));
+    }
+}
+
 TEST(SpanTarget, UnusableSurfacesDrawNothing) {
     std::vector<std::uint16_t> buffer(20, 0);
     const std::vector<plat::Surface16> bad = {

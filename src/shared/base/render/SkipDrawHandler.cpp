@@ -167,6 +167,23 @@ void CopyArtImage(const ArtItem& item, const ClipRect& clip, std::int32_t x, std
     const SpanTarget& target = g_target;
     const ArtPart part = VisibleArtPart(item, IntersectRect(clip, target.Bounds()), x, y);
     if (part.left >= part.right || part.top >= part.bottom) return;
+    const std::span<std::uint16_t> block = target.RectPixels(
+        {static_cast<std::int32_t>(x + part.left), static_cast<std::int32_t>(y + part.top),
+         static_cast<std::int32_t>(x + part.right), static_cast<std::int32_t>(y + part.bottom)});
+    if (!block.empty()) {
+        // Clear of the seam (nearly always): rows lie a pitch apart.
+        const auto pitch = static_cast<std::size_t>(target.Pitch());
+        std::uint16_t* line = block.data();
+        for (std::int64_t r = part.top; r < part.bottom; ++r, line += pitch) {
+            const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));
+            const std::int64_t from = std::max<std::int64_t>(image.first, part.left);
+            const std::int64_t to = std::min<std::int64_t>(image.first + image.count, part.right);
+            if (from < to)
+                CopyNonZeroPixelBlocks(image.pixels + (from - image.first), line + (from - part.left),
+                                       static_cast<std::size_t>(to - from));
+        }
+        return;
+    }
     std::size_t row = target.RowIndex(static_cast<std::int32_t>(y + part.top));
     for (std::int64_t r = part.top; r < part.bottom; ++r, row = target.NextRowIndex(row)) {
         const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));

@@ -64,6 +64,20 @@ public:
         return m_pixels.subspan(at, count);
     }
 
+    std::int32_t Pitch() const { return m_pitch; }
+    // The buffer pixels of window rectangle `r` from its top-left pixel to its bottom-right one,
+    // when the ring's seam runs through none of it, so that its row k starts k * Pitch() pixels
+    // after its first; empty otherwise. The caller has cut `r` to the window, and it is not
+    // empty.
+    std::span<std::uint16_t> RectPixels(const ClipRect& r) const {
+        std::size_t at = RowIndex(r.top) + static_cast<std::size_t>(r.left);
+        if (at >= m_total) at -= m_total;
+        const std::size_t count = static_cast<std::size_t>(r.bottom - r.top - 1) * static_cast<std::size_t>(m_pitch) +
+                                  static_cast<std::size_t>(r.right - r.left);
+        if (count > m_total - at) return {};
+        return m_pixels.subspan(at, count);
+    }
+
     // Hands `source` to `op` at window pixel (x, y), cut to the window.
     void Apply(SpanOp op, std::int32_t x, std::int32_t y, std::span<const std::uint16_t> source) const;
 
