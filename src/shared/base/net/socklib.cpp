@@ -664,7 +664,9 @@ void CClientSock::DispatchWithoutHandler(std::span<const std::uint8_t> packet) {
     // Set before the call, as no handler reads it: the id need not live across the call.
     m_links.lastPacketId = id;
     // The header size from the table entry, worked out here rather than kept from the
-    // framing: one value fewer to hold in a register.
+    // framing: one value fewer to hold in a register. The variable flag, bit 15, shifted down
+    // to 2 gives 3 or 1 with no branch (measurably faster here than a choice).
+    static_assert(kPacketVariable == 0x8000);
     const std::size_t header = 1 + ((PacketLengths[id] & kPacketVariable) >> 14);
     const velmor::Status handled = handler(*context.context, velmor::ByteReader(packet.subspan(header)));
     if (!handled) [[unlikely]]

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <unordered_set>
 
 #include "shared/base/foundation/QZReport.h"
@@ -167,6 +166,19 @@ void CopyArtImage(const ArtItem& item, const ClipRect& clip, std::int32_t x, std
     const SpanTarget& target = g_target;
     const ArtPart part = VisibleArtPart(item, IntersectRect(clip, target.Bounds()), x, y);
     if (part.left >= part.right || part.top >= part.bottom) return;
+    // Row r's visible pixels: its first column and count (none when count is 0), its source.
+    struct Visible {
+        std::int64_t from = 0;
+        std::size_t count = 0;
+        const std::uint16_t* source = nullptr;
+    };
+    const auto visible = [&](std::int64_t r) {
+        const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));
+        const std::int64_t from = std::max<std::int64_t>(image.first, part.left);
+        const std::int64_t to = std::min<std::int64_t>(image.first + image.count, part.right);
+        if (from >= to) return Visible{};
+        return Visible{from, static_cast<std::size_t>(to - from), image.pixels + (from - image.first)};
+    };
     const std::span<std::uint16_t> block = target.RectPixels(
         {static_cast<std::int32_t>(x + part.left), static_cast<std::int32_t>(y + part.top),
          static_cast<std::int32_t>(x + part.right), static_cast<std::int32_t>(y + part.bottom)});
@@ -174,30 +186,21 @@ void CopyArtImage(const ArtItem& item, const ClipRect& clip, std::int32_t x, std
         // Clear of the seam (nearly always): rows lie a pitch apart.
         const auto pitch = static_cast<std::size_t>(target.Pitch());
         std::uint16_t* line = block.data();
-        for (std::int64_t r = part.top; r < part.bottom; ++r, line += pitch) {
-            const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));
-            const std::int64_t from = std::max<std::int64_t>(image.first, part.left);
-            const std::int64_t to = std::min<std::int64_t>(image.first + image.count, part.right);
-            if (from < to)
-                CopyNonZeroPixelBlocks(image.pixels + (from - image.first), line + (from - part.left),
-                                       static_cast<std::size_t>(to - from));
-        }
+        for (std::int64_t r = part.top; r < part.bottom; ++r, line += pitch)
+            if (const Visible v = visible(r); v.count > 0)
+                CopyNonZeroPixelBlocks(v.source, line + (v.from - part.left), v.count);
         return;
     }
     std::size_t row = target.RowIndex(static_cast<std::int32_t>(y + part.top));
     for (std::int64_t r = part.top; r < part.bottom; ++r, row = target.NextRowIndex(row)) {
-        const ArtItem::ImageRow image = item.RowImage(static_cast<std::int32_t>(r));
-        const std::int64_t from = std::max<std::int64_t>(image.first, part.left);
-        const std::int64_t to = std::min<std::int64_t>(image.first + image.count, part.right);
-        if (from >= to) continue;
-        const std::uint16_t* source = image.pixels + (from - image.first);
-        const auto n = static_cast<std::size_t>(to - from);
-        const auto windowX = static_cast<std::int32_t>(x + from);
-        const std::span<std::uint16_t> line = target.RowPixels(row, windowX, n);
+        const Visible v = visible(r);
+        if (v.count == 0) continue;
+        const auto windowX = static_cast<std::int32_t>(x + v.from);
+        const std::span<std::uint16_t> line = target.RowPixels(row, windowX, v.count);
         if (line.empty())  // across the ring's seam
-            target.ApplyInRow(SpanCopyNonZero, row, windowX, std::span<const std::uint16_t>(source, n));
+            target.ApplyInRow(SpanCopyNonZero, row, windowX, std::span<const std::uint16_t>(v.source, v.count));
         else
-            CopyNonZeroPixelBlocks(source, line.data(), n);
+            CopyNonZeroPixelBlocks(v.source, line.data(), v.count);
     }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "shared/base/render/PixelBlocks.h"
 #include "shared/base/render/hue.h"
 
 namespace {
@@ -62,12 +63,7 @@ void SpanCopy(std::span<std::uint16_t> destination, std::span<const std::uint16_
 }
 
 void SpanCopyNonZero(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source) {
-    // Every destination pixel is written (with its own value where the source is 0), so that
-    // the loop runs on whole vectors.
-    const std::size_t count = std::min(destination.size(), source.size());
-    std::uint16_t* d = destination.data();
-    const std::uint16_t* s = source.data();
-    for (std::size_t i = 0; i < count; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+    CopyNonZeroPixelBlocks(source.data(), destination.data(), std::min(destination.size(), source.size()));
 }
 
 void SpanHueAll(std::span<std::uint16_t> destination, std::span<const std::uint16_t> source) {

@@ -409,12 +409,20 @@ void CGumpManager::DrawPiece(const ClipRect& r, bool) {
     if (toolTipGump != nullptr) DeleteGump(toolTipGump);
 }
 
+namespace {
+// The gump whose tooltip the point would show: the one under it, but never the tutorial's.
+CGump* TooltipGumpAt(std::int32_t x, std::int32_t y) {
+    CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, false);
+    return g == nullptr || std::strcmp(g->m_debugName, "tutorial gump") == 0 ? nullptr : g;
+}
+}  // namespace
+
 void CGumpManager::ShowToolTip(std::int32_t W, std::int32_t H) {
     std::int32_t x = 0, y = 0, cursorWidth = 0, cursorHeight = 0;
     MouseManager::GetMousePos(x, y);
     MouseManager::GetCursorSize(cursorWidth, cursorHeight);
-    CGump* g = GetGumpAt(x, y, nullptr, false);
-    if (g == nullptr || std::strcmp(g->m_debugName, "tutorial gump") == 0) return;
+    CGump* g = TooltipGumpAt(x, y);
+    if (g == nullptr) return;
     const std::int32_t n = g->GetTooltip(x, y);
     const std::uint32_t now = plat::tickMs();
     if (g != hoveredGump) {
@@ -542,8 +550,8 @@ bool CGumpManager::FrameMustDraw() {
     // The drawing pass starts the hover and brings the tooltip up once it is due.
     std::int32_t x = 0, y = 0;
     MouseManager::GetMousePos(x, y);
-    CGump* g = GetGumpAt(x, y, nullptr, false);
-    if (g == nullptr || std::strcmp(g->m_debugName, "tutorial gump") == 0) return false;
+    CGump* g = TooltipGumpAt(x, y);
+    if (g == nullptr) return false;
     if (g != hoveredGump) return true;
     const char16_t* text = GetTooltipText(g->GetTooltip(x, y));
     return text != nullptr && text[0] != 0;

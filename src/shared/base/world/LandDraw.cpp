@@ -455,7 +455,6 @@ void RasteriseTriangle(const SpanTarget& target, const TextureView& texture, con
             target.ApplyInRow(SpanCopy, rowIndex, static_cast<std::int32_t>(from),
                               std::span<const std::uint16_t>(out.data(), count));
     }
-
 }
 
 }  // namespace
